@@ -1,0 +1,119 @@
+// Line storage, the text model and the whole-text load and save.
+#include "editor/text_buffer.h"
+
+#include <cstring>
+#include <utility>
+
+#include "editor/line_allocator.h"
+
+namespace {
+// A new line, or a line that outgrows its block, gets room for at least one more
+// character, rounded to 16 bytes, so typing reallocates at most every 16 characters.
+int CapacityFor(int length) {
+    return (length / LineAllocator::kGranule + 1) * LineAllocator::kGranule;
+}
+}  // namespace
+
+CTextBuffer::CTextBuffer() : allocator(std::make_unique<LineAllocator>()) {}
+
+CTextBuffer::~CTextBuffer() { ClearAll(); }
+
+CTextBuffer::TextLine CTextBuffer::MakeLine(const char* bytes, int count) {
+    TextLine line{nullptr, count, CapacityFor(count), 0};
+    line.text = allocator->Allocate(line.capacity);
+    if (count > 0) std::memcpy(line.text, bytes, std::size_t(count));
+    return line;
+}
+
+void CTextBuffer::ReleaseLine(TextLine& line) {
+    allocator->Free(line.text, line.capacity);
+    line.text = nullptr;
+}
+
+void CTextBuffer::InsertLineRecord(const char* bytes, int count, int position) {
+    TextLine line = MakeLine(bytes, count);
+    if (position == -1)
+        lines.push_back(line);
+    else
+        lines.insert(lines.begin() + position, line);
+}
+
+void CTextBuffer::AppendToLine(int lineIndex, const char* bytes, int count) {
+    if (count == 0) return;
+    TextLine& line = lines[std::size_t(lineIndex)];
+    if (line.length + count > line.capacity) {
+        int capacity = CapacityFor(line.length + count);
+        char* text = allocator->Allocate(capacity);
+        if (line.length > 0) std::memcpy(text, line.text, std::size_t(line.length));
+        allocator->Free(line.text, line.capacity);
+        line.text = text;
+        line.capacity = capacity;
+    }
+    std::memcpy(line.text + line.length, bytes, std::size_t(count));
+    line.length += count;
+}
+
+bool CTextBuffer::InitEmpty(LineEnding style) {
+    InsertLineRecord(nullptr, 0, -1);
+    lineEnding = style;
+    readOnly = false;
+    modified = false;
+    undoPosition = 0;
+    savePoint = 0;
+    inGroup = false;
+    groupStartPending = false;
+    undoLimit = kUndoLimit;
+    NotifyViews(nullptr, nullptr, UF_RESET, -1);
+    return true;
+}
+
+void CTextBuffer::ClearAll() {
+    // Chunked blocks go back all at once; only blocks of long lines are freed singly,
+    // so clearing a large file stays linear and cheap.
+    for (TextLine& line : lines) {
+        if (LineAllocator::IsLarge(line.capacity)) ReleaseLine(line);
+    }
+    allocator->ReleaseAll();
+    std::vector<TextLine>().swap(lines);
+    std::vector<UndoEntry>().swap(undoEntries);
+}
+
+void CTextBuffer::RangeText(int startLine, int startChar, int endLine, int endChar,
+                            std::string& out) const {
+    out.clear();
+    if (startLine == endLine) {
+        const TextLine& line = lines[std::size_t(startLine)];
+        if (endChar > startChar) out.assign(line.text + startChar, std::size_t(endChar - startChar));
+        return;
+    }
+    std::size_t size = 0;
+    for (int i = startLine; i <= endLine; ++i) size += std::size_t(lines[std::size_t(i)].length) + 2;
+    out.reserve(size);
+
+    const TextLine& first = lines[std::size_t(startLine)];
+    out.append(first.text + startChar, std::size_t(first.length - startChar));
+    out.append("\r\n", 2);
+    for (int i = startLine + 1; i < endLine; ++i) {
+        const TextLine& line = lines[std::size_t(i)];
+        out.append(line.text, std::size_t(line.length));
+        out.append("\r\n", 2);
+    }
+    out.append(lines[std::size_t(endLine)].text, std::size_t(endChar));
+}
+
+void CTextBuffer::LoadWholeText(CBufferView* source, std::string_view text) {
+    ClearAll();
+    InitEmpty(LE_DOS);
+    int endLine = 0;
+    int endChar = 0;
+    InsertString(source, 0, 0, text, endLine, endChar);
+    SealUndoGroup();
+}
+
+std::string CTextBuffer::GetWholeText() const {
+    std::string text;
+    if (lines.empty() || (lines.size() == 1 && lines[0].length == 0)) return text;
+    int last = LineCount() - 1;
+    RangeText(0, 0, last, lines[std::size_t(last)].length, text);
+    return text;
+}

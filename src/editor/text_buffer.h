@@ -1,0 +1,139 @@
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "editor/buffer_view.h"
+#include "editor/position_update.h"
+#include "platform/geometry.h"
+
+enum LineEnding { LE_DOS = 0, LE_UNIX = 1, LE_MAC = 2 };
+
+// Line flag bits: bits 0..9 are the numbered bookmarks.
+constexpr std::uint32_t LN_BOOKMARK(int n) { return 1u << n; }
+
+// Undo entry flags.
+enum : std::uint32_t {
+    UE_INSERT = 0x0001,
+    UE_GROUP_START = 0x0100,
+    // Nothing may merge into the group ending with this entry (set after a whole-text
+    // load, so the first keystroke is an undo step of its own).
+    UE_NO_MERGE = 0x0200,
+};
+
+class LineAllocator;
+
+// The text of one document as an array of lines, with change notices to attached
+// views and a bounded undo history.
+class CTextBuffer {
+public:
+    static constexpr int kUndoLimit = 1024;
+
+    struct TextLine {
+        char* text;
+        int length;
+        int capacity;
+        std::uint32_t flags;
+    };
+
+    struct UndoEntry {
+        std::uint32_t flags;
+        CPoint start;
+        CPoint end;
+        std::string text;
+    };
+
+    CTextBuffer();
+    ~CTextBuffer();
+    CTextBuffer(const CTextBuffer&) = delete;
+    CTextBuffer& operator=(const CTextBuffer&) = delete;
+
+    // --- storage and text model
+    bool InitEmpty(LineEnding style = LE_DOS);
+    void ClearAll();
+    int LineCount() const { return static_cast<int>(lines.size()); }
+    int LineLength(int line) const { return lines[line].length; }
+    const char* LineText(int line) const { return lines[line].text; }
+    std::string_view Line(int line) const { return {lines[line].text, std::size_t(lines[line].length)}; }
+    std::uint32_t LineFlags(int line) const { return lines[line].flags; }
+    int LineCapacity(int line) const { return lines[line].capacity; }
+    bool IsReadOnly() const { return readOnly; }
+    void SetReadOnly(bool value) { readOnly = value; }
+    LineEnding GetLineEnding() const { return lineEnding; }
+    bool IsTextModified() const { return modified; }
+    virtual void SetTextModified(bool value) { modified = value; }
+
+    // Lines from (startChar, startLine) to (endChar, endLine) joined with CR LF.
+    void RangeText(int startLine, int startChar, int endLine, int endChar, std::string& out) const;
+
+    // The whole-text load: clears everything, re-initialises (views reset) and inserts
+    // `text` as one recorded insertion that nothing will merge into. Text stops at a NUL.
+    void LoadWholeText(CBufferView* source, std::string_view text);
+    // All lines joined with CR LF; empty for a buffer that is one empty line.
+    std::string GetWholeText() const;
+
+    // --- changes
+    bool InsertString(CBufferView* source, int line, int pos, std::string_view text,
+                      int& endLine, int& endChar);
+    bool DeleteRange(CBufferView* source, int startLine, int startChar, int endLine, int endChar);
+    bool ApplyInsert(CBufferView* source, int line, int pos, std::string_view text, int& endLine,
+                     int& endChar);
+    bool ApplyDelete(CBufferView* source, int startLine, int startChar, int endLine, int endChar);
+
+    // --- views
+    void AttachView(CBufferView* view);
+    void DetachView(CBufferView* view);
+    void NotifyViews(CBufferView* source, const CPositionUpdate* adjust, std::uint32_t flags,
+                     int line);
+
+    // --- line flags
+    void ChangeLineFlag(int line, std::uint32_t flag, bool set, bool exclusive);
+    int FindLineWithFlag(std::uint32_t mask) const;
+    int FindLineWithBit(std::uint32_t flag) const;
+
+    // --- undo
+    void OpenUndoGroup(bool mergeWithPrevious);
+    void CloseUndoGroup() { inGroup = false; }
+    bool IsInUndoGroup() const { return inGroup; }
+    bool CanUndo() const { return undoPosition > 0; }
+    bool CanRedo() const { return undoPosition < static_cast<int>(undoEntries.size()); }
+    bool Undo(CPoint& caret);
+    bool Redo(CPoint& caret);
+
+    // Marks the current state as the one on disk: called after loading and saving.
+    void SetSavePoint();
+    // Closes the current undo step to merging (see UE_NO_MERGE).
+    void SealUndoGroup();
+
+    // For tests and diagnostics.
+    int UndoPosition() const { return undoPosition; }
+    int SavePoint() const { return savePoint; }
+    const std::vector<UndoEntry>& UndoEntries() const { return undoEntries; }
+
+private:
+    void RecordUndo(bool insertion, CPoint start, CPoint end, std::string text);
+    void InsertLineRecord(const char* bytes, int count, int position);
+    void AppendToLine(int line, const char* bytes, int count);
+    void AfterUndoStep();
+    TextLine MakeLine(const char* bytes, int count);
+    void ReleaseLine(TextLine& line);
+
+    bool readOnly = false;
+    bool modified = false;
+    LineEnding lineEnding = LE_DOS;
+    int undoLimit = kUndoLimit;
+    std::vector<TextLine> lines;
+    std::vector<UndoEntry> undoEntries;
+    int undoPosition = 0;
+    // -1 when the saved state can no longer be reached through undo and redo.
+    int savePoint = 0;
+    bool inGroup = false;
+    bool groupStartPending = false;
+    // A list, so that a view may detach itself while it is being notified.
+    std::list<CBufferView*> views;
+    std::unique_ptr<LineAllocator> allocator;
+};

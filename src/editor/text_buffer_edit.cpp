@@ -1,0 +1,177 @@
+// Insertion and deletion with change notices, the view list and the line flags.
+#include <bit>
+#include <cstring>
+
+#include "editor/line_allocator.h"
+#include "editor/text_buffer.h"
+
+namespace {
+// The inserted text ends at its first NUL.
+std::string_view UpToNul(std::string_view text) {
+    const void* nul = std::memchr(text.data(), '\0', text.size());
+    if (nul) text = text.substr(0, std::size_t(static_cast<const char*>(nul) - text.data()));
+    return text;
+}
+
+const char* FindCr(const char* from, const char* end) {
+    return static_cast<const char*>(std::memchr(from, '\r', std::size_t(end - from)));
+}
+
+// Where the segment after the break at `cr` starts: a CR LF pair is one break.
+const char* AfterBreak(const char* cr, const char* end) {
+    ++cr;
+    if (cr < end && *cr == '\n') ++cr;
+    return cr;
+}
+}  // namespace
+
+bool CTextBuffer::ApplyInsert(CBufferView* source, int line, int pos, std::string_view text,
+                              int& endLine, int& endChar) {
+    if (readOnly) return false;
+    text = UpToNul(text);
+    CInsertPositionUpdate adjust(CPoint(pos, line), CPoint(pos, line));
+
+    std::string tail;
+    {
+        TextLine& target = lines[std::size_t(line)];
+        if (target.length > pos) {
+            tail.assign(target.text + pos, std::size_t(target.length - pos));
+            target.length = pos;
+        }
+    }
+
+    const char* p = text.data();
+    const char* end = p + text.size();
+    const char* cr = FindCr(p, end);
+    int lastLine = line;
+    if (!cr) {
+        AppendToLine(line, p, int(end - p));
+    } else {
+        AppendToLine(line, p, int(cr - p));
+        // Count the breaks first, so the new records go in with one move of the lines
+        // behind them however many there are.
+        std::size_t added = 1;
+        for (const char* q = FindCr(cr + 1, end); q; q = FindCr(q + 1, end)) ++added;
+        auto first = lines.insert(lines.begin() + line + 1, added, TextLine{nullptr, 0, 0, 0});
+        for (std::size_t i = 0; i < added; ++i) {
+            p = AfterBreak(cr, end);
+            cr = FindCr(p, end);
+            const char* segmentEnd = cr ? cr : end;
+            first[std::ptrdiff_t(i)] = MakeLine(p, int(segmentEnd - p));
+        }
+        lastLine = line + int(added);
+    }
+
+    endLine = lastLine;
+    endChar = lines[std::size_t(lastLine)].length;
+    adjust.end = CPoint(endChar, endLine);
+    AppendToLine(lastLine, tail.data(), int(tail.size()));
+
+    NotifyViews(source, &adjust,
+                lastLine != line ? UF_HORZRANGE | UF_VERTRANGE : UF_SINGLELINE | UF_HORZRANGE,
+                line);
+    if (!IsTextModified()) SetTextModified(true);
+    return true;
+}
+
+bool CTextBuffer::ApplyDelete(CBufferView* source, int startLine, int startChar, int endLine,
+                              int endChar) {
+    if (readOnly) return false;
+    CDeletePositionUpdate adjust(CPoint(startChar, startLine), CPoint(endChar, endLine));
+    std::uint32_t hint;
+    if (startLine == endLine) {
+        TextLine& target = lines[std::size_t(startLine)];
+        std::memmove(target.text + startChar, target.text + endChar,
+                     std::size_t(target.length - endChar));
+        target.length -= endChar - startChar;
+        hint = UF_SINGLELINE | UF_HORZRANGE;
+    } else {
+        // The last line's rest is joined straight from its own block, which is
+        // released only afterwards.
+        lines[std::size_t(startLine)].length = startChar;
+        const TextLine& last = lines[std::size_t(endLine)];
+        AppendToLine(startLine, last.text + endChar, last.length - endChar);
+        for (int i = startLine + 1; i <= endLine; ++i) ReleaseLine(lines[std::size_t(i)]);
+        lines.erase(lines.begin() + startLine + 1, lines.begin() + endLine + 1);
+        hint = UF_HORZRANGE | UF_VERTRANGE;
+    }
+    NotifyViews(source, &adjust, hint, startLine);
+    if (!IsTextModified()) SetTextModified(true);
+    return true;
+}
+
+bool CTextBuffer::InsertString(CBufferView* source, int line, int pos, std::string_view text,
+                               int& endLine, int& endChar) {
+    if (!ApplyInsert(source, line, pos, text, endLine, endChar)) return false;
+    bool ownGroup = !inGroup;
+    if (ownGroup) OpenUndoGroup(false);
+    RecordUndo(true, CPoint(pos, line), CPoint(endChar, endLine), std::string(UpToNul(text)));
+    if (ownGroup) CloseUndoGroup();
+    return true;
+}
+
+bool CTextBuffer::DeleteRange(CBufferView* source, int startLine, int startChar, int endLine,
+                              int endChar) {
+    if (readOnly) return false;
+    std::string text;
+    RangeText(startLine, startChar, endLine, endChar, text);
+    if (!ApplyDelete(source, startLine, startChar, endLine, endChar)) return false;
+    bool ownGroup = !inGroup;
+    if (ownGroup) OpenUndoGroup(false);
+    RecordUndo(false, CPoint(startChar, startLine), CPoint(endChar, endLine), std::move(text));
+    if (ownGroup) CloseUndoGroup();
+    return true;
+}
+
+void CTextBuffer::AttachView(CBufferView* view) { views.push_back(view); }
+
+void CTextBuffer::DetachView(CBufferView* view) {
+    for (auto it = views.begin(); it != views.end(); ++it) {
+        if (*it == view) {
+            views.erase(it);
+            return;
+        }
+    }
+}
+
+void CTextBuffer::NotifyViews(CBufferView* source, const CPositionUpdate* adjust,
+                              std::uint32_t flags, int line) {
+    for (auto it = views.begin(); it != views.end();) {
+        CBufferView* view = *it;
+        ++it;  // taken first: the view may detach itself
+        view->OnBufferChanged(source, adjust, flags, line);
+    }
+}
+
+void CTextBuffer::ChangeLineFlag(int line, std::uint32_t flag, bool set, bool exclusive) {
+    if (!std::has_single_bit(flag)) return;
+    if (line == -1) {
+        line = FindLineWithFlag(flag);
+        if (line == -1) return;
+        exclusive = false;
+    }
+    std::uint32_t old = lines[std::size_t(line)].flags;
+    std::uint32_t now = set ? (old | flag) : (old & ~flag);
+    if (now == old) return;
+    if (exclusive && set) {
+        int holder = FindLineWithFlag(flag);
+        if (holder != -1) {
+            lines[std::size_t(holder)].flags &= ~flag;
+            NotifyViews(nullptr, nullptr, UF_SINGLELINE | UF_FLAGSONLY, holder);
+        }
+    }
+    lines[std::size_t(line)].flags = now;
+    NotifyViews(nullptr, nullptr, UF_SINGLELINE | UF_FLAGSONLY, line);
+}
+
+int CTextBuffer::FindLineWithFlag(std::uint32_t mask) const {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].flags & mask) return int(i);
+    }
+    return -1;
+}
+
+int CTextBuffer::FindLineWithBit(std::uint32_t flag) const {
+    if (!std::has_single_bit(flag)) return -1;
+    return FindLineWithFlag(flag);
+}

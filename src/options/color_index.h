@@ -1,0 +1,92 @@
+#pragma once
+
+#include "platform/colorref.h"
+#include "platform/system_colors.h"
+
+// The colour slots of the source editor. The numbers are stored in the settings as
+// subsection names, so they never change.
+enum ColorIndex {
+    CI_WHITESPACE = 0,
+    CI_BKGND = 1,
+    CI_NORMALTEXT = 2,
+    CI_SELMARGIN = 3,
+    CI_SELBKGND = 4,
+    CI_SELTEXT = 5,
+    CI_TAG = 6,
+    CI_COMMENT = 7,
+    CI_NUMBER = 8,
+    CI_STRING = 9,
+    CI_PREPROCESSOR = 10,
+    CI_ERRORBKGND = 11,
+    CI_ERRORTEXT = 12,
+    CI_EXECUTIONBKGND = 13,
+    CI_EXECUTIONTEXT = 14,
+    CI_BREAKPOINTBKGND = 15,
+    CI_BREAKPOINTTEXT = 16,
+    CI_TAGPARAMETER = 17,
+};
+
+constexpr int kColorIndexCount = 18;
+
+namespace color_index_detail {
+// A first-run colour is either fixed or one of the desktop's colours, read when the
+// defaults are applied.
+struct FirstRunColor {
+    int sysColor;  // -1: use `fixed`
+    COLORREF fixed;
+};
+
+struct SlotInfo {
+    const char* displayName;
+    FirstRunColor text;
+    FirstRunColor back;
+};
+
+constexpr FirstRunColor Sys(int index) { return {index, 0}; }
+constexpr FirstRunColor Fixed(COLORREF c) { return {-1, c}; }
+
+inline constexpr SlotInfo kSlots[kColorIndexCount] = {
+    {"White Space", Sys(COLOR_WINDOW), Sys(COLOR_WINDOW)},
+    {"Background", Sys(COLOR_WINDOW), Sys(COLOR_WINDOW)},
+    {"Normal Text", Sys(COLOR_WINDOWTEXT), Sys(COLOR_WINDOW)},
+    {"Selection Margin", Sys(COLOR_SCROLLBAR), Sys(COLOR_SCROLLBAR)},
+    {"Selected Background", Fixed(RGB(0, 0, 0)), Fixed(RGB(0, 0, 0))},
+    {"Selected Text", Fixed(RGB(255, 255, 255)), Fixed(RGB(0, 0, 0))},
+    {"Tag", Fixed(RGB(0, 0, 255)), Sys(COLOR_WINDOW)},
+    {"Comment", Fixed(RGB(0, 128, 0)), Sys(COLOR_WINDOW)},
+    {"Number", Fixed(RGB(128, 128, 128)), Sys(COLOR_WINDOW)},
+    {"String", Fixed(RGB(128, 0, 0)), Sys(COLOR_WINDOW)},
+    {"Preprocessor", Fixed(RGB(0, 0, 0)), Fixed(RGB(255, 255, 0))},
+    {"Error background", Fixed(RGB(255, 0, 0)), Sys(COLOR_WINDOW)},
+    {"Error Text", Fixed(RGB(255, 0, 0)), Sys(COLOR_WINDOW)},
+    {"Execution Background", Fixed(RGB(255, 0, 0)), Sys(COLOR_WINDOW)},
+    {"Execution Text", Fixed(RGB(255, 0, 0)), Sys(COLOR_WINDOW)},
+    {"Breakpoint Background", Fixed(RGB(255, 0, 0)), Sys(COLOR_WINDOW)},
+    {"Breakpoint Text", Fixed(RGB(255, 0, 0)), Sys(COLOR_WINDOW)},
+    {"Tag parameter", Fixed(RGB(255, 0, 255)), Sys(COLOR_WINDOW)},
+};
+
+inline COLORREF Resolve(FirstRunColor c) {
+    return c.sysColor < 0 ? c.fixed : GetSysColor(c.sysColor);
+}
+
+inline bool IsSlot(int index) { return index >= 0 && index < kColorIndexCount; }
+}  // namespace color_index_detail
+
+// The name the Colors page lists for a slot; empty for a number that is no slot.
+inline const char* ColorIndexDisplayName(int index) {
+    return color_index_detail::IsSlot(index) ? color_index_detail::kSlots[index].displayName
+                                             : "";
+}
+
+// First-run colours. The desktop's colours are read at each call, so callers that store
+// the result freeze them.
+inline COLORREF FirstRunTextColor(int index) {
+    using namespace color_index_detail;
+    return IsSlot(index) ? Resolve(kSlots[index].text) : GetSysColor(COLOR_WINDOWTEXT);
+}
+
+inline COLORREF FirstRunBackColor(int index) {
+    using namespace color_index_detail;
+    return IsSlot(index) ? Resolve(kSlots[index].back) : GetSysColor(COLOR_WINDOW);
+}

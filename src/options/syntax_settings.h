@@ -1,0 +1,87 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "options/color_index.h"
+#include "options/registry_key.h"
+#include "platform/colorref.h"
+#include "platform/logfont.h"
+
+class Profile;
+
+// Everything the user can set about syntax colouring: per colour slot a text colour, a
+// background colour, bold and italic; the slots' display names; the editor font; the
+// known tag names. The application holds one; source views read it live and the Options
+// pages replace parts of it with their working copies.
+//
+// Storage: the application's profile, section "Syntax Coloring" and one subsection per
+// slot ("Syntax Coloring\0" ...), read once at start-up and written at exit. The font
+// goes through `registry`, which reaches the same section by its registry path.
+//
+// Start-up, in this order:
+//   SetProfile(&profile);
+//   OpenRegistryKey(company);   // roots the key and creates the settings section
+//   ...                         // the application's own steps (recent files, shell verb)
+//   LoadOrCreateDefaults();     // first run: defaults stored; then Load
+// InitializeFromStore does all three when nothing needs to run in between.
+class SyntaxSettings {
+public:
+    static constexpr std::string_view kSection = "Syntax Coloring";
+
+    CRegistryKey registry;
+    std::string registryPath;
+    std::set<std::string> tagNames;  // upper-case, byte-wise order
+    std::set<int> boldIndices;
+    std::set<int> italicIndices;
+    std::map<int, COLORREF> textColors;
+    std::map<int, COLORREF> backColors;
+    std::map<int, std::string> displayNames;
+    LOGFONTA editorFont{};
+
+    // Defaults, applied to any containers so the Options pages can reset working copies.
+    static void ResetTags(std::set<std::string>& tags);
+    // Empties both sets and sets both colours of every slot to its first-run value.
+    static void ResetColors(std::map<int, COLORREF>& text, std::map<int, COLORREF>& back,
+                            std::set<int>& bold, std::set<int>& italic);
+    static void ResetFont(LOGFONTA& font);
+    void SetDefaults();
+
+    // The profile of Load, Save and the start-up steps; not owned. Without one, Load finds
+    // nothing and Save writes nothing.
+    void SetProfile(Profile* profile);
+    // Roots `registry` at HKEY_CURRENT_USER, forms `registryPath` from the registry company
+    // key and creates the settings key. The application's profile stands for
+    // Software\<company>\Tagvane, so the key is bound to it with that home. A failure is
+    // not reported: the program runs on with what it has in memory.
+    void OpenRegistryKey(std::string_view company);
+    // On the first run (no "Initialized" yet) stores the defaults and marks the store
+    // initialised; then loads.
+    void LoadOrCreateDefaults();
+    void InitializeFromStore(Profile& profile, std::string_view company);
+
+    // Adds what the profile holds; values already in memory are kept. Missing values
+    // read as black on white, plain; a missing font leaves `editorFont` as it is.
+    void Load();
+    void Save();
+
+    // True when `length` characters at `text`, upper-cased, name a known tag.
+    bool IsTag(const char* text, int length) const;
+    // Missing slots answer with the desktop's text and window colours.
+    COLORREF GetTextColor(int index) const;
+    COLORREF GetBackColor(int index) const;
+    bool IsBold(int index) const;
+    bool IsItalic(int index) const;
+
+    // Makes every open document's views take up the current settings. The application
+    // supplies how; until then this does nothing.
+    void SetRefreshAllViewsHook(std::function<void()> hook);
+    void RefreshAllViews();
+
+private:
+    Profile* profile_ = nullptr;
+    std::function<void()> refreshAllViews_;
+};

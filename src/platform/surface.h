@@ -1,0 +1,57 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "platform/colorref.h"
+#include "platform/geometry.h"
+
+// A font made by the window system from a LOGFONTA; owned by whoever created it.
+class Font {
+public:
+    virtual ~Font() = default;
+};
+
+// A strip of equally sized icons drawn with one colour as transparent.
+class ImageList {
+public:
+    virtual ~ImageList() = default;
+    virtual int Count() const = 0;
+};
+
+class OffscreenSurface;
+
+// Where drawing goes: the window, a one-row off-screen cache, a printer page.
+// Text is bytes of the program's code page.
+class Surface {
+public:
+    virtual ~Surface() = default;
+
+    virtual void FillSolidRect(const CRect& rect, COLORREF color) = 0;
+    virtual void SetTextColor(COLORREF color) = 0;
+    virtual void SetBkColor(COLORREF color) = 0;
+    virtual COLORREF GetTextColor() const = 0;
+    virtual COLORREF GetBkColor() const = 0;
+    // Selects a font for the following text calls; returns the previous one (may be null).
+    virtual Font* SelectFont(Font* font) = 0;
+
+    // Draws `text` with one character per cell of `cellWidth` pixels starting at x, in a
+    // row from `y` down `rowHeight` pixels. Each cell is first filled with the background
+    // colour (opaque text); everything is clipped to `clip`.
+    virtual void DrawCellText(int x, int y, int cellWidth, int rowHeight, std::string_view text,
+                              const CRect& clip) = 0;
+    // Extent of `text` in the selected font.
+    virtual CSize TextExtent(std::string_view text) = 0;
+
+    virtual void DrawImage(const ImageList& images, int index, int x, int y) = 0;
+
+    // A surface of the given size compatible with this one, for off-screen drawing.
+    virtual std::unique_ptr<OffscreenSurface> CreateCompatible(int width, int height) = 0;
+    // Copies an off-screen surface whole to (x, y).
+    virtual void Blit(const OffscreenSurface& source, int x, int y) = 0;
+};
+
+class OffscreenSurface : public Surface {
+public:
+    virtual CSize Size() const = 0;
+};

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/geometry.h"
+#include "platform/logfont.h"
+#include "platform/surface.h"
+
+// Scroll-bar request codes, as the window's scroll bars send them.
+enum ScrollCode : int {
+    SB_LINEUP = 0,
+    SB_LINEDOWN = 1,
+    SB_PAGEUP = 2,
+    SB_PAGEDOWN = 3,
+    SB_THUMBPOSITION = 4,
+    SB_THUMBTRACK = 5,
+    SB_TOP = 6,
+    SB_BOTTOM = 7,
+    SB_ENDSCROLL = 8,
+};
+
+enum DropEffect : int { DROPEFFECT_NONE = 0, DROPEFFECT_COPY = 1, DROPEFFECT_MOVE = 2 };
+
+enum class PointerShape { Arrow, IBeam, Margin, Wait };
+
+struct ScrollInfo {
+    int min = 0;
+    int max = 0;
+    int page = 0;
+    int pos = 0;
+    int trackPos = 0;
+};
+
+// Everything a core view needs from the window it lives in, apart from drawing.
+// Coordinates are client pixels.
+class WindowHost {
+public:
+    virtual ~WindowHost() = default;
+
+    // False before the window exists and after it is gone.
+    virtual bool WindowExists() const = 0;
+    virtual CRect GetClientRect() const = 0;
+
+    // Marks an area (null = all) for repainting; `erase` asks for the background first.
+    virtual void InvalidateRect(const CRect* rect, bool erase) = 0;
+    // Moves the pixels of the window (or of `clip` only) and invalidates what is uncovered.
+    virtual void ScrollWindow(int dx, int dy, const CRect* clip) = 0;
+    // Paints invalid areas now.
+    virtual void UpdateWindow() = 0;
+
+    virtual void CreateSolidCaret(int width, int height) = 0;
+    virtual void SetCaretPos(CPoint p) = 0;
+    virtual void ShowCaret() = 0;
+    virtual void HideCaret() = 0;
+
+    virtual void SetCapture() = 0;
+    virtual void ReleaseCapture() = 0;
+    // The pointer position in client coordinates.
+    virtual CPoint GetCursorPos() const = 0;
+    virtual bool IsShiftDown() const = 0;
+    virtual bool IsCtrlDown() const = 0;
+
+    // Starts a repeating timer; ticks arrive through the view's OnTimer with `id`.
+    virtual int SetTimer(int id, int milliseconds) = 0;
+    virtual void KillTimer(int id) = 0;
+
+    // Sets range, page and position; a bar that is not needed is disabled, not hidden.
+    virtual void SetScrollInfo(bool vertical, const ScrollInfo& info) = 0;
+    virtual ScrollInfo GetScrollInfo(bool vertical) const = 0;
+
+    virtual void SetPointer(PointerShape shape) = 0;
+
+    // Clipboard text as bytes of the code page.
+    virtual bool ClipboardHasText() const = 0;
+    virtual bool WriteClipboardText(std::string_view bytes) = 0;
+    virtual bool ReadClipboardText(std::string& bytes) = 0;
+
+    // Runs a drag of plain text out of the window until it is dropped or cancelled;
+    // returns the effect chosen by the target (DROPEFFECT_NONE when cancelled).
+    virtual int DoDragDrop(std::string_view bytes, int allowedEffects) = 0;
+
+    // Fonts: null when the description cannot be made into a font.
+    virtual std::unique_ptr<Font> CreateFont(const LOGFONTA& lf) = 0;
+    // The window's own font, for when a font cannot be created. Owned by the host.
+    virtual Font* WindowFont() = 0;
+    // Measures `text` in `font` (without a paint in progress).
+    virtual CSize MeasureText(Font* font, std::string_view text) = 0;
+    // Loads an icon strip resource (16 x 16 icons); null when it cannot be loaded.
+    virtual std::unique_ptr<ImageList> LoadImageList(int resourceId) = 0;
+
+    // Shows a message and returns the button pressed (IDOK, IDYES, ...).
+    virtual int MessageBox(std::string_view text, std::string_view caption, int type) = 0;
+    // Shows a popup menu of the given resource at a client point; the chosen command is
+    // sent to the view's command handler by the host. Returns the command or 0.
+    virtual int TrackPopupMenu(int menuId, CPoint clientPoint) = 0;
+    // Beeps, for refused input.
+    virtual void MessageBeep() = 0;
+};
+
+enum MessageBoxType : int { MB_OK = 0, MB_OKCANCEL = 1, MB_YESNOCANCEL = 3, MB_YESNO = 4,
+                            MB_ICONEXCLAMATION = 0x30, MB_ICONINFORMATION = 0x40 };
+enum MessageBoxResult : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
