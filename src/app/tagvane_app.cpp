@@ -31,7 +31,8 @@ bool CTagvaneApp::InitInstance(const QStringList& args) {
 
     // The settings home, then the first-run defaults and the load, in this order.
     profile = std::make_unique<QSettingsProfile>();
-    settings.OpenRegistryKey(*profile, kCompany);
+    settings.SetProfile(profile.get());
+    settings.OpenRegistryKey(kCompany);
     settings.LoadOrCreateDefaults();
 
     mainFrame = std::make_unique<CMainFrame>();

@@ -75,8 +75,7 @@ inline bool IsSlot(int index) { return index >= 0 && index < kColorIndexCount; }
 
 // The name the Colors page lists for a slot; empty for a number that is no slot.
 inline const char* ColorIndexDisplayName(int index) {
-    return color_index_detail::IsSlot(index) ? color_index_detail::kSlots[index].displayName
-                                             : "";
+    return color_index_detail::IsSlot(index) ? color_index_detail::kSlots[index].displayName : "";
 }
 
 // First-run colours. The desktop's colours are read at each call, so callers that store

@@ -18,9 +18,7 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 }
 }  // namespace
 
-CRegistryKey::CRegistryKey(Profile* store, std::string_view homePath) {
-    SetStore(store, homePath);
-}
+CRegistryKey::CRegistryKey(Profile* store, std::string_view homePath) { SetStore(store, homePath); }
 
 CRegistryKey::~CRegistryKey() { Close(); }
 

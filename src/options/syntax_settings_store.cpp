@@ -58,10 +58,10 @@ void SyntaxSettings::Load() {
         const std::string section = SlotSection(index);
         displayNames.emplace(index, ColorIndexDisplayName(index));
         // Stored as signed integers; the bits are the colour.
-        textColors.emplace(index, static_cast<COLORREF>(getInt(
-                                      section, kColor, static_cast<int>(kReadTextColor))));
-        backColors.emplace(index, static_cast<COLORREF>(getInt(
-                                      section, kBkColor, static_cast<int>(kReadBackColor))));
+        textColors.emplace(index, static_cast<COLORREF>(
+                                      getInt(section, kColor, static_cast<int>(kReadTextColor))));
+        backColors.emplace(index, static_cast<COLORREF>(
+                                      getInt(section, kBkColor, static_cast<int>(kReadBackColor))));
         if (getInt(section, kBold, 0) != 0) boldIndices.insert(index);
         if (getInt(section, kItalic, 0) != 0) italicIndices.insert(index);
     }

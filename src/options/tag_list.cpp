@@ -13,11 +13,16 @@ char UpperByte(char c) {
     // Latin-1 small letters, except the division sign; y with diaeresis moves to 0x9F.
     if (b >= 0xE0 && b <= 0xFE && b != 0xF7) return static_cast<char>(b - 0x20);
     switch (b) {
-        case 0x9A: return static_cast<char>(0x8A);  // s with caron
-        case 0x9C: return static_cast<char>(0x8C);  // oe
-        case 0x9E: return static_cast<char>(0x8E);  // z with caron
-        case 0xFF: return static_cast<char>(0x9F);  // y with diaeresis
-        default: return c;
+        case 0x9A:
+            return static_cast<char>(0x8A);  // s with caron
+        case 0x9C:
+            return static_cast<char>(0x8C);  // oe
+        case 0x9E:
+            return static_cast<char>(0x8E);  // z with caron
+        case 0xFF:
+            return static_cast<char>(0x9F);  // y with diaeresis
+        default:
+            return c;
     }
 }
 }  // namespace

@@ -1,0 +1,64 @@
+#include "options/tag_list.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace {
+using Tags = std::set<std::string>;
+
+struct SplitCase {
+    const char* list;
+    Tags expected;
+};
+
+class TagListSplitTest : public testing::TestWithParam<SplitCase> {};
+
+TEST_P(TagListSplitTest, YieldsTrimmedUpperCaseNames) {
+    Tags tags;
+    SplitTagList(GetParam().list, tags);
+    EXPECT_EQ(tags, GetParam().expected) << "list: '" << GetParam().list << "'";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TagListSplitTest,
+    testing::Values(SplitCase{"a, b ,,c", {"A", "B"}},      // empty field ends the list
+                    SplitCase{"font,FONT,Font", {"FONT"}},  // one entry across cases
+                    SplitCase{"A,B,", {"A", "B"}},          // stored form
+                    SplitCase{"", {}},                      //
+                    SplitCase{",A", {}},                    //
+                    SplitCase{"A, \t ,B", {"A", "", "B"}},  // white space only: empty name
+                    SplitCase{"\r\n\v\fTD\t ", {"TD"}},     // every kind of white space
+                    SplitCase{"x", {"X"}},                  // no comma at all
+                    SplitCase{"\xE9t\xE9,\xFF", {"\xC9T\xC9", "\x9F"}}));  // windows-1252 letters
+
+TEST(TagListTest, SplitAddsWithoutEmptyingTheSet) {
+    Tags tags{"OLD"};
+    SplitTagList("new", tags);
+    EXPECT_EQ(tags, (Tags{"NEW", "OLD"}));
+}
+
+TEST(TagListTest, DefaultListGivesTheFortyEightNames) {
+    Tags tags;
+    SplitTagList(kDefaultTagList, tags);
+    const Tags expected{"A",      "B",        "BASE",   "BIG",    "BODY",  "BR",       "CENTER",
+                        "CODE",   "DIV",      "FONT",   "FORM",   "FRAME", "FRAMESET", "H1",
+                        "H2",     "H3",       "H4",     "H5",     "H6",    "H7",       "HEAD",
+                        "HR",     "HTML",     "I",      "IMG",    "INPUT", "LI",       "LINK",
+                        "META",   "NOSCRIPT", "OL",     "OPTION", "P",     "PRE",      "SCRIPT",
+                        "SELECT", "SMALL",    "STRONG", "SUB",    "SUP",   "TABLE",    "TD",
+                        "TH",     "TITLE",    "TR",     "TT",     "U",     "UL"};
+    EXPECT_EQ(expected.size(), 48u);
+    EXPECT_EQ(tags, expected);
+}
+
+TEST(TagListTest, JoinPutsACommaAfterEveryNameInByteOrder) {
+    EXPECT_EQ(JoinTagList({}), "");
+    // High bytes sort after ASCII: the order is by unsigned byte.
+    EXPECT_EQ(JoinTagList({"\xC9", "B", "A"}), "A,B,\xC9,");
+    Tags back;
+    SplitTagList(JoinTagList({"A", "B", "\xC9"}), back);
+    EXPECT_EQ(back, (Tags{"A", "B", "\xC9"}));
+}
+}  // namespace
