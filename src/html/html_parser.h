@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+
+struct TextBlock;
+class SyntaxSettings;
+
+// The parse state carried from the end of one line to the start of the next (the
+// line's cookie). 0 is the state at the start of a document.
+enum HtmlParseState : std::uint32_t {
+    HC_COMMENT = 0x01,  // inside <!-- ... not yet closed
+    HC_TAG = 0x02,      // after < or {, before the matching > or }
+    HC_STRING = 0x08,   // inside a double-quoted string
+};
+
+// Every cookie the parser returns is its working state masked with this; other bits
+// that come in are dropped on the way out.
+constexpr std::uint32_t kHtmlStateMask = HC_COMMENT | HC_TAG | HC_STRING;
+
+// Colours one line of HTML. `cookie` is the state at the end of the previous line; the
+// result is the state at the end of this one.
+//
+// With `blocks`, the caller gives room for 3 blocks per character; the runs are stored
+// in non-decreasing `startChar` order and `count` receives their number. The slots are
+// CI_NORMALTEXT, CI_TAG, CI_COMMENT, CI_STRING and CI_TAGPARAMETER. Known tag names
+// come from `settings.IsTag`, read at every call.
+//
+// Without `blocks` only the cookie is computed (see HtmlLineEndCookie) and `count` is
+// left alone. Nothing is allocated either way.
+std::uint32_t ColorizeHtmlLine(std::uint32_t cookie, const char* text, int length,
+                               TextBlock* blocks, int& count, const SyntaxSettings& settings);
+
+// The cookie-only pass: the cookie a drawing call would return as far as comments and
+// strings go. Tags are not examined, so HC_TAG passes through from `cookie` and is
+// cleared only when a comment opens. This is what fills the cookie cache for lines that
+// are not drawn, so it skips from one relevant byte to the next.
+std::uint32_t HtmlLineEndCookie(std::uint32_t cookie, const char* text, int length);

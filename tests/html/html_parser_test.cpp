@@ -1,0 +1,361 @@
+#include "html/html_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "editor/text_block.h"
+#include "options/color_index.h"
+#include "options/syntax_settings.h"
+
+namespace {
+
+const SyntaxSettings& DefaultSettings() {
+    static const SyntaxSettings settings = [] {
+        SyntaxSettings s;
+        SyntaxSettings::ResetTags(s.tagNames);
+        return s;
+    }();
+    return settings;
+}
+
+const char* SlotName(int slot) {
+    switch (slot) {
+        case CI_NORMALTEXT:
+            return "text";
+        case CI_TAG:
+            return "tag";
+        case CI_COMMENT:
+            return "comment";
+        case CI_STRING:
+            return "string";
+        case CI_TAGPARAMETER:
+            return "param";
+        default:
+            return "?";
+    }
+}
+
+std::string CookieName(std::uint32_t cookie) {
+    std::string name;
+    auto add = [&](std::uint32_t bit, const char* word) {
+        if (!(cookie & bit)) return;
+        if (!name.empty()) name += '+';
+        name += word;
+        cookie &= ~bit;
+    };
+    add(HC_COMMENT, "comment");
+    add(HC_TAG, "tag");
+    add(HC_STRING, "string");
+    if (cookie) name += (name.empty() ? "" : "+") + std::to_string(cookie);
+    return name.empty() ? "-" : name;
+}
+
+struct Drawn {
+    std::vector<TextBlock> blocks;
+    std::uint32_t cookie;
+};
+
+// A drawing call with exactly the room the view gives (3 blocks per character), so
+// that a write past it shows under the address sanitizer.
+Drawn Draw(std::uint32_t cookie, std::string_view line,
+           const SyntaxSettings& settings = DefaultSettings()) {
+    std::vector<TextBlock> blocks(line.empty() ? 1 : line.size() * 3);
+    int count = -1;
+    std::uint32_t end = ColorizeHtmlLine(cookie, line.data(), static_cast<int>(line.size()),
+                                         blocks.data(), count, settings);
+    EXPECT_GE(count, 0);
+    EXPECT_LE(static_cast<std::size_t>(count), line.size() * 3);
+    blocks.resize(static_cast<std::size_t>(count));
+    return {blocks, end};
+}
+
+// "0:text 1:tag 2:text | -": the runs in order, then the cookie at the line's end.
+std::string Format(const Drawn& drawn) {
+    std::string text;
+    for (const TextBlock& b : drawn.blocks)
+        text += std::to_string(b.startChar) + ":" + SlotName(b.colorIndex) + " ";
+    return text + "| " + CookieName(drawn.cookie);
+}
+
+// Lines as the buffer splits them: CR ends a line, CR LF is one break, a lone LF is an
+// ordinary character. A text always has one line more than it has breaks.
+std::vector<std::string> SplitLikeBuffer(std::string_view text) {
+    std::vector<std::string> lines(1);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            lines.emplace_back();
+        } else {
+            lines.back() += text[i];
+        }
+    }
+    return lines;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in) << "cannot open " << path;
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+std::string ReplaceNewlines(std::string_view text, std::string_view lineEnd) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n')
+            out += lineEnd;
+        else
+            out += c;
+    }
+    return out;
+}
+
+// The cookie rules stepped one character at a time without blocks, as written, to
+// check the cookie-only pass that skips ahead.
+std::uint32_t SteppedEndCookie(std::uint32_t state, std::string_view s) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        if (state & HC_STRING) {
+            if (c == '"') state &= ~HC_STRING;
+        } else if (state & HC_COMMENT) {
+            if (i >= 2 && c == '>' && s[i - 1] == '-' && s[i - 2] == '-') state &= ~HC_COMMENT;
+        } else if (c == '"') {
+            state |= HC_STRING;
+        } else if (i >= 3 && c == '-' && s.substr(i - 3, 3) == "<!-") {
+            state = (state & ~HC_TAG) | HC_COMMENT;
+        }
+    }
+    return state & kHtmlStateMask;
+}
+
+// HTML-ish text made of the pieces that move the parser, including line breaks of every
+// kind, bytes above 0x7F and tag names known and unknown.
+std::string RandomHtmlish(std::mt19937& rng, std::size_t size) {
+    static const char* const kPieces[] = {
+        "<",    ">",    "{",     "}",     "<!--", "-->",  "--",    "-",    "!",   "<!",
+        "\"",   "\"",   " ",     " ",     "=",    "b",    "td",    "font", "xyz", "table",
+        "a",    "1",    "_",     "/",     "\t",   "\xE9", "\r",    "\r\n", "\n",  "<b>",
+        "</b>", "<td ", "<!-->", " x=\"", "\">",  "{b}",  "<xyz ", "TD",   "Br",  ">-->",
+    };
+    constexpr std::size_t kCount = sizeof kPieces / sizeof kPieces[0];
+    std::uniform_int_distribution<std::size_t> pick(0, kCount - 1);
+    std::string text;
+    while (text.size() < size) text += kPieces[pick(rng)];
+    return text;
+}
+
+// ---------------------------------------------------------------------------------
+
+class HtmlParserGoldenTest : public testing::TestWithParam<const char*> {};
+
+// Each fixture is parsed whole, from cookie 0, and every line's runs and end cookie are
+// compared with NAME.runs. The fixture is stored with LF and checked with CR LF and with
+// lone CR breaks, which the buffer splits alike.
+TEST_P(HtmlParserGoldenTest, RunsMatchExpectedFileWithCrLfAndCr) {
+    std::string base = std::string(TAGVANE_TEST_DATA) + "/parser/" + GetParam();
+    std::string source = ReadFile(base + ".html");
+    std::vector<std::string> expected;
+    std::istringstream runs(ReadFile(base + ".runs"));
+    for (std::string line; std::getline(runs, line);) expected.push_back(line);
+    ASSERT_FALSE(source.empty());
+
+    for (const char* lineEnd : {"\r\n", "\r"}) {
+        SCOPED_TRACE(lineEnd[1] ? "CR LF" : "CR");
+        std::vector<std::string> lines = SplitLikeBuffer(ReplaceNewlines(source, lineEnd));
+        ASSERT_EQ(lines.size(), expected.size());
+        std::uint32_t cookie = 0;
+        for (std::size_t n = 0; n < lines.size(); ++n) {
+            Drawn drawn = Draw(cookie, lines[n]);
+            EXPECT_EQ(Format(drawn), expected[n]) << "line " << n + 1 << ": " << lines[n];
+            cookie = drawn.cookie;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, HtmlParserGoldenTest,
+                         testing::Values("basic", "comments", "strings"));
+
+struct EdgeCase {
+    const char* line;
+    std::uint32_t cookie;
+    const char* runs;          // Format() of the drawing call
+    std::uint32_t cookieOnly;  // result without blocks
+};
+
+TEST(HtmlParserTest, EdgeCases) {
+    const EdgeCase cases[] = {
+        {"plain text", 0, "0:text | -", 0},
+        // A known tag name, its parameters, and back to normal text at the bracket.
+        {"<font size=3>", 0, "0:text 1:tag 5:param 12:text | -", 0},
+        // After an unknown word the lookup span runs on to the bracket, so center is
+        // not looked up alone.
+        {"<td align=center>", 0, "0:text 1:tag 3:param 16:text | -", 0},
+        {"<td b>", 0, "0:text 1:tag 3:param 4:tag 5:text 5:text | -", 0},
+        {"<xyz b>", 0, "0:text 6:text | -", 0},
+        {"<xyz a=1>", 0, "0:text 8:text | -", 0},
+        // Names are matched without regard to case; a longer word is another name.
+        {"<B>", 0, "0:text 1:tag 2:text 2:text | -", 0},
+        {"<b>", 0, "0:text 1:tag 2:text 2:text | -", 0},
+        {"<bR>", 0, "0:text 1:tag 3:text 3:text | -", 0},
+        {"<bx>", 0, "0:text 3:text | -", 0},
+        {"</b>", 0, "0:text 2:tag 3:text 3:text | -", 0},
+        // A lone LF and a byte above 0x7F are ordinary characters that end a word.
+        {"<b\n>", 0, "0:text 1:tag 2:param 3:text | -", 0},
+        {"<b\xE9>", 0, "0:text 1:tag 2:param 3:text | -", 0},
+        // Braces are brackets too; a stray closing bracket outside a tag opens no run.
+        {"{b}", 0, "0:text 1:tag 2:text 2:text | -", 0},
+        {"{td x", 0, "0:text 1:tag 3:param | tag", 0},
+        {"a > b } c", 0, "0:text | -", 0},
+        // A tag name at the line's end is coloured and the tag goes on to the next line,
+        // which starts in the parameter colour. The cookie-only pass keeps no tag state.
+        {"<table", 0, "0:text 1:tag | tag", 0},
+        {" border=1>", HC_TAG, "0:param 9:text | -", HC_TAG},
+        // Quoted values, and quotes that run across lines.
+        {"<b x=\"1\">y", 0, "0:text 1:tag 2:param 5:string 8:param 8:text | -", 0},
+        {"<a href=\"x", 0, "0:text 1:tag 2:param 8:string | tag+string", HC_STRING},
+        {"y\" b>", HC_TAG | HC_STRING, "0:string 2:param 3:tag 4:text 4:text | -", HC_TAG},
+        {"a \"b", 0, "0:text 2:string | string", HC_STRING},
+        {"c\" d", HC_STRING, "0:string 2:text | -", 0},
+        {"x\"", HC_STRING, "0:string 2:text | -", 0},
+        {"\"\"\"", 0, "0:text 0:string 2:text 2:string | string", HC_STRING},
+        {"\"\"", 0, "0:text 0:string 2:text | -", 0},
+        // Comments: the opening's hyphens may close it; a comment drops the tag state;
+        // "-->" counts only when whole on one line.
+        {"<!-- a -->b", 0, "0:text 0:comment 10:text | -", 0},
+        {"<!-->", 0, "0:text 0:comment 5:text | -", 0},
+        {"<b <!--x-->y", 0, "0:text 1:tag 2:param 3:comment 11:text | -", 0},
+        {"<!--x", HC_TAG, "0:param 0:comment | comment", HC_COMMENT},
+        {"a --", HC_COMMENT, "0:comment | comment", HC_COMMENT},
+        {">b", HC_COMMENT, "0:comment | comment", HC_COMMENT},
+        {"--> \"q", HC_COMMENT, "0:comment 3:text 4:string | string", HC_STRING},
+        {"<!-- \"", 0, "0:text 0:comment | comment", HC_COMMENT},
+        // Bits the parser never sets are dropped on the way out.
+        {"x", 0xF4, "0:text | -", 0},
+        {"x", 0xF6, "0:param | tag", HC_TAG},
+    };
+    for (const EdgeCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "line '" << c.line << "' from " << CookieName(c.cookie));
+        EXPECT_EQ(Format(Draw(c.cookie, c.line)), c.runs);
+        int untouched = 12345;
+        EXPECT_EQ(ColorizeHtmlLine(c.cookie, c.line, static_cast<int>(std::strlen(c.line)), nullptr,
+                                   untouched, DefaultSettings()),
+                  c.cookieOnly);
+        EXPECT_EQ(untouched, 12345);
+    }
+}
+
+TEST(HtmlParserTest, EmptyLineReturnsStateUnchangedAndAppendsNothing) {
+    for (std::uint32_t cookie :
+         {0u, 1u, 2u, 3u, 4u, 8u, 9u, 0xAu, 0xBu, 0xFu, 0xF4u, 0xFFFFFFFEu}) {
+        SCOPED_TRACE(cookie);
+        TextBlock blocks[1] = {{-7, -7}};
+        int count = 99;
+        EXPECT_EQ(ColorizeHtmlLine(cookie, "", 0, blocks, count, DefaultSettings()),
+                  cookie & kHtmlStateMask);
+        EXPECT_EQ(count, 0);
+        EXPECT_EQ(blocks[0].startChar, -7);
+        EXPECT_EQ(HtmlLineEndCookie(cookie, "", 0), cookie & kHtmlStateMask);
+    }
+}
+
+// The tag list is read at every call, so the user's list takes effect at once; names
+// that are not words (possible in a user's list) match the whole lookup span.
+TEST(HtmlParserTest, TagListIsTheUsersAtEveryCall) {
+    SyntaxSettings settings;
+    settings.tagNames = {"XYZ", "SPAN"};
+    EXPECT_EQ(Format(Draw(0, "<xyz>", settings)), "0:text 1:tag 4:text 4:text | -");
+    EXPECT_EQ(Format(Draw(0, "<b>", settings)), "0:text 2:text | -");
+    settings.tagNames.insert("B");
+    EXPECT_EQ(Format(Draw(0, "<b>", settings)), "0:text 1:tag 2:text 2:text | -");
+
+    settings.tagNames = {"FOO BAR", "LONG=1 AND MORE WORDS"};
+    EXPECT_EQ(Format(Draw(0, "<foo bar>", settings)), "0:text 1:tag 8:text 8:text | -");
+    EXPECT_EQ(Format(Draw(0, "<long=1 and more words x>", settings)),
+              "0:text 1:tag 22:param 24:text | -");
+    EXPECT_EQ(Format(Draw(0, "<long=1 and more words", settings)), "0:text 1:tag | tag");
+    EXPECT_EQ(Format(Draw(0, "<long=1 and more wordsx>", settings)), "0:text 23:text | -");
+
+    // A name recognised only once a later run has opened is not coloured: runs never
+    // go back before the last one.
+    settings.tagNames = {"B X=\"1\""};
+    EXPECT_EQ(Format(Draw(0, "<b x=\"1\">", settings)),
+              "0:text 5:string 8:param 8:text 8:text | -");
+    EXPECT_EQ(Format(Draw(0, "<b x=\"1\"", settings)), "0:text 5:string 8:param | tag");
+
+    settings.tagNames.clear();
+    EXPECT_EQ(Format(Draw(0, "<b c>", settings)), "0:text 4:text | -");
+}
+
+// The cookie-only pass skips ahead instead of stepping; it must land on the same cookie
+// as stepping, and on the same comment and string state as the drawing pass (which
+// alone tracks tags).
+TEST(HtmlParserTest, CookieOnlyPassAgreesWithSteppingAndWithDrawing) {
+    std::vector<std::string> lines;
+    for (const char* name : {"basic", "comments", "strings"}) {
+        std::string source = ReadFile(std::string(TAGVANE_TEST_DATA) + "/parser/" + name + ".html");
+        for (std::string& line : SplitLikeBuffer(ReplaceNewlines(source, "\r\n")))
+            lines.push_back(std::move(line));
+    }
+    std::mt19937 rng(20240611);
+    for (std::string& line : SplitLikeBuffer(RandomHtmlish(rng, 500000)))
+        lines.push_back(std::move(line));
+
+    constexpr std::uint32_t kTracked = HC_COMMENT | HC_STRING;
+    std::uniform_int_distribution<std::uint32_t> anyCookie(0, 15);
+    std::uint32_t cookie = 0;
+    int checked = 0;
+    for (const std::string& line : lines) {
+        // Now and then a cookie the chain would not give, bit 2 included.
+        std::uint32_t in = (checked % 7 == 3) ? anyCookie(rng) : cookie;
+        const char* text = line.c_str();
+        int length = static_cast<int>(line.size());
+        std::uint32_t fast = HtmlLineEndCookie(in, text, length);
+        Drawn drawn = Draw(in, line);
+        int count = 0;
+        ASSERT_EQ(fast, SteppedEndCookie(in, line)) << "line '" << line << "' from " << in;
+        ASSERT_EQ(fast & kTracked, drawn.cookie & kTracked) << "line '" << line << "' from " << in;
+        ASSERT_EQ(ColorizeHtmlLine(in, text, length, nullptr, count, DefaultSettings()), fast);
+        cookie = drawn.cookie;
+        ++checked;
+    }
+    EXPECT_GT(checked, 10000);
+}
+
+// Random lines, including tag names that are not words, must keep the runs in order,
+// inside the line, in the five slots and within the room of 3 per character.
+TEST(HtmlParserTest, RunsStayOrderedAndWithinTheirRoom) {
+    SyntaxSettings settings;
+    SyntaxSettings::ResetTags(settings.tagNames);
+    settings.tagNames.insert({"XYZ B", "XYZ X=\"", "XYZ  X=\"\"", "\"", "B -->", "XYZ"});
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<std::uint32_t> anyCookie(0, 15);
+    const std::vector<int> slots = {CI_NORMALTEXT, CI_TAG, CI_COMMENT, CI_STRING, CI_TAGPARAMETER};
+    int lines = 0;
+    for (const std::string& line : SplitLikeBuffer(RandomHtmlish(rng, 300000))) {
+        Drawn drawn = Draw(anyCookie(rng), line, settings);
+        int previous = 0;
+        for (const TextBlock& b : drawn.blocks) {
+            ASSERT_GE(b.startChar, previous) << line;
+            ASSERT_LE(b.startChar, static_cast<int>(line.size())) << line;
+            ASSERT_NE(std::find(slots.begin(), slots.end(), b.colorIndex), slots.end());
+            previous = b.startChar;
+        }
+        if (!line.empty()) {
+            ASSERT_FALSE(drawn.blocks.empty()) << line;
+        }
+        ++lines;
+    }
+    EXPECT_GT(lines, 5000);
+}
+
+}  // namespace
