@@ -1,0 +1,120 @@
+#include "editor/text_view.h"
+#include "res/command_ids.h"
+
+bool CTextView::PreTranslateKey(int key, int modifiers) {
+    if (accelerators.empty()) return false;
+    int command = TranslateAccelerator(accelerators, key, modifiers);
+    if (command == 0) return false;
+    // A key of the table is consumed even when no one carries out its command; a
+    // command reported disabled is not carried out.
+    bool enabled = true;
+    if (OnUpdateCommand(command, enabled) && !enabled) return true;
+    OnCommand(command);
+    return true;
+}
+
+bool CTextView::OnCommand(int id) {
+    switch (id) {
+        case ID_EDIT_CHAR_LEFT:
+            CaretLeft(false);
+            return true;
+        case ID_EDIT_EXT_CHAR_LEFT:
+            CaretLeft(true);
+            return true;
+        case ID_EDIT_CHAR_RIGHT:
+            CaretRight(false);
+            return true;
+        case ID_EDIT_EXT_CHAR_RIGHT:
+            CaretRight(true);
+            return true;
+        case ID_EDIT_WORD_LEFT:
+            CaretWordLeft(false);
+            return true;
+        case ID_EDIT_EXT_WORD_LEFT:
+            CaretWordLeft(true);
+            return true;
+        case ID_EDIT_WORD_RIGHT:
+            CaretWordRight(false);
+            return true;
+        case ID_EDIT_EXT_WORD_RIGHT:
+            CaretWordRight(true);
+            return true;
+        case ID_EDIT_LINE_UP:
+            CaretUp(false);
+            return true;
+        case ID_EDIT_EXT_LINE_UP:
+            CaretUp(true);
+            return true;
+        case ID_EDIT_LINE_DOWN:
+            CaretDown(false);
+            return true;
+        case ID_EDIT_EXT_LINE_DOWN:
+            CaretDown(true);
+            return true;
+        case ID_EDIT_SCROLL_UP:
+            ScrollLineUp();
+            return true;
+        case ID_EDIT_SCROLL_DOWN:
+            ScrollLineDown();
+            return true;
+        case ID_EDIT_PAGE_UP:
+            CaretPageUp(false);
+            return true;
+        case ID_EDIT_EXT_PAGE_UP:
+            CaretPageUp(true);
+            return true;
+        case ID_EDIT_PAGE_DOWN:
+            CaretPageDown(false);
+            return true;
+        case ID_EDIT_EXT_PAGE_DOWN:
+            CaretPageDown(true);
+            return true;
+        case ID_EDIT_LINE_END:
+            CaretLineEnd(false);
+            return true;
+        case ID_EDIT_EXT_LINE_END:
+            CaretLineEnd(true);
+            return true;
+        case ID_EDIT_HOME:
+            CaretLineStart(false);
+            return true;
+        case ID_EDIT_EXT_HOME:
+            CaretLineStart(true);
+            return true;
+        case ID_EDIT_TEXT_BEGIN:
+            CaretTextStart(false);
+            return true;
+        case ID_EDIT_EXT_TEXT_BEGIN:
+            CaretTextStart(true);
+            return true;
+        case ID_EDIT_TEXT_END:
+            CaretTextEnd(false);
+            return true;
+        case ID_EDIT_EXT_TEXT_END:
+            CaretTextEnd(true);
+            return true;
+        case ID_EDIT_COPY:
+            CopySelection();
+            return true;
+        case ID_EDIT_SELECT_ALL:
+            SelectWholeText();
+            return true;
+        case ID_EDIT_CLEAR_BOOKMARKS:
+            return true;  // bound to a key, deliberately inert
+        default:
+            return false;
+    }
+}
+
+bool CTextView::OnUpdateCommand(int id, bool& enabled) {
+    switch (id) {
+        case ID_EDIT_COPY:
+            enabled = HasSelection();
+            return true;
+        case ID_EDIT_SELECT_ALL:
+            enabled = true;
+            return true;
+        default:
+            return false;
+    }
+}

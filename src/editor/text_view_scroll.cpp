@@ -1,0 +1,224 @@
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
+#include "editor/position_update.h"
+#include "editor/text_view.h"
+
+namespace {
+// Pixel distances of far jumps can exceed an int; anything beyond the window is the
+// same to the window (all of it is uncovered), so the amount saturates.
+int ScrollPixels(int oldValue, int newValue, int unit) {
+    std::int64_t d = (std::int64_t(oldValue) - newValue) * unit;
+    return int(std::clamp<std::int64_t>(d, INT_MIN / 2, INT_MAX / 2));
+}
+}  // namespace
+
+void CTextView::ScrollRows(int oldTop, int newTop) {
+    host.ScrollWindow(0, ScrollPixels(oldTop, newTop, LineHeight()), nullptr);
+}
+
+void CTextView::ScrollColumns(int oldFirst, int newFirst) {
+    // The margin stays where it is.
+    CRect client = host.GetClientRect();
+    CRect textArea(client.left + MarginWidth(), client.top, client.right, client.bottom);
+    host.ScrollWindow(ScrollPixels(oldFirst, newFirst, CharWidth()), 0, &textArea);
+}
+
+void CTextView::SetTopLine(int newTop, bool updateNow) {
+    if (newTop == topLine) return;
+    int old = topLine;
+    topLine = newTop;
+    ScrollRows(old, newTop);
+    if (updateNow) host.UpdateWindow();
+    SyncVertScrollBar(true);
+}
+
+void CTextView::SyncVertScrollBar(bool positionOnly) {
+    if (positionOnly) {
+        ScrollInfo info = host.GetScrollInfo(true);
+        info.pos = topLine;
+        host.SetScrollInfo(true, info);
+        return;
+    }
+    int lineCount = ViewLineCount();
+    if (VisibleLineCount() >= lineCount && topLine > 0) {
+        topLine = 0;
+        host.InvalidateRect(nullptr, true);
+    }
+    ScrollInfo info;
+    info.min = 0;
+    info.max = lineCount - 1;
+    info.page = VisibleLineCount();
+    info.pos = topLine;
+    info.trackPos = topLine;
+    host.SetScrollInfo(true, info);
+}
+
+void CTextView::SyncHorzScrollBar(bool positionOnly) {
+    if (positionOnly) {
+        ScrollInfo info = host.GetScrollInfo(false);
+        info.pos = firstColumn;
+        host.SetScrollInfo(false, info);
+        return;
+    }
+    int widest = WidestLine();
+    if (VisibleColumnCount() >= widest && firstColumn > 0) {
+        firstColumn = 0;
+        host.InvalidateRect(nullptr, true);
+        RefreshCaret();
+    }
+    ScrollInfo info;
+    info.min = 0;
+    info.max = widest - 1;  // -1 for a text of empty lines: the bar is disabled
+    info.page = VisibleColumnCount();
+    info.pos = firstColumn;
+    info.trackPos = firstColumn;
+    host.SetScrollInfo(false, info);
+}
+
+void CTextView::OnVScroll(int code, int pos) {
+    int page = host.GetScrollInfo(true).page;
+    int lineCount = ViewLineCount();
+    int top = topLine;
+    switch (code) {
+        case SB_LINEUP:
+            top = topLine - 1;
+            break;
+        case SB_LINEDOWN:
+            top = topLine + 1;
+            break;
+        case SB_PAGEUP:
+            top = topLine - page + 1;
+            break;
+        case SB_PAGEDOWN:
+            top = topLine + page - 1;
+            break;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK:
+            top = pos;
+            break;
+        case SB_TOP:
+            top = 0;
+            break;
+        case SB_BOTTOM:
+            top = lineCount - VisibleLineCount() + 1;
+            break;
+        default:
+            return;
+    }
+    top = std::max(top, 0);
+    top = std::min(top, lineCount - 1);
+    if (top != topLine) {
+        int old = topLine;
+        topLine = top;
+        ScrollRows(old, top);
+        host.UpdateWindow();
+    }
+    SyncVertScrollBar(true);
+}
+
+void CTextView::OnHScroll(int code, int pos) {
+    int page = host.GetScrollInfo(false).page;
+    int widest = WidestLine();
+    int first = firstColumn;
+    switch (code) {
+        case SB_LINEUP:
+            first = firstColumn - 1;
+            break;
+        case SB_LINEDOWN:
+            first = firstColumn + 1;
+            break;
+        case SB_PAGEUP:
+            first = firstColumn - page + 1;
+            break;
+        case SB_PAGEDOWN:
+            first = firstColumn + page - 1;
+            break;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK:
+            first = pos;
+            break;
+        case SB_TOP:
+            first = 0;
+            break;
+        case SB_BOTTOM:
+            first = widest - VisibleColumnCount() + 1;
+            break;
+        default:
+            return;
+    }
+    first = std::min(first, widest - 1);
+    first = std::max(first, 0);
+    if (first != firstColumn) {
+        int old = firstColumn;
+        firstColumn = first;
+        ScrollColumns(old, first);
+        host.UpdateWindow();
+        RefreshCaret();
+    }
+    SyncHorzScrollBar(true);
+}
+
+void CTextView::OnBufferChanged(CBufferView*, const CPositionUpdate* adjust, std::uint32_t flags,
+                                int line) {
+    if (flags & UF_RESET) {
+        ResetViewState();
+        SyncVertScrollBar(false);
+        SyncHorzScrollBar(false);
+        return;
+    }
+    if (flags & UF_SINGLELINE) {
+        // The parse state may change for every line after this one.
+        if (cookies) ForgetCookiesFrom(line);
+        if (lineWidths && line >= 0 && line < lineWidthCount) lineWidths[line] = -1;
+        InvalidateLineSpan(line, -1);
+    } else {
+        if (line == -1) line = 0;
+        int lineCount = ViewLineCount();
+        if (cookies) {
+            if (cookieCount != lineCount) {
+                auto fresh =
+                    std::make_unique_for_overwrite<std::uint32_t[]>(std::size_t(lineCount));
+                int keep = std::min({line, cookiesKnown, lineCount});
+                std::copy_n(cookies.get(), keep, fresh.get());
+                cookies = std::move(fresh);
+                cookieCount = lineCount;
+                cookiesKnown = keep;
+            }
+            ForgetCookiesFrom(line);
+        }
+        if (lineWidths) {
+            if (lineWidthCount != lineCount) {
+                auto fresh = std::make_unique_for_overwrite<int[]>(std::size_t(lineCount));
+                int keep = std::clamp(std::min(line, lineWidthCount), 0, lineCount);
+                std::copy_n(lineWidths.get(), keep, fresh.get());
+                std::fill(fresh.get() + keep, fresh.get() + lineCount, -1);
+                lineWidths = std::move(fresh);
+                lineWidthCount = lineCount;
+            }
+            ForgetWidthsFrom(line);
+        }
+        InvalidateLineSpan(line, -1);
+    }
+
+    if (adjust) {
+        adjust->AdjustPoint(cursorPos);
+        adjust->AdjustPoint(selStart);
+        adjust->AdjustPoint(selEnd);
+        adjust->AdjustPoint(anchorPos);
+        if (draggingText) {
+            adjust->AdjustPoint(draggedBegin);
+            adjust->AdjustPoint(draggedEnd);
+        }
+        CPoint top(0, topLine);
+        adjust->AdjustPoint(top);
+        topLine = top.y;
+        RefreshCaret();
+    }
+    if (flags & UF_VERTRANGE) SyncVertScrollBar(false);
+    if (flags & UF_HORZRANGE) {
+        widestLine = -1;
+        if (!horzBarLocked) SyncHorzScrollBar(false);
+    }
+}

@@ -1,0 +1,292 @@
+// Text view: construction, fonts, cell metrics, tab expansion and the per-line caches.
+
+#include <cstring>
+
+#include "res/command_ids.h"
+#include "text_view_fixture.h"
+
+namespace testing_host {
+namespace {
+
+TEST_F(TextViewTest, CreationSetsTheFixedSysBaseFontAndTheKeyTable) {
+    view.OnCreate();
+    const LOGFONTA& lf = view.BaseFont();
+    EXPECT_STREQ(lf.lfFaceName, "FixedSys");
+    EXPECT_EQ(lf.lfHeight, 0);
+    EXPECT_EQ(lf.lfWeight, 400);
+    EXPECT_EQ(lf.lfItalic, 0);
+    EXPECT_EQ(lf.lfCharSet, 1);
+    EXPECT_TRUE(view.PreTranslateKey(VK_RIGHT, 0));
+}
+
+TEST_F(TextViewTest, WithoutABufferTheViewIsOneEmptyLine) {
+    EXPECT_EQ(view.ViewLineCount(), 1);
+    EXPECT_EQ(view.ViewLineLength(0), 0);
+    EXPECT_EQ(view.ViewLineFlags(0), 0u);
+    EXPECT_EQ(view.ViewLineWidth(0), 0);
+    EXPECT_EQ(view.WidestLine(), 0);
+    std::string text = "untouched";
+    view.CopyRangeText(CPoint(0, 0), CPoint(0, 0), text);
+    EXPECT_EQ(text, "");
+}
+
+TEST_F(TextViewTest, ABufferWithoutLinesYetShowsOneEmptyLine) {
+    CTextBuffer empty;
+    view.OnCreate();
+    view.ConnectBuffer(&empty);
+    view.OnSetFocus();
+    EXPECT_EQ(view.ViewLineCount(), 1);
+    view.OnCommand(ID_EDIT_TEXT_END);
+    view.OnCommand(ID_EDIT_SELECT_ALL);
+    view.OnCommand(ID_EDIT_COPY);
+    RecordingSurface window;
+    view.OnDraw(window);
+    EXPECT_EQ(view.CursorPos(), CPoint(0, 0));
+    EXPECT_FALSE(host.clipboard);
+    view.DisconnectBuffer();
+}
+
+TEST_F(TextViewTest, RowsAreAtLeastSixteenPixelsHigh) {
+    struct Case {
+        CSize x;
+        int height, width;
+    } cases[] = {{{8, 14}, 16, 8}, {{8, 16}, 16, 8}, {{10, 21}, 21, 10}, {{0, 12}, 16, 1}};
+    for (const Case& c : cases) {
+        host.cell = c.x;
+        view.ApplyFont(view.BaseFont());
+        EXPECT_EQ(view.LineHeight(), c.height) << c.x.cy;
+        EXPECT_EQ(view.CharWidth(), c.width) << c.x.cx;
+    }
+}
+
+TEST_F(TextViewTest, VisibleCountsFollowTheClientAreaAfterAResize) {
+    EXPECT_EQ(view.VisibleLineCount(), 30);
+    EXPECT_EQ(view.VisibleColumnCount(), 40);
+    host.client = CRect(0, 0, 20 + 8 * 10 + 7, 16 * 5 + 15);
+    EXPECT_EQ(view.VisibleLineCount(), 30) << "cached until the size changes";
+    view.OnSize();
+    EXPECT_EQ(view.VisibleLineCount(), 5);
+    EXPECT_EQ(view.VisibleColumnCount(), 10);
+}
+
+TEST_F(TextViewTest, FontsAreMadeOncePerStyleFromTheBaseDescription) {
+    view.OnCreate();
+    auto* normal = static_cast<FakeFont*>(view.FontFor(false, false));
+    auto* bold = static_cast<FakeFont*>(view.FontFor(false, true));
+    auto* italic = static_cast<FakeFont*>(view.FontFor(true, false));
+    auto* both = static_cast<FakeFont*>(view.FontFor(true, true));
+    EXPECT_FALSE(normal->Bold() || normal->Italic());
+    EXPECT_TRUE(bold->Bold() && !bold->Italic());
+    EXPECT_TRUE(!italic->Bold() && italic->Italic());
+    EXPECT_TRUE(both->Bold() && both->Italic());
+    EXPECT_STREQ(both->lf.lfFaceName, "FixedSys");
+    EXPECT_EQ(view.FontFor(false, true), bold);
+    EXPECT_EQ(host.fontsCreated.size(), 4u);
+    // The base description keeps the last style asked for.
+    EXPECT_EQ(view.BaseFont().lfWeight, 700);
+    EXPECT_EQ(view.BaseFont().lfItalic, 1);
+}
+
+TEST_F(TextViewTest, AFontThatCannotBeMadeFallsBackToTheWindowFontAndIsRetried) {
+    host.failFonts = true;
+    EXPECT_EQ(view.FontFor(false, false), host.WindowFont());
+    EXPECT_EQ(view.FontFor(false, false), host.WindowFont());
+    EXPECT_EQ(host.fontsCreated.size(), 2u);
+    host.failFonts = false;
+    EXPECT_NE(view.FontFor(false, false), host.WindowFont());
+}
+
+TEST_F(TextViewTest, ApplyFontForgetsFontsMetricsAndTheRowCache) {
+    Load({"abc"});
+    RecordingSurface window;
+    view.OnDraw(window);
+    ASSERT_TRUE(view.lineCache);
+    view.FontFor(false, false);
+    std::size_t made = host.fontsCreated.size();
+
+    LOGFONTA lf{};
+    std::strcpy(lf.lfFaceName, "Courier New");
+    lf.lfHeight = -13;
+    host.cell = CSize(9, 18);
+    view.ApplyFont(lf);
+
+    EXPECT_FALSE(view.lineCache);
+    EXPECT_EQ(view.LineHeight(), 18);
+    EXPECT_EQ(host.fontsCreated.size(), made + 1);
+    EXPECT_STREQ(host.fontsCreated.back().lfFaceName, "Courier New");
+    ASSERT_FALSE(host.invalidations.empty());
+    EXPECT_TRUE(host.invalidations.back().all && host.invalidations.back().erase);
+    EXPECT_EQ(host.vert.page, 480 / 18);
+}
+
+// --- tab expansion
+
+TEST_F(TextViewTest, TabsAdvanceToTheNextMultipleOfFour) {
+    Load({"a\tb", "abc\tx", "abcd\tx", "\t\t", "", "\xE9\x80z"});
+    struct Case {
+        int line, charIndex, column;
+    } cases[] = {
+        {0, 0, 0},  {0, 1, 1}, {0, 2, 4}, {0, 3, 5},  // a tab after one letter takes 3
+        {1, 4, 4},  {1, 5, 5},                        // a tab at column 3 takes 1
+        {2, 5, 8},  {2, 6, 9},                        // a tab at column 4 takes 4
+        {3, 1, 4},  {3, 2, 8}, {4, 0, 0}, {5, 3, 3},  // high bytes take one column each
+        {0, 99, 5},                                   // past the end counts the whole line
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(view.ColumnOf(c.line, c.charIndex), c.column) << c.line << "," << c.charIndex;
+    EXPECT_EQ(view.ViewLineWidth(0), 5);
+    EXPECT_EQ(view.ViewLineWidth(2), 9);
+    EXPECT_EQ(view.ViewLineWidth(4), 0);
+}
+
+TEST_F(TextViewTest, CharAtColumnSnapsInsideATabToItsNearerSide) {
+    Load({"\tx", "abc", "ab\tc"});
+    struct Case {
+        int line, column, index;
+    } cases[] = {
+        {0, 0, 0}, {0, 1, 0}, {0, 2, 0}, {0, 3, 1}, {0, 4, 1}, {0, 5, 2}, {0, 40, 2}, {1, 2, 2},
+        {1, 3, 3}, {1, 9, 3}, {2, 2, 2}, {2, 3, 3}, {2, 4, 3}, {2, 5, 4},  // a two-column tab: half
+                                                                           // a tab size snaps past
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(view.CharAtColumn(c.line, c.column), c.index) << c.line << "," << c.column;
+}
+
+TEST_F(TextViewTest, ExpandTabsGivesTabsTheirWidthInTheWholeLine) {
+    const char* chars = "ab\tc\td";
+    std::string out = "junk";
+    view.ExpandTabs(chars, 2, 3, out);
+    EXPECT_EQ(out, "  c   ");
+    view.ExpandTabs(chars, 0, 6, out);
+    EXPECT_EQ(out, "ab  c   d");
+    view.ExpandTabs(chars, 1, 0, out);
+    EXPECT_EQ(out, "");
+}
+
+// --- caches
+
+TEST_F(TextViewTest, WidestLineScansEveryLineOnceAndIsForgottenOnRangeChanges) {
+    Load({"a\tb", "abcdef", "xy"});
+    EXPECT_EQ(view.WidestLine(), 6);
+    EXPECT_EQ(view.lineWidthCount, 3);
+    for (int line = 0; line < 3; ++line) EXPECT_GE(view.CachedWidth(line), 0);
+
+    int endLine, endChar;
+    buffer.InsertString(nullptr, 2, 2, "\t\t1234", endLine, endChar);
+    EXPECT_EQ(view.WidestLine(), 12);
+}
+
+TEST_F(TextViewTest, ASingleLineChangeForgetsItsWidthAndTheCookiesFromItOn) {
+    LoadNumbered(20);
+    view.parser = [](std::uint32_t c, int, TextBlock*, int&) { return c + 1; };
+    view.WidestLine();
+    view.EndCookie(19);
+    // Keeps the scroll-bar update from measuring every line again.
+    view.horzBarLocked = true;
+
+    int endLine, endChar;
+    buffer.InsertString(nullptr, 7, 0, "zz", endLine, endChar);
+
+    EXPECT_EQ(view.CachedCookie(6), 7u);
+    for (int line = 7; line < 20; ++line)
+        EXPECT_EQ(view.CachedCookie(line), CTextView::kUnknownCookie);
+    EXPECT_EQ(view.CachedWidth(7), -1);
+    EXPECT_EQ(view.CachedWidth(6), 6);
+    EXPECT_EQ(view.CachedWidth(8), 6);
+}
+
+TEST_F(TextViewTest, AddingLinesResizesBothCachesAndForgetsFromTheChangedLine) {
+    LoadNumbered(20);
+    view.parser = [](std::uint32_t c, int, TextBlock*, int&) { return c + 1; };
+    view.WidestLine();
+    view.EndCookie(19);
+    // Keeps the scroll-bar update from measuring every line again.
+    view.horzBarLocked = true;
+
+    int endLine, endChar;
+    buffer.InsertString(nullptr, 5, 2, "\r\n\r\n", endLine, endChar);
+
+    EXPECT_EQ(view.cookieCount, 22);
+    EXPECT_EQ(view.lineWidthCount, 22);
+    EXPECT_EQ(view.CachedCookie(4), 5u);
+    EXPECT_EQ(view.CachedCookie(5), CTextView::kUnknownCookie);
+    EXPECT_EQ(view.CachedWidth(4), 6);
+    for (int line = 5; line < 22; ++line) EXPECT_EQ(view.CachedWidth(line), -1) << line;
+
+    view.parseCalls.clear();
+    EXPECT_EQ(view.EndCookie(21), 22u);
+    ASSERT_EQ(view.parseCalls.size(), 17u);
+    EXPECT_EQ(view.parseCalls.front().line, 5);
+    EXPECT_EQ(view.parseCalls.front().cookie, 5u);
+}
+
+TEST_F(TextViewTest, EndCookieParsesUnknownLinesOnceInOrderWithoutBlocks) {
+    LoadNumbered(10);
+    view.parser = [](std::uint32_t c, int line, TextBlock*, int&) { return c * 10 + line + 1; };
+    EXPECT_EQ(view.EndCookie(-1), 0u);
+    EXPECT_TRUE(view.parseCalls.empty());
+    EXPECT_EQ(view.EndCookie(2), 123u);
+    ASSERT_EQ(view.parseCalls.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(view.parseCalls[i].line, i);
+        EXPECT_FALSE(view.parseCalls[i].withBlocks);
+    }
+    EXPECT_EQ(view.parseCalls[2].cookie, 12u);
+    view.EndCookie(1);
+    view.EndCookie(2);
+    EXPECT_EQ(view.parseCalls.size(), 3u) << "known entries are not parsed again";
+}
+
+TEST_F(TextViewTest, ConnectingAndReloadingStartAtTheTopWithNothingSelected) {
+    LoadNumbered(100);
+    view.OnVScroll(SB_THUMBTRACK, 40);
+    Select(CPoint(1, 41), CPoint(3, 45));
+    view.showInactiveSelection = true;
+
+    buffer.LoadWholeText(nullptr, "fresh\r\ntext");
+
+    EXPECT_EQ(view.topLine, 0);
+    EXPECT_EQ(view.CursorPos(), CPoint(0, 0));
+    EXPECT_EQ(view.AnchorPos(), CPoint(0, 0));
+    EXPECT_FALSE(view.HasSelection());
+    EXPECT_FALSE(view.showInactiveSelection);
+    EXPECT_EQ(view.idealColumn, -1);
+    EXPECT_EQ(host.vert.max, 1);
+}
+
+TEST_F(TextViewTest, DisconnectingLeavesTheBufferAndDestroyingTheViewDoesToo) {
+    Load({"abc"});
+    view.OnDestroy();
+    EXPECT_EQ(view.Buffer(), nullptr);
+    EXPECT_FALSE(view.PreTranslateKey(VK_RIGHT, 0)) << "the key table is gone with the window";
+    int endLine, endChar;
+    buffer.InsertString(nullptr, 0, 0, "x", endLine, endChar);
+    EXPECT_EQ(view.ViewLineCount(), 1);
+
+    {
+        RecordingHost otherHost;
+        CTextView other(otherHost);
+        other.ConnectBuffer(&buffer);
+    }
+    // The destroyed view must no longer be notified.
+    buffer.InsertString(nullptr, 0, 0, "y", endLine, endChar);
+    EXPECT_EQ(buffer.Line(0), "yxabc");
+}
+
+TEST_F(TextViewTest, InitialUpdateConnectsTheDefaultBuffer) {
+    class DefaultBufferView : public CTextView {
+    public:
+        DefaultBufferView(WindowHost& h, CTextBuffer& b) : CTextView(h), own(b) {}
+        CTextBuffer* DefaultBuffer() override { return &own; }
+        CTextBuffer& own;
+    };
+    buffer.LoadWholeText(nullptr, "one\r\ntwo");
+    DefaultBufferView v(host, buffer);
+    v.OnCreate();
+    v.OnInitialUpdate();
+    EXPECT_EQ(v.Buffer(), &buffer);
+    EXPECT_EQ(v.ViewLineCount(), 2);
+}
+
+}  // namespace
+}  // namespace testing_host
