@@ -2,6 +2,9 @@
 
 // Command numbers shared by menus, keys, the toolbar and the handlers.
 enum CommandId : int {
+    // Separators of the toolbar and the status bar's message pane carry no command.
+    ID_SEPARATOR = 0,
+
     ID_VIEW_SOURCE = 32771,
     ID_VIEW_PREVIEW = 32772,
     ID_OPTIONS = 32774,
@@ -59,6 +62,8 @@ enum CommandId : int {
     ID_FILE_MRU_FILE1 = 57616,  // ..57631
     ID_FILE_MRU_LAST = 57631,
 
+    ID_EDIT_CLEAR = 57632,
+    ID_EDIT_CLEAR_ALL = 57633,
     ID_EDIT_COPY = 57634,
     ID_EDIT_CUT = 57635,
     ID_EDIT_FIND = 57636,
@@ -73,15 +78,20 @@ enum CommandId : int {
     ID_WINDOW_ARRANGE = 57649,
     ID_WINDOW_CASCADE = 57650,
     ID_WINDOW_TILE_HORZ = 57651,
+    ID_WINDOW_TILE_VERT = 57652,
+    ID_WINDOW_SPLIT = 57653,
 
     ID_APP_ABOUT = 57664,
     ID_APP_EXIT = 57665,
     ID_NEXT_PANE = 57680,
     ID_PREV_PANE = 57681,
 
+    ID_INDICATOR_EXT = 59136,
     ID_INDICATOR_CAPS = 59137,
     ID_INDICATOR_NUM = 59138,
     ID_INDICATOR_SCRL = 59139,
+    ID_INDICATOR_OVR = 59140,
+    ID_INDICATOR_REC = 59141,
     ID_VIEW_TOOLBAR = 59392,
     ID_VIEW_STATUS_BAR = 59393,
 };
@@ -94,4 +104,30 @@ enum ResourceId : int {
     IDC_MARGIN_CURSOR = 22900,
     IDR_TEXT_VIEW_ACCEL = 22901,
     IDB_MARGIN_ICONS = 22902,
+};
+
+// String numbers that belong to no command (command strings use the command's number;
+// string 128 is the main window title, 129 the document template).
+enum StringId : int {
+    IDS_TEXT_NOT_FOUND = 8606,
+    IDS_HTML_FILTER_PATTERNS = 32773,
+    IDS_APP_NAME = 57344,
+    IDS_IDLE_MESSAGE = 57345,
+
+    // Prompts for the window (system) menu commands.
+    IDS_SC_SIZE = 61184,
+    IDS_SC_MOVE = 61185,
+    IDS_SC_MINIMIZE = 61186,
+    IDS_SC_MAXIMIZE = 61187,
+    IDS_SC_NEXT_WINDOW = 61188,
+    IDS_SC_PREV_WINDOW = 61189,
+    IDS_SC_CLOSE = 61190,
+    IDS_SC_RESTORE = 61202,
+    IDS_SC_TASK_LIST = 61203,
+    IDS_SC_ACTIVATE_CHILD = 61215,
+
+    IDS_OPEN_FILE_TITLE = 61440,
+    IDS_SAVE_FILE_TITLE = 61441,
+    IDS_ALL_FILES_FILTER = 61442,
+    IDS_PREVIEW_CLOSE = 61445,
 };
