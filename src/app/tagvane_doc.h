@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QString>
+#include <string>
 
 #include "editor/text_buffer.h"
 
 class QWidget;
+class CTagvaneView;
+class CViewHTMLSrc;
 
 // One open HTML file: owns its text and reads and writes the file.
 class CTagvaneDoc {
@@ -24,10 +27,16 @@ public:
     // stays modified.
     bool OnSaveDocument(const QString& path, QWidget* messageParent);
 
+    // The whole text, lines joined with CR LF; what is saved and previewed.
+    std::string GetSourceText() const { return buffer.GetWholeText(); }
+
     const QString& PathName() const { return pathName; }
     const QString& Title() const { return title; }
     void SetPathName(const QString& path);
 
+    // The views of the document's window; set by the window as it makes them, not owned.
+    CTagvaneView* previewView = nullptr;
+    CViewHTMLSrc* sourceView = nullptr;
     CTextBuffer buffer;
 
 private:
