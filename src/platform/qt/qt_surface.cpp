@@ -1,0 +1,159 @@
+#include "platform/qt/qt_surface.h"
+
+#include <QFontMetrics>
+#include <QGlyphRun>
+#include <QPaintDevice>
+#include <QRawFont>
+#include <algorithm>
+
+#include "platform/code_page.h"
+#include "platform/qt/qt_font.h"
+#include "platform/qt/qt_image_list.h"
+
+namespace {
+
+QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+QRect ToQRect(const CRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+
+QString ToQString(std::string_view bytes) {
+    std::u16string text = BytesToUtf16(bytes);
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Glyph runs are positioned in device-independent pixels of the screen; a printer has
+// its own resolution and goes through the painter's own text layout instead.
+bool ScreenLike(const QPaintDevice* device) {
+    int type = device ? device->devType() : 0;
+    return type == QInternal::Widget || type == QInternal::Image || type == QInternal::Pixmap;
+}
+
+}  // namespace
+
+template <class Base>
+void QtPainterSurface<Base>::FillSolidRect(const CRect& rect, COLORREF color) {
+    if (rect.IsRectEmpty()) return;
+    painter->fillRect(ToQRect(rect), ToQColor(color));
+}
+
+template <class Base>
+Font* QtPainterSurface<Base>::SelectFont(Font* font) {
+    Font* previous = selected;
+    selected = font;
+    if (auto* qt = dynamic_cast<QtFont*>(font)) painter->setFont(qt->qfont());
+    return previous;
+}
+
+template <class Base>
+QFont QtPainterSurface<Base>::CurrentFont() const {
+    if (auto* qt = dynamic_cast<QtFont*>(selected)) return qt->qfont();
+    return painter->font();
+}
+
+template <class Base>
+void QtPainterSurface<Base>::DrawCellText(int x, int y, int cellWidth, int rowHeight,
+                                          std::string_view text, const CRect& clip) {
+    if (text.empty() || clip.IsRectEmpty() || cellWidth <= 0) return;
+    const QRect clipRect = ToQRect(clip);
+    const int n = static_cast<int>(text.size());
+    const QRect cells(x, y, cellWidth * n, rowHeight);
+    const QRect opaque = cells & clipRect;
+    if (opaque.isEmpty()) return;
+    painter->fillRect(opaque, ToQColor(bkColor));
+
+    // Only the cells that meet the clip need a glyph; a neighbour on each side is kept
+    // for italic overhang.
+    const int first = std::max(0, (clipRect.left() - x) / cellWidth - 1);
+    const int last = std::min(n, (clipRect.right() + 1 - x + cellWidth - 1) / cellWidth + 1);
+    if (first >= last) return;
+
+    const QString chars = ToQString(text.substr(first, last - first));
+    auto* qtFont = dynamic_cast<QtFont*>(selected);
+    const QFont font = qtFont ? qtFont->qfont() : painter->font();
+    const qreal baseline = y + QFontMetricsF(font, painter->device()).ascent();
+
+    painter->save();
+    painter->setClipRect(clipRect, Qt::IntersectClip);
+    painter->setPen(ToQColor(textColor));
+    painter->setFont(font);
+
+    const bool useRaw = qtFont && ScreenLike(painter->device()) && qtFont->RawFont().isValid();
+    QList<quint32> glyphs;
+    if (useRaw) glyphs = qtFont->RawFont().glyphIndexesForString(chars);
+    QList<quint32> runGlyphs;
+    QList<QPointF> runPositions;
+    for (int i = 0; i < chars.size(); ++i) {
+        const QChar ch = chars.at(i);
+        if (ch.unicode() <= 0x20 || ch.unicode() == 0x7F) continue;  // blanks and controls
+        const QPointF at(x + (first + i) * cellWidth, baseline);
+        if (useRaw && i < glyphs.size() && glyphs.at(i) != 0) {
+            runGlyphs.append(glyphs.at(i));
+            runPositions.append(at);
+        } else {
+            // Not in this font (or no glyph source): let the painter find a fallback.
+            painter->drawText(at, QString(ch));
+        }
+    }
+    if (!runGlyphs.isEmpty()) {
+        QGlyphRun run;
+        run.setRawFont(qtFont->RawFont());
+        run.setGlyphIndexes(runGlyphs);
+        run.setPositions(runPositions);
+        painter->drawGlyphRun(QPointF(0, 0), run);
+    }
+    // Glyph runs carry no decoration of their own; draw it across the cells.
+    if (font.underline() || font.strikeOut()) {
+        QFontMetricsF fm(font, painter->device());
+        const qreal x0 = x + first * cellWidth;
+        const qreal x1 = x + last * cellWidth;
+        const qreal w = std::max<qreal>(1.0, fm.lineWidth());
+        if (font.underline())
+            painter->fillRect(QRectF(x0, baseline + fm.underlinePos(), x1 - x0, w),
+                              ToQColor(textColor));
+        if (font.strikeOut())
+            painter->fillRect(QRectF(x0, baseline - fm.strikeOutPos(), x1 - x0, w),
+                              ToQColor(textColor));
+    }
+    painter->restore();
+}
+
+template <class Base>
+CSize QtPainterSurface<Base>::TextExtent(std::string_view text) {
+    QFontMetrics fm(CurrentFont(), painter->device());
+    return CSize(fm.horizontalAdvance(ToQString(text)), fm.height());
+}
+
+template <class Base>
+void QtPainterSurface<Base>::DrawImage(const ImageList& images, int index, int x, int y) {
+    auto* list = dynamic_cast<const QtImageList*>(&images);
+    if (!list || index < 0 || index >= list->Count()) return;
+    painter->drawPixmap(QPoint(x, y), list->Pixmap(), list->IconRect(index));
+}
+
+template <class Base>
+std::unique_ptr<OffscreenSurface> QtPainterSurface<Base>::CreateCompatible(int width, int height) {
+    const QPaintDevice* device = painter->device();
+    qreal ratio = device ? device->devicePixelRatioF() : 1.0;
+    return std::make_unique<QtOffscreenSurface>(width, height, ratio);
+}
+
+template <class Base>
+void QtPainterSurface<Base>::Blit(const OffscreenSurface& source, int x, int y) {
+    if (auto* offscreen = dynamic_cast<const QtOffscreenSurface*>(&source))
+        painter->drawImage(QPoint(x, y), offscreen->Image());
+}
+
+template class QtPainterSurface<Surface>;
+template class QtPainterSurface<OffscreenSurface>;
+
+QtOffscreenSurface::QtOffscreenSurface(int width, int height, qreal pixelRatio)
+    : QtPainterSurface(&imagePainter),
+      size(width, height),
+      image(std::max(1, qRound(std::max(1, width) * pixelRatio)),
+            std::max(1, qRound(std::max(1, height) * pixelRatio)), QImage::Format_RGB32) {
+    image.setDevicePixelRatio(pixelRatio);
+    image.fill(Qt::white);
+    imagePainter.begin(&image);
+}
+
+QtOffscreenSurface::~QtOffscreenSurface() { imagePainter.end(); }

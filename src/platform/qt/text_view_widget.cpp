@@ -1,0 +1,766 @@
+#include "platform/qt/text_view_widget.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QDrag>
+#include <QFocusEvent>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <algorithm>
+#include <mutex>
+
+#include "editor/text_view.h"
+#include "platform/code_page.h"
+#include "platform/qt/qt_image_list.h"
+#include "platform/qt/qt_surface.h"
+#include "res/accelerators.h"
+#include "res/command_ids.h"
+
+// The icons live in the library's resources; a static library has to register them
+// itself (at global scope: the macro declares a function of that name).
+static void InitIconResources() {
+    static std::once_flag once;
+    std::call_once(once, [] { Q_INIT_RESOURCE(icons); });
+}
+
+namespace {
+
+constexpr int kWheelNotch = 120;
+// The hot spot of the margin pointer: the tip of its arrow (see res/icons/make_icons.py).
+constexpr int kMarginCursorHotX = 16;
+constexpr int kMarginCursorHotY = 0;
+
+QRect ToQRect(const CRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+CPoint ToCPoint(const QPoint& p) { return CPoint(p.x(), p.y()); }
+
+QString ToQString(std::string_view bytes) {
+    std::u16string text = BytesToUtf16(bytes);
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string ToBytes(const QString& text) {
+    return Utf16ToBytes(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                            static_cast<std::size_t>(text.size())));
+}
+
+// The digit a shifted digit key gives on the usual layout, so that Ctrl+Shift+digit
+// still names its digit.
+int DigitOfShiftedSymbol(int key) {
+    switch (key) {
+        case Qt::Key_ParenRight:
+            return '0';
+        case Qt::Key_Exclam:
+            return '1';
+        case Qt::Key_At:
+            return '2';
+        case Qt::Key_NumberSign:
+            return '3';
+        case Qt::Key_Dollar:
+            return '4';
+        case Qt::Key_Percent:
+            return '5';
+        case Qt::Key_AsciiCircum:
+            return '6';
+        case Qt::Key_Ampersand:
+            return '7';
+        case Qt::Key_Asterisk:
+            return '8';
+        case Qt::Key_ParenLeft:
+            return '9';
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+TextViewWidget::TextViewWidget(QWidget* parent) : QAbstractScrollArea(parent) {
+    InitIconResources();
+    setFocusPolicy(Qt::StrongFocus);
+    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // Bars that are not needed are shown disabled, so the text area never jumps.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    verticalScrollBar()->setEnabled(false);
+    horizontalScrollBar()->setEnabled(false);
+    // The view paints every pixel itself.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setAutoFillBackground(false);
+    viewport()->setMouseTracking(true);
+    viewport()->setCursor(Qt::IBeamCursor);
+
+    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            [this](int action) { OnScrollAction(true, action); });
+    connect(horizontalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            [this](int action) { OnScrollAction(false, action); });
+    connect(verticalScrollBar(), &QAbstractSlider::sliderReleased, this,
+            [this] { OnSliderReleased(true); });
+    connect(horizontalScrollBar(), &QAbstractSlider::sliderReleased, this,
+            [this] { OnSliderReleased(false); });
+    connect(&caretTimer, &QTimer::timeout, this, [this] { ToggleCaretBlink(); });
+}
+
+TextViewWidget::~TextViewWidget() {
+    if (view && created) view->OnDestroy();
+    destroyed = true;
+    caretTimer.stop();
+    for (auto& [id, timer] : timers) timer->stop();
+    view.reset();
+}
+
+void TextViewWidget::SetView(std::unique_ptr<CTextView> newView) {
+    view = std::move(newView);
+    if (!view) return;
+    created = true;
+    view->OnCreate();
+}
+
+void TextViewWidget::InitialUpdate(CTextBuffer* buffer) {
+    if (!view) return;
+    view->OnInitialUpdate();
+    if (buffer) view->ConnectBuffer(buffer);
+}
+
+// --- window
+
+bool TextViewWidget::WindowExists() const { return created && !destroyed; }
+
+CRect TextViewWidget::GetClientRect() const {
+    QRect r = viewport()->rect();
+    return CRect(0, 0, r.width(), r.height());
+}
+
+void TextViewWidget::InvalidateRect(const CRect* rect, bool /*erase: every pixel is painted*/) {
+    QRect area = rect ? ToQRect(*rect) & viewport()->rect() : viewport()->rect();
+    if (area.isEmpty()) return;
+    dirty += area;
+    viewport()->update(area);
+}
+
+void TextViewWidget::ScrollWindow(int dx, int dy, const CRect* clip) {
+    const QRect area = clip ? ToQRect(*clip) & viewport()->rect() : viewport()->rect();
+    if (area.isEmpty() || (dx == 0 && dy == 0)) return;
+    // Areas still waiting for their paint move with the pixels; repaint them where
+    // they land, and paint the strip the move uncovers.
+    QRegion pending = dirty & area;
+    QRegion moved = pending.translated(dx, dy) & area;
+    const QRect kept = area.translated(dx, dy) & area;
+    QRegion uncovered = QRegion(area) - QRegion(kept);
+    // A glyph may reach into the next cell; one more step of the moved pixels beside
+    // the uncovered strip is painted again, so the seam looks like a fresh paint.
+    if (!kept.isEmpty()) {
+        const int sx = std::min(std::abs(dx), kept.width());
+        const int sy = std::min(std::abs(dy), kept.height());
+        if (dx > 0) uncovered += QRect(kept.left(), kept.top(), sx, kept.height());
+        if (dx < 0) uncovered += QRect(kept.right() + 1 - sx, kept.top(), sx, kept.height());
+        if (dy > 0) uncovered += QRect(kept.left(), kept.top(), kept.width(), sy);
+        if (dy < 0) uncovered += QRect(kept.left(), kept.bottom() + 1 - sy, kept.width(), sy);
+    }
+    const QRegion repaint = moved + uncovered;
+    dirty += repaint;
+    // The caret's pixels move too; the caret itself is painted where it now is.
+    QRect caret = CaretRect();
+    if (clip)
+        viewport()->scroll(dx, dy, area);
+    else
+        viewport()->scroll(dx, dy);
+    viewport()->update(repaint);
+    if (caretShown && !caret.isEmpty()) {
+        viewport()->update(caret.translated(dx, dy));
+        viewport()->update(caret);
+    }
+}
+
+void TextViewWidget::UpdateWindow() {
+    if (!dirty.isEmpty() && viewport()->isVisible()) viewport()->repaint(dirty);
+}
+
+// --- caret
+
+QRect TextViewWidget::CaretRect() const { return QRect(caretPos, caretSize); }
+
+void TextViewWidget::UpdateCaretArea() {
+    if (!caretSize.isEmpty()) viewport()->update(CaretRect());
+}
+
+void TextViewWidget::RestartCaretBlink() {
+    caretOn = true;
+    UpdateCaretArea();
+    int flash = QApplication::cursorFlashTime();
+    if (flash > 0)
+        caretTimer.start(flash / 2);
+    else
+        caretTimer.stop();
+}
+
+void TextViewWidget::ToggleCaretBlink() {
+    caretOn = !caretOn;
+    UpdateCaretArea();
+}
+
+void TextViewWidget::CreateSolidCaret(int width, int height) {
+    // A new caret starts hidden, as the window system's does.
+    HideCaret();
+    caretSize = QSize(std::max(0, width), std::max(0, height));
+}
+
+void TextViewWidget::SetCaretPos(CPoint p) {
+    QPoint to(p.x, p.y);
+    if (to == caretPos) return;
+    if (caretShown) UpdateCaretArea();
+    caretPos = to;
+    if (caretShown) RestartCaretBlink();
+}
+
+void TextViewWidget::ShowCaret() {
+    if (caretShown) return;
+    caretShown = true;
+    RestartCaretBlink();
+}
+
+void TextViewWidget::HideCaret() {
+    if (!caretShown) return;
+    caretShown = false;
+    caretTimer.stop();
+    UpdateCaretArea();
+}
+
+// --- mouse and keyboard state
+
+void TextViewWidget::SetCapture() { captured = true; }
+
+void TextViewWidget::ReleaseCapture() { captured = false; }
+
+CPoint TextViewWidget::GetCursorPos() const {
+    // While the view holds the mouse, the button is down and Qt sends every move here,
+    // wherever the pointer is; the last one is where the pointer is.
+    if (captured) return ToCPoint(lastMousePos);
+    return ToCPoint(viewport()->mapFromGlobal(QCursor::pos()));
+}
+
+bool TextViewWidget::IsShiftDown() const {
+    Qt::KeyboardModifiers m =
+        eventModifiers ? *eventModifiers : QGuiApplication::queryKeyboardModifiers();
+    return m.testFlag(Qt::ShiftModifier);
+}
+
+bool TextViewWidget::IsCtrlDown() const {
+    Qt::KeyboardModifiers m =
+        eventModifiers ? *eventModifiers : QGuiApplication::queryKeyboardModifiers();
+    return m.testFlag(Qt::ControlModifier);
+}
+
+template <class F>
+void TextViewWidget::WithModifiers(Qt::KeyboardModifiers modifiers, F&& handler) {
+    auto saved = eventModifiers;
+    eventModifiers = modifiers;
+    handler();
+    eventModifiers = saved;
+}
+
+// --- timers
+
+int TextViewWidget::SetTimer(int id, int milliseconds) {
+    if (!WindowExists()) return 0;
+    auto& timer = timers[id];
+    if (!timer) {
+        timer = std::make_unique<QTimer>();
+        connect(timer.get(), &QTimer::timeout, this, [this, id] {
+            if (view && WindowExists()) view->OnTimer(id);
+        });
+    }
+    timer->start(std::max(0, milliseconds));
+    return id;
+}
+
+void TextViewWidget::KillTimer(int id) {
+    auto it = timers.find(id);
+    if (it != timers.end()) it->second->stop();
+}
+
+bool TextViewWidget::IsTimerRunning(int id) const {
+    auto it = timers.find(id);
+    return it != timers.end() && it->second->isActive();
+}
+
+// --- scroll bars
+
+QScrollBar* TextViewWidget::BarOf(bool vertical) const {
+    return vertical ? verticalScrollBar() : horizontalScrollBar();
+}
+
+void TextViewWidget::SetScrollInfo(bool vertical, const ScrollInfo& in) {
+    ScrollInfo& info = vertical ? vinfo : hinfo;
+    const int page = std::max(0, in.page);
+    // Qt's maximum is the last position the thumb can take: a page before the end.
+    const int last = std::max(in.min, page > 0 ? in.max - page + 1 : in.max);
+    info = in;
+    info.page = page;
+    info.pos = std::clamp(in.pos, in.min, last);
+    info.trackPos = info.pos;
+
+    QScrollBar* bar = BarOf(vertical);
+    QSignalBlocker block(bar);
+    bar->setRange(in.min, last);
+    bar->setPageStep(std::max(1, page));
+    bar->setSingleStep(1);
+    bar->setValue(info.pos);
+    bar->setEnabled(last > in.min);
+}
+
+ScrollInfo TextViewWidget::GetScrollInfo(bool vertical) const { return vertical ? vinfo : hinfo; }
+
+void TextViewWidget::OnScrollAction(bool vertical, int action) {
+    QScrollBar* bar = BarOf(vertical);
+    ScrollInfo& info = vertical ? vinfo : hinfo;
+    int code = 0;
+    int pos = 0;
+    switch (action) {
+        case QAbstractSlider::SliderSingleStepAdd:
+            code = SB_LINEDOWN;
+            break;
+        case QAbstractSlider::SliderSingleStepSub:
+            code = SB_LINEUP;
+            break;
+        case QAbstractSlider::SliderPageStepAdd:
+            code = SB_PAGEDOWN;
+            break;
+        case QAbstractSlider::SliderPageStepSub:
+            code = SB_PAGEUP;
+            break;
+        case QAbstractSlider::SliderToMinimum:
+            code = SB_TOP;
+            break;
+        case QAbstractSlider::SliderToMaximum:
+            code = SB_BOTTOM;
+            break;
+        case QAbstractSlider::SliderMove:
+            code = SB_THUMBTRACK;
+            pos = bar->sliderPosition();
+            break;
+        default:
+            return;
+    }
+    if (code == SB_THUMBTRACK) info.trackPos = pos;
+    if (view) {
+        if (vertical)
+            view->OnVScroll(code, pos);
+        else
+            view->OnHScroll(code, pos);
+    }
+    // The view decides where the text goes and sets the bar; Qt's own step is undone.
+    bar->setSliderPosition(info.pos);
+}
+
+void TextViewWidget::OnSliderReleased(bool vertical) {
+    if (!view) return;
+    ScrollInfo& info = vertical ? vinfo : hinfo;
+    int pos = BarOf(vertical)->sliderPosition();
+    info.trackPos = pos;
+    if (vertical) {
+        view->OnVScroll(SB_THUMBPOSITION, pos);
+        view->OnVScroll(SB_ENDSCROLL, 0);
+    } else {
+        view->OnHScroll(SB_THUMBPOSITION, pos);
+        view->OnHScroll(SB_ENDSCROLL, 0);
+    }
+}
+
+void TextViewWidget::scrollContentsBy(int, int) {
+    // Scrolling is the view's business (it moves the pixels through ScrollWindow).
+}
+
+// --- pointer
+
+void TextViewWidget::SetPointer(PointerShape shape) {
+    if (pointer == shape) return;
+    pointer = shape;
+    switch (shape) {
+        case PointerShape::Arrow:
+            viewport()->setCursor(Qt::ArrowCursor);
+            break;
+        case PointerShape::IBeam:
+            viewport()->setCursor(Qt::IBeamCursor);
+            break;
+        case PointerShape::Wait:
+            viewport()->setCursor(Qt::WaitCursor);
+            break;
+        case PointerShape::Margin: {
+            if (!marginCursor) {
+                QPixmap arrow(QStringLiteral(":/icons/margin_cursor.png"));
+                // Without its picture the margin shows no pointer rather than a wrong one.
+                marginCursor = arrow.isNull()
+                                   ? QCursor(Qt::BlankCursor)
+                                   : QCursor(arrow, kMarginCursorHotX, kMarginCursorHotY);
+            }
+            viewport()->setCursor(*marginCursor);
+            break;
+        }
+    }
+}
+
+// --- clipboard and drag
+
+bool TextViewWidget::ClipboardHasText() const {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasText();
+}
+
+bool TextViewWidget::WriteClipboardText(std::string_view bytes) {
+    if (bytes.empty()) return false;
+    QGuiApplication::clipboard()->setText(ToQString(bytes));
+    return true;
+}
+
+bool TextViewWidget::ReadClipboardText(std::string& bytes) {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data || !data->hasText()) return false;
+    QString text = data->text();
+    // Clipboard text ends at its first NUL, as plain text always has.
+    qsizetype nul = text.indexOf(QChar(0));
+    if (nul >= 0) text.truncate(nul);
+    bytes = ToBytes(text);
+    return true;
+}
+
+int TextViewWidget::DoDragDrop(std::string_view bytes, int allowedEffects) {
+    Qt::DropActions actions;
+    if (allowedEffects & DROPEFFECT_COPY) actions |= Qt::CopyAction;
+    if (allowedEffects & DROPEFFECT_MOVE) actions |= Qt::MoveAction;
+    if (!actions) return DROPEFFECT_NONE;
+    auto* data = new QMimeData;
+    data->setText(ToQString(bytes));
+    auto* drag = new QDrag(this);  // Qt deletes it when the drag is over
+    drag->setMimeData(data);
+    Qt::DropAction preferred = (allowedEffects & DROPEFFECT_COPY) ? Qt::CopyAction : Qt::MoveAction;
+    switch (drag->exec(actions, preferred)) {
+        case Qt::CopyAction:
+            return DROPEFFECT_COPY;
+        case Qt::MoveAction:
+            return DROPEFFECT_MOVE;
+        default:
+            return DROPEFFECT_NONE;
+    }
+}
+
+// --- fonts, icons, messages
+
+std::unique_ptr<Font> TextViewWidget::CreateFont(const LOGFONTA& lf) {
+    return std::make_unique<QtFont>(QtFont::FromLogFont(lf));
+}
+
+Font* TextViewWidget::WindowFont() {
+    if (!windowFont) windowFont = std::make_unique<QtFont>(font());
+    return windowFont.get();
+}
+
+CSize TextViewWidget::MeasureText(Font* f, std::string_view text) {
+    auto* qt = dynamic_cast<QtFont*>(f);
+    QFontMetrics fm(qt ? qt->qfont() : font(), viewport());
+    return CSize(fm.horizontalAdvance(ToQString(text)), fm.height());
+}
+
+std::unique_ptr<ImageList> TextViewWidget::LoadImageList(int resourceId) {
+    if (resourceId != IDB_MARGIN_ICONS) return nullptr;
+    return QtImageList::Load(QStringLiteral(":/icons/margin_icons.png"), 16, RGB(255, 255, 255));
+}
+
+int TextViewWidget::MessageBox(std::string_view text, std::string_view caption, int type) {
+    QMessageBox box(this);
+    box.setWindowTitle(caption.empty() ? QApplication::applicationDisplayName()
+                                       : ToQString(caption));
+    // Messages quote the user's text, which is HTML: show it as it is.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(ToQString(text));
+    switch (type & 0xF0) {
+        case 0x10:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case 0x20:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case MB_ICONEXCLAMATION:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case MB_ICONINFORMATION:
+            box.setIcon(QMessageBox::Information);
+            break;
+        default:
+            break;
+    }
+    switch (type & 0x0F) {
+        case MB_OKCANCEL:
+            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+            break;
+        case MB_YESNOCANCEL:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            break;
+        case MB_YESNO:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            break;
+        default:
+            box.setStandardButtons(QMessageBox::Ok);
+            break;
+    }
+    switch (box.exec()) {
+        case QMessageBox::Ok:
+            return IDOK;
+        case QMessageBox::Yes:
+            return IDYES;
+        case QMessageBox::No:
+            return IDNO;
+        default:
+            return (type & 0x0F) == MB_OK ? IDOK : IDCANCEL;
+    }
+}
+
+int TextViewWidget::TrackPopupMenu(int /*menuId*/, CPoint /*clientPoint*/) { return 0; }
+
+void TextViewWidget::MessageBeep() { QApplication::beep(); }
+
+// --- events
+
+std::pair<int, int> TextViewWidget::AcceleratorKey(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers m = event.modifiers();
+    int modifiers = 0;
+    if (m & Qt::ShiftModifier) modifiers |= ACC_SHIFT;
+    if (m & Qt::ControlModifier) modifiers |= ACC_CTRL;
+    if (m & Qt::AltModifier) modifiers |= ACC_ALT;
+
+    const int key = event.key();
+    int vk = 0;
+    switch (key) {
+        case Qt::Key_Backspace:
+            vk = VK_BACK;
+            break;
+        case Qt::Key_Tab:
+            vk = VK_TAB;
+            break;
+        case Qt::Key_Backtab:
+            vk = VK_TAB;
+            modifiers |= ACC_SHIFT;
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            vk = VK_RETURN;
+            break;
+        case Qt::Key_Escape:
+            vk = VK_ESCAPE;
+            break;
+        case Qt::Key_Space:
+            vk = VK_SPACE;
+            break;
+        case Qt::Key_PageUp:
+            vk = VK_PRIOR;
+            break;
+        case Qt::Key_PageDown:
+            vk = VK_NEXT;
+            break;
+        case Qt::Key_End:
+            vk = VK_END;
+            break;
+        case Qt::Key_Home:
+            vk = VK_HOME;
+            break;
+        case Qt::Key_Left:
+            vk = VK_LEFT;
+            break;
+        case Qt::Key_Up:
+            vk = VK_UP;
+            break;
+        case Qt::Key_Right:
+            vk = VK_RIGHT;
+            break;
+        case Qt::Key_Down:
+            vk = VK_DOWN;
+            break;
+        case Qt::Key_Insert:
+            vk = VK_INSERT;
+            break;
+        case Qt::Key_Delete:
+            vk = VK_DELETE;
+            break;
+        default:
+            if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
+                vk = VK_F1 + (key - Qt::Key_F1);
+            else if (key >= Qt::Key_A && key <= Qt::Key_Z)
+                vk = key;  // Qt's letter keys are the upper-case ASCII codes
+            else if (key >= Qt::Key_0 && key <= Qt::Key_9)
+                // Keypad digits are keys of their own (the numeric pad's codes 0x60..0x69).
+                vk = (m & Qt::KeypadModifier) ? 0x60 + (key - Qt::Key_0) : key;
+            else if ((m & Qt::ShiftModifier) && DigitOfShiftedSymbol(key))
+                vk = DigitOfShiftedSymbol(key);
+            else if (QGuiApplication::platformName() == QLatin1String("xcb") &&
+                     event.nativeScanCode() >= 10 && event.nativeScanCode() <= 19)
+                // The digit row on other layouts: its keys are digits whatever they print.
+                vk = event.nativeScanCode() == 19 ? '0' : int('1' + event.nativeScanCode() - 10);
+            break;
+    }
+    return {vk, modifiers};
+}
+
+bool TextViewWidget::event(QEvent* e) {
+    // The view's own keys come before the windows' shortcuts.
+    if (e->type() == QEvent::ShortcutOverride && view) {
+        auto [vk, modifiers] = AcceleratorKey(*static_cast<QKeyEvent*>(e));
+        if (vk && TranslateAccelerator(TextViewAccelerators(), vk, modifiers) != 0) {
+            e->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(e);
+}
+
+bool TextViewWidget::focusNextPrevChild(bool) {
+    // Tab and Shift+Tab are keys of the view, not focus moves.
+    return false;
+}
+
+void TextViewWidget::keyPressEvent(QKeyEvent* e) {
+    if (!view) {
+        QAbstractScrollArea::keyPressEvent(e);
+        return;
+    }
+    auto [vk, modifiers] = AcceleratorKey(*e);
+    bool translated = false;
+    WithModifiers(e->modifiers(), [&] { translated = vk && view->PreTranslateKey(vk, modifiers); });
+    if (translated) {
+        e->accept();
+        return;
+    }
+    // Alt combinations belong to the menus; only plain and shifted keys type.
+    const QString text = e->text();
+    if (text.isEmpty() || (e->modifiers() & Qt::AltModifier)) {
+        e->ignore();
+        return;
+    }
+    bool typed = false;
+    WithModifiers(e->modifiers(), [&] {
+        for (char32_t ch : text.toUcs4()) {
+            // Enter types a line break; other control codes are not characters.
+            if ((ch < 0x20 && ch != 0x0D) || ch == 0x7F) continue;
+            typed = true;
+            int byte = UnicodeToByte(ch);
+            if (byte < 0)
+                QApplication::beep();  // the code page has no such character
+            else
+                view->OnChar(static_cast<unsigned>(byte));
+        }
+    });
+    if (typed)
+        e->accept();
+    else
+        e->ignore();
+}
+
+void TextViewWidget::paintEvent(QPaintEvent* e) {
+    dirty -= e->region();
+    QPainter painter(viewport());
+    if (view) {
+        QtSurface surface(painter);
+        view->OnDraw(surface);
+    } else {
+        painter.fillRect(e->rect(), palette().color(QPalette::Base));
+    }
+    if (caretShown && caretOn && !caretSize.isEmpty()) {
+        // Inverted, so the caret shows on any colour.
+        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        painter.fillRect(CaretRect(), Qt::white);
+    }
+}
+
+void TextViewWidget::resizeEvent(QResizeEvent* e) {
+    QAbstractScrollArea::resizeEvent(e);
+    if (view && WindowExists()) view->OnSize();
+}
+
+void TextViewWidget::focusInEvent(QFocusEvent* e) {
+    QAbstractScrollArea::focusInEvent(e);
+    if (view && WindowExists()) view->OnSetFocus();
+}
+
+void TextViewWidget::focusOutEvent(QFocusEvent* e) {
+    QAbstractScrollArea::focusOutEvent(e);
+    // A popup menu over the view leaves it the focus for what the menu does.
+    if (e->reason() == Qt::PopupFocusReason) return;
+    if (view && WindowExists()) view->OnKillFocus();
+}
+
+void TextViewWidget::mousePressEvent(QMouseEvent* e) {
+    lastMousePos = e->position().toPoint();
+    if (!view) return;
+    const CPoint p = ToCPoint(lastMousePos);
+    WithModifiers(e->modifiers(), [&] {
+        if (e->button() == Qt::LeftButton) {
+            if (!captured) view->OnSetCursor(p);
+            view->OnLButtonDown(p);
+        } else if (e->button() == Qt::RightButton) {
+            view->OnRButtonDown(p);
+        }
+    });
+}
+
+void TextViewWidget::mouseMoveEvent(QMouseEvent* e) {
+    lastMousePos = e->position().toPoint();
+    if (!view) return;
+    const CPoint p = ToCPoint(lastMousePos);
+    WithModifiers(e->modifiers(), [&] {
+        // The pointer shape follows the pointer, except while the view holds the mouse.
+        if (!captured) view->OnSetCursor(p);
+        view->OnMouseMove(p);
+    });
+}
+
+void TextViewWidget::mouseReleaseEvent(QMouseEvent* e) {
+    lastMousePos = e->position().toPoint();
+    if (!view || e->button() != Qt::LeftButton) return;
+    const CPoint p = ToCPoint(lastMousePos);
+    WithModifiers(e->modifiers(), [&] { view->OnLButtonUp(p); });
+}
+
+void TextViewWidget::mouseDoubleClickEvent(QMouseEvent* e) {
+    lastMousePos = e->position().toPoint();
+    if (!view || e->button() != Qt::LeftButton) return;
+    const CPoint p = ToCPoint(lastMousePos);
+    WithModifiers(e->modifiers(), [&] { view->OnLButtonDblClk(p); });
+}
+
+void TextViewWidget::wheelEvent(QWheelEvent* e) {
+    if (!view) return;
+    const int lines = std::max(1, QApplication::wheelScrollLines());
+    const QPoint delta = e->angleDelta();
+    // Notches add up, so fine-grained wheels and touch pads scroll too.
+    wheelRemainder += delta.y();
+    hwheelRemainder += delta.x();
+    // The wheel works like the arrows of the bars, so a disabled bar does not scroll.
+    if (!verticalScrollBar()->isEnabled()) wheelRemainder = 0;
+    if (!horizontalScrollBar()->isEnabled()) hwheelRemainder = 0;
+    WithModifiers(e->modifiers(), [&] {
+        for (; wheelRemainder >= kWheelNotch; wheelRemainder -= kWheelNotch)
+            for (int i = 0; i < lines; ++i) view->OnVScroll(SB_LINEUP, 0);
+        for (; wheelRemainder <= -kWheelNotch; wheelRemainder += kWheelNotch)
+            for (int i = 0; i < lines; ++i) view->OnVScroll(SB_LINEDOWN, 0);
+        for (; hwheelRemainder >= kWheelNotch; hwheelRemainder -= kWheelNotch)
+            for (int i = 0; i < lines; ++i) view->OnHScroll(SB_LINEUP, 0);
+        for (; hwheelRemainder <= -kWheelNotch; hwheelRemainder += kWheelNotch)
+            for (int i = 0; i < lines; ++i) view->OnHScroll(SB_LINEDOWN, 0);
+    });
+    e->accept();
+}
+
+void TextViewWidget::changeEvent(QEvent* e) {
+    QAbstractScrollArea::changeEvent(e);
+    if (e->type() == QEvent::FontChange) windowFont.reset();
+    if (e->type() == QEvent::PaletteChange && view && WindowExists()) view->OnSysColorChange();
+}

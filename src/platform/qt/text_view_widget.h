@@ -1,0 +1,146 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QCursor>
+#include <QPoint>
+#include <QRegion>
+#include <QTimer>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "platform/qt/qt_font.h"
+#include "platform/window_host.h"
+
+class CTextBuffer;
+class CTextView;
+class QScrollBar;
+
+// The window of a text view: it owns a CTextView (or a class derived from it), turns
+// Qt's events into the view's handlers and gives the view everything it asks of its
+// window (WindowHost). Behaviour stays in the view; this class only translates.
+class TextViewWidget : public QAbstractScrollArea, public WindowHost {
+    Q_OBJECT
+
+public:
+    explicit TextViewWidget(QWidget* parent = nullptr);
+    ~TextViewWidget() override;
+
+    // Takes the view, which was made with this widget as its host, and creates its
+    // window (OnCreate).
+    void SetView(std::unique_ptr<CTextView> view);
+    // Makes a `ViewClass` with this widget as its host and the further arguments, and
+    // sets it.
+    template <class ViewClass, class... Args>
+    ViewClass& CreateView(Args&&... args) {
+        auto made = std::make_unique<ViewClass>(static_cast<WindowHost&>(*this),
+                                                std::forward<Args>(args)...);
+        ViewClass& result = *made;
+        SetView(std::move(made));
+        return result;
+    }
+    CTextView* View() const { return view.get(); }
+
+    // The view's initial update (which attaches its default buffer), then, when given,
+    // `buffer` in its place. The buffer must outlive the widget (the view detaches from
+    // it when the window is destroyed).
+    void InitialUpdate(CTextBuffer* buffer = nullptr);
+
+    // --- WindowHost
+    bool WindowExists() const override;
+    CRect GetClientRect() const override;
+    void InvalidateRect(const CRect* rect, bool erase) override;
+    void ScrollWindow(int dx, int dy, const CRect* clip) override;
+    void UpdateWindow() override;
+    void CreateSolidCaret(int width, int height) override;
+    void SetCaretPos(CPoint p) override;
+    void ShowCaret() override;
+    void HideCaret() override;
+    void SetCapture() override;
+    void ReleaseCapture() override;
+    CPoint GetCursorPos() const override;
+    bool IsShiftDown() const override;
+    bool IsCtrlDown() const override;
+    int SetTimer(int id, int milliseconds) override;
+    void KillTimer(int id) override;
+    void SetScrollInfo(bool vertical, const ScrollInfo& info) override;
+    ScrollInfo GetScrollInfo(bool vertical) const override;
+    void SetPointer(PointerShape shape) override;
+    bool ClipboardHasText() const override;
+    bool WriteClipboardText(std::string_view bytes) override;
+    bool ReadClipboardText(std::string& bytes) override;
+    int DoDragDrop(std::string_view bytes, int allowedEffects) override;
+    std::unique_ptr<Font> CreateFont(const LOGFONTA& lf) override;
+    Font* WindowFont() override;
+    CSize MeasureText(Font* font, std::string_view text) override;
+    std::unique_ptr<ImageList> LoadImageList(int resourceId) override;
+    int MessageBox(std::string_view text, std::string_view caption, int type) override;
+    int TrackPopupMenu(int menuId, CPoint clientPoint) override;
+    void MessageBeep() override;
+
+    // For tests: whether the caret is shown, and its rectangle in viewport coordinates.
+    bool CaretShown() const { return caretShown; }
+    QRect CaretRect() const;
+    bool HasCapture() const { return captured; }
+    bool IsTimerRunning(int id) const;
+
+    // The key code and modifier bits the accelerator tables use for a key event; the
+    // code is 0 for keys the tables cannot name.
+    static std::pair<int, int> AcceleratorKey(const QKeyEvent& event);
+
+protected:
+    bool event(QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void OnScrollAction(bool vertical, int action);
+    void OnSliderReleased(bool vertical);
+    void ToggleCaretBlink();
+    void RestartCaretBlink();
+    void UpdateCaretArea();
+    // Runs a view handler with the modifiers of the event being handled, so that Shift
+    // and Ctrl read as they were when the event happened.
+    template <class F>
+    void WithModifiers(Qt::KeyboardModifiers modifiers, F&& handler);
+    QScrollBar* BarOf(bool vertical) const;
+
+    std::unique_ptr<CTextView> view;
+    bool created = false;
+    bool destroyed = false;
+
+    // Our own caret: painted over the text after each paint, blinking.
+    QSize caretSize;
+    QPoint caretPos;
+    bool caretShown = false;
+    bool caretOn = false;  // blink phase
+    QTimer caretTimer;
+
+    bool captured = false;
+    QPoint lastMousePos;
+    std::optional<Qt::KeyboardModifiers> eventModifiers;
+
+    std::map<int, std::unique_ptr<QTimer>> timers;
+    // The scroll bars as the view last set them (Qt's own range ends a page earlier).
+    ScrollInfo vinfo;
+    ScrollInfo hinfo;
+    // Areas made invalid since the last paint, for UpdateWindow.
+    QRegion dirty;
+    int wheelRemainder = 0;
+    int hwheelRemainder = 0;
+    std::optional<PointerShape> pointer;
+    std::optional<QCursor> marginCursor;
+    std::unique_ptr<QtFont> windowFont;
+};

@@ -1,0 +1,491 @@
+#include "platform/qt/text_view_widget.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/text_buffer.h"
+#include "editor/text_view.h"
+#include "platform/qt/qt_font.h"
+#include "platform/qt/qt_image_list.h"
+#include "platform/qt/qt_surface.h"
+#include "res/command_ids.h"
+
+namespace {
+
+bool WaitUntil(const std::function<bool()>& condition, int milliseconds = 3000) {
+    return QTest::qWaitFor(condition, milliseconds);
+}
+
+QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+bool Near(QRgb pixel, const QColor& color, int tolerance) {
+    return std::abs(qRed(pixel) - color.red()) <= tolerance &&
+           std::abs(qGreen(pixel) - color.green()) <= tolerance &&
+           std::abs(qBlue(pixel) - color.blue()) <= tolerance;
+}
+
+int CountNear(const QImage& image, const QRect& area, const QColor& color, int tolerance) {
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (Near(image.pixel(x, y), color, tolerance)) ++n;
+    return n;
+}
+
+std::string ManyLines(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        if (i) text += "\r\n";
+        text += "line " + std::to_string(i);
+    }
+    return text;
+}
+
+// A view that records what is typed into it (the plain view ignores typing) and the
+// commands its keys give.
+class TypingView : public CTextView {
+public:
+    using CTextView::CTextView;
+    void OnChar(unsigned byte) override { typed.push_back(static_cast<char>(byte)); }
+    bool OnCommand(int id) override {
+        commands.push_back(id);
+        return CTextView::OnCommand(id);
+    }
+    std::string typed;
+    std::vector<int> commands;
+};
+
+class TextViewWidgetTest : public testing::Test {
+protected:
+    // The view in a window beside another widget that can take the focus.
+    void SetUp() override {
+        ASSERT_TRUE(buffer.InitEmpty());
+        window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(window.get());
+        widget = new TextViewWidget;
+        neighbour = new QLineEdit;
+        layout->addWidget(widget);
+        layout->addWidget(neighbour);
+        view = &widget->CreateView<TypingView>();
+        window->resize(420, 330);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        widget->InitialUpdate(&buffer);
+        window->activateWindow();
+        widget->setFocus();
+        ASSERT_TRUE(WaitUntil([&] { return widget->hasFocus() && view->IsFocused(); }));
+    }
+
+    void TearDown() override { window.reset(); }
+
+    void Load(std::string_view text) { buffer.LoadWholeText(nullptr, text); }
+
+    // The viewport point in the middle of the cell of text position (x, y).
+    QPoint CellCentre(int x, int y) {
+        CPoint p = view->TextToPoint(CPoint(x, y));
+        return QPoint(p.x + view->CharWidth() / 4, p.y + view->LineHeight() / 2);
+    }
+
+    QWidget* Viewport() { return widget->viewport(); }
+
+    CTextBuffer buffer;
+    std::unique_ptr<QWidget> window;
+    TextViewWidget* widget = nullptr;
+    QLineEdit* neighbour = nullptr;
+    TypingView* view = nullptr;
+};
+
+TEST_F(TextViewWidgetTest, KeysReachTheViewThroughItsAcceleratorTable) {
+    Load("alpha\r\nbeta\r\ngamma");
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int command;
+        CPoint cursor;
+    };
+    const Case cases[] = {
+        {Qt::Key_Down, Qt::NoModifier, ID_EDIT_LINE_DOWN, {0, 1}},
+        {Qt::Key_End, Qt::NoModifier, ID_EDIT_LINE_END, {4, 1}},
+        {Qt::Key_Left, Qt::ShiftModifier, ID_EDIT_EXT_CHAR_LEFT, {3, 1}},
+        {Qt::Key_End, Qt::ControlModifier, ID_EDIT_TEXT_END, {5, 2}},
+        {Qt::Key_Home, Qt::ControlModifier, ID_EDIT_TEXT_BEGIN, {0, 0}},
+        // Tab belongs to the view (a command), not to the focus chain.
+        {Qt::Key_Tab, Qt::NoModifier, ID_EDIT_TAB, {0, 0}},
+        {Qt::Key_Backtab, Qt::ShiftModifier, ID_EDIT_UNTAB, {0, 0}},
+        // Shifted digits still name their digit.
+        {Qt::Key_Exclam,
+         Qt::ControlModifier | Qt::ShiftModifier,
+         ID_EDIT_TOGGLE_BOOKMARK0 + 1,
+         {0, 0}},
+        {Qt::Key_3, Qt::AltModifier, ID_EDIT_GO_BOOKMARK0 + 3, {0, 0}},
+        {Qt::Key_Right, Qt::NoModifier, ID_EDIT_CHAR_RIGHT, {1, 0}},
+    };
+    for (const Case& c : cases) {
+        view->commands.clear();
+        QTest::keyClick(widget, c.key, c.modifiers);
+        EXPECT_EQ(view->commands, std::vector<int>{c.command}) << "key " << c.key;
+        EXPECT_EQ(view->CursorPos(), c.cursor) << "key " << c.key;
+        EXPECT_TRUE(widget->hasFocus()) << "key " << c.key;
+    }
+    EXPECT_TRUE(view->typed.empty()) << "translated keys are not typed";
+}
+
+TEST_F(TextViewWidgetTest, TypedCharactersArriveAsCodePageBytes) {
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+        std::string typed;
+    };
+    const Case cases[] = {
+        {Qt::Key_A, Qt::NoModifier, "a", "a"},
+        {Qt::Key_A, Qt::ShiftModifier, "A", "A"},
+        {Qt::Key_Return, Qt::NoModifier, "\r", "\r"},
+        {Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x20AC)), "\x80"},  // euro sign
+        {Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x2713)), ""},      // no byte: refused
+        {Qt::Key_X, Qt::AltModifier, "x", ""},                              // menus' key
+        {Qt::Key_Escape, Qt::NoModifier, "\x1b", ""},
+    };
+    for (const Case& c : cases) {
+        view->typed.clear();
+        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, c.text);
+        QApplication::sendEvent(widget, &press);
+        EXPECT_EQ(view->typed, c.typed) << c.text.toStdString();
+    }
+}
+
+TEST_F(TextViewWidgetTest, SelectAllAndCopyPutCrLfTextOnTheClipboard) {
+    Load("one\r\ntw\x80o");
+    QGuiApplication::clipboard()->clear();
+    // The window's shortcuts come after the view's own keys; others still reach them.
+    int windowCopies = 0;
+    int refreshes = 0;
+    QAction copy(QStringLiteral("Copy"));
+    copy.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    QObject::connect(&copy, &QAction::triggered, [&] { ++windowCopies; });
+    QAction refresh(QStringLiteral("Refresh"));
+    refresh.setShortcut(QKeySequence(Qt::Key_F5));
+    QObject::connect(&refresh, &QAction::triggered, [&] { ++refreshes; });
+    widget->addAction(&copy);
+    widget->addAction(&refresh);
+
+    QTest::keyClick(widget, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(widget, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("one\r\ntw\u20ACo"));
+    EXPECT_EQ(windowCopies, 0);
+    QTest::keyClick(widget, Qt::Key_F5);
+    EXPECT_EQ(refreshes, 1);
+
+    // Reading maps back to bytes; characters the code page lacks are dropped.
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("a\u20ACb\u2713c"));
+    std::string bytes;
+    ASSERT_TRUE(widget->ReadClipboardText(bytes));
+    EXPECT_EQ(bytes,
+              "a\x80"
+              "bc");
+    EXPECT_TRUE(widget->ClipboardHasText());
+    EXPECT_FALSE(widget->WriteClipboardText(""));
+}
+
+TEST_F(TextViewWidgetTest, ClickPlacesTheCaretAndShowsIt) {
+    Load("alpha\r\nbeta\r\ngamma");
+    // A steady caret, so that a grab always sees it.
+    const int flash = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::NoModifier, CellCentre(2, 1));
+    EXPECT_EQ(view->CursorPos(), CPoint(2, 1));
+    EXPECT_FALSE(view->HasSelection());
+    EXPECT_FALSE(widget->HasCapture());
+    EXPECT_TRUE(widget->CaretShown());
+    CPoint expected = view->TextToPoint(CPoint(2, 1));
+    EXPECT_EQ(widget->CaretRect(), QRect(expected.x, expected.y, 2, view->LineHeight()));
+    // It is painted over the text: inverted pixels down the whole row.
+    const QColor background = ToQColor(view->ColorOf(CTextView::CI_BKGND));
+    const QColor inverted(255 - background.red(), 255 - background.green(),
+                          255 - background.blue());
+    QImage image = Viewport()->grab().toImage();
+    EXPECT_EQ(
+        CountNear(image, QRect(expected.x, expected.y + view->LineHeight() - 2, 2, 2), inverted, 0),
+        4);
+    QApplication::setCursorFlashTime(flash);
+
+    // Shift+click extends from the caret.
+    QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::ShiftModifier, CellCentre(4, 2));
+    CPoint start, end;
+    view->SelectionBounds(start, end);
+    EXPECT_EQ(start, CPoint(2, 1));
+    EXPECT_EQ(end, CPoint(4, 2));
+}
+
+TEST_F(TextViewWidgetTest, DragSelectsAndAutoScrollsWhileTheMouseIsHeld) {
+    Load(ManyLines(100));
+    QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, CellCentre(1, 0));
+    EXPECT_TRUE(widget->HasCapture());
+    EXPECT_TRUE(widget->IsTimerRunning(CTextView::kDragTimerId));
+    QTest::mouseMove(Viewport(), CellCentre(3, 2));
+    EXPECT_EQ(view->CursorPos(), CPoint(3, 2));
+
+    // Below the window the drag timer scrolls the text and extends the selection.
+    QTest::mouseMove(Viewport(), QPoint(60, Viewport()->height() + 4));
+    ASSERT_TRUE(WaitUntil([&] { return view->TopLine() >= 2; }));
+    EXPECT_GT(view->CursorPos().y, 2);
+
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier,
+                        QPoint(60, Viewport()->height() + 4));
+    EXPECT_FALSE(widget->HasCapture());
+    CPoint start, end;
+    view->SelectionBounds(start, end);
+    EXPECT_EQ(start, CPoint(1, 0));
+    EXPECT_EQ(end, view->CursorPos());
+    EXPECT_FALSE(widget->IsTimerRunning(CTextView::kDragTimerId));
+}
+
+TEST_F(TextViewWidgetTest, PointerFollowsMarginTextAndSelection) {
+    Load("alpha beta");
+    QTest::mouseMove(Viewport(), QPoint(5, 5));
+    EXPECT_EQ(Viewport()->cursor().shape(), Qt::BitmapCursor);  // the margin pointer
+    QTest::mouseMove(Viewport(), CellCentre(2, 0));
+    EXPECT_EQ(Viewport()->cursor().shape(), Qt::IBeamCursor);
+    view->SelectRange(CPoint(0, 0), CPoint(5, 0));
+    QTest::mouseMove(Viewport(), CellCentre(3, 0));
+    EXPECT_EQ(Viewport()->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(TextViewWidgetTest, GrabShowsTheTextOnTheCellGrid) {
+    Load("XXXXXXXX\r\n\r\nX");
+    QImage image = widget->viewport()->grab().toImage();
+    const int h = view->LineHeight();
+    const int w = view->CharWidth();
+    const QColor text = ToQColor(view->ColorOf(CTextView::CI_NORMALTEXT));
+    const QColor margin = ToQColor(view->ColorOf(CTextView::CI_SELMARGIN));
+    const int m = CTextView::MarginWidth();
+
+    // Text colour in the cells of the first row, none right of them or on the empty row.
+    EXPECT_GT(CountNear(image, QRect(m, 0, 8 * w, h), text, 60), 8 * 4);
+    EXPECT_EQ(CountNear(image, QRect(m + 9 * w, 0, 5 * w, h), text, 60), 0);
+    EXPECT_EQ(CountNear(image, QRect(m, h, 8 * w, h), text, 60), 0);
+    // The third row has its one X in its first cell only.
+    EXPECT_GT(CountNear(image, QRect(m, 2 * h, w, h), text, 60), 4);
+    EXPECT_EQ(CountNear(image, QRect(m + w, 2 * h, 4 * w, h), text, 60), 0);
+    // The margin is painted in its own colour from top to bottom.
+    EXPECT_EQ(CountNear(image, QRect(0, 0, m, image.height()), margin, 0), m * image.height());
+}
+
+TEST_F(TextViewWidgetTest, VerticalBarIsDisabledNotHiddenWhenTheTextFits) {
+    QScrollBar* bar = widget->verticalScrollBar();
+    Load("short\r\ntext");
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_FALSE(bar->isEnabled());
+    EXPECT_TRUE(widget->horizontalScrollBar()->isVisible());
+
+    Load(ManyLines(200));
+    const int visible = view->VisibleLineCount();
+    ASSERT_GT(visible, 2);
+    EXPECT_TRUE(bar->isEnabled());
+    EXPECT_EQ(bar->maximum(), 200 - visible);
+    EXPECT_EQ(bar->pageStep(), visible);
+
+    // The bar's requests go to the view, which moves the text and the thumb.
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(view->TopLine(), visible - 1);
+    EXPECT_EQ(bar->value(), visible - 1);
+    bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    EXPECT_EQ(view->TopLine(), visible - 2);
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(view->TopLine(), 200 - visible + 1);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    bar->setSliderPosition(10);  // dragging the thumb
+    EXPECT_EQ(view->TopLine(), 10);
+    bar->triggerAction(QAbstractSlider::SliderToMinimum);
+    EXPECT_EQ(view->TopLine(), 0);
+
+    // One wheel notch down scrolls by three lines.
+    QWheelEvent wheel(QPointF(50, 50), widget->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget->viewport(), &wheel);
+    EXPECT_EQ(view->TopLine(), QApplication::wheelScrollLines());
+    EXPECT_EQ(bar->value(), view->TopLine());
+
+    // Text that fits again is shown from the top with the bar disabled, and the wheel
+    // leaves it there.
+    Load("short");
+    EXPECT_EQ(view->TopLine(), 0);
+    EXPECT_FALSE(bar->isEnabled());
+    EXPECT_TRUE(bar->isVisible());
+    QApplication::sendEvent(widget->viewport(), &wheel);
+    EXPECT_EQ(view->TopLine(), 0);
+}
+
+// Scrolling moves the pixels on the screen and repaints only what it uncovers; the
+// screen must then look exactly like a fresh paint of the view.
+TEST_F(TextViewWidgetTest, ScrolledScreenMatchesAFreshPaint) {
+    const int flash = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    std::string text;
+    for (int i = 0; i < 120; ++i)
+        text += "row " + std::to_string(i) + std::string(i % 7 * 9, '.') + "|end\r\n";
+    Load(text);
+    QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::NoModifier, CellCentre(3, 2));
+
+    // Vertical scroll-bar requests paint at once (UpdateWindow); other scrolls later.
+    auto screenMatchesPaint = [&](const char* step, bool paintedAtOnce = false) {
+        if (!paintedAtOnce) QApplication::processEvents();
+        QScreen* screen = window->screen();
+        const QPoint origin = Viewport()->mapTo(window.get(), QPoint(0, 0));
+        QImage onScreen = screen
+                              ->grabWindow(window->winId(), origin.x(), origin.y(),
+                                           Viewport()->width(), Viewport()->height())
+                              .toImage()
+                              .convertToFormat(QImage::Format_RGB32);
+        QImage painted = Viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(onScreen, painted) << step;
+    };
+    screenMatchesPaint("start");
+    QScrollBar* vbar = widget->verticalScrollBar();
+    QScrollBar* hbar = widget->horizontalScrollBar();
+    vbar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    screenMatchesPaint("line down", true);
+    vbar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    screenMatchesPaint("page down", true);
+    hbar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    screenMatchesPaint("page right");  // the caret hides after the paint
+    QTest::keyClick(widget, Qt::Key_Up, Qt::ControlModifier);
+    screenMatchesPaint("Ctrl+Up");
+    QTest::keyClick(widget, Qt::Key_PageDown, Qt::ShiftModifier);
+    screenMatchesPaint("Shift+PageDown");
+    hbar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    vbar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    screenMatchesPaint("left and up");
+    QApplication::setCursorFlashTime(flash);
+}
+
+TEST_F(TextViewWidgetTest, FocusShowsAndHidesTheCaret) {
+    Load("abc");
+    EXPECT_TRUE(widget->CaretShown());
+    neighbour->setFocus();
+    ASSERT_TRUE(WaitUntil([&] { return !view->IsFocused(); }));
+    EXPECT_FALSE(widget->CaretShown());
+    widget->setFocus();
+    ASSERT_TRUE(WaitUntil([&] { return view->IsFocused(); }));
+    EXPECT_TRUE(widget->CaretShown());
+}
+
+// --- the drawing pieces under the widget
+
+TEST(TextViewWidgetFontTest, LogFontMapsToQtFonts) {
+    LOGFONTA lf{};
+    std::strcpy(lf.lfFaceName, "Courier New");
+    lf.lfHeight = -16;
+    lf.lfWeight = FW_BOLD;
+    lf.lfItalic = 1;
+    QFont font = QtFont::FromLogFont(lf);
+    EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("Liberation Mono"));  // metric twin
+    EXPECT_EQ(font.pixelSize(), 16);
+    EXPECT_TRUE(QFontInfo(font).bold());
+    EXPECT_TRUE(QFontInfo(font).italic());
+
+    // A positive height is the whole cell.
+    lf.lfHeight = 20;
+    lf.lfWeight = FW_NORMAL;
+    lf.lfItalic = 0;
+    font = QtFont::FromLogFont(lf);
+    int cell = QFontMetrics(font).height();
+    EXPECT_LE(cell, 20);
+    EXPECT_GE(cell, 17);
+    EXPECT_FALSE(QFontInfo(font).bold());
+
+    // "FixedSys" is the desktop's fixed-pitch font at its own size.
+    LOGFONTA fixed{};
+    std::strcpy(fixed.lfFaceName, "FixedSys");
+    fixed.lfWeight = FW_NORMAL;
+    font = QtFont::FromLogFont(fixed);
+    EXPECT_TRUE(QFontInfo(font).fixedPitch());
+    EXPECT_GT(QFontMetrics(font).height(), 8);
+}
+
+class TextViewWidgetSurfaceTest : public testing::Test {
+protected:
+    static constexpr int kCell = 14;
+    static constexpr int kRow = 20;
+
+    TextViewWidgetSurfaceTest() : surface(10 * kCell, kRow, 1.0) {
+        LOGFONTA lf{};
+        std::strcpy(lf.lfFaceName, "Liberation Sans");  // proportional on purpose
+        lf.lfHeight = -14;
+        lf.lfWeight = FW_NORMAL;
+        font = std::make_unique<QtFont>(QtFont::FromLogFont(lf));
+        surface.FillSolidRect(CRect(0, 0, 10 * kCell, kRow), RGB(0, 255, 0));
+        surface.SelectFont(font.get());
+        surface.SetTextColor(RGB(0, 0, 0));
+        surface.SetBkColor(RGB(255, 255, 255));
+    }
+
+    // Dark pixels inside cell `i`.
+    int InkInCell(int i) const {
+        return CountNear(surface.Image(), QRect(i * kCell, 0, kCell, kRow), Qt::black, 100);
+    }
+
+    std::unique_ptr<QtFont> font;
+    QtOffscreenSurface surface;
+};
+
+TEST_F(TextViewWidgetSurfaceTest, DrawCellTextPutsEachCharacterInItsCell) {
+    surface.DrawCellText(0, 0, kCell, kRow, "W.iW", CRect(0, 0, 10 * kCell, kRow));
+    const QImage& image = surface.Image();
+    for (int i : {0, 1, 2, 3}) EXPECT_GT(InkInCell(i), 0) << "cell " << i;
+    // The wide letters sit in cells 0 and 3 whatever the widths of '.' and 'i'.
+    EXPECT_GT(InkInCell(3), 2 * InkInCell(2));
+    // Every cell is opaque for the full row height; nothing is painted after the text.
+    EXPECT_EQ(image.pixel(4 * kCell - 1, kRow - 1), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(4 * kCell + 1, 0), qRgb(0, 255, 0));
+}
+
+TEST_F(TextViewWidgetSurfaceTest, DrawCellTextIsClipped) {
+    surface.DrawCellText(0, 0, kCell, kRow, "WWWW", CRect(kCell, 0, 2 * kCell, kRow));
+    EXPECT_EQ(InkInCell(0), 0);
+    EXPECT_GT(InkInCell(1), 0);
+    EXPECT_EQ(InkInCell(2), 0);
+    EXPECT_EQ(surface.Image().pixel(0, 0), qRgb(0, 255, 0));
+    EXPECT_EQ(surface.Image().pixel(2 * kCell, 0), qRgb(0, 255, 0));
+}
+
+TEST_F(TextViewWidgetSurfaceTest, OffscreenRowBlitsAndMarginIconsAreTransparent) {
+    TextViewWidget widget;
+    auto icons = widget.LoadImageList(IDB_MARGIN_ICONS);
+    ASSERT_NE(icons, nullptr);
+    EXPECT_EQ(icons->Count(), 14);
+    EXPECT_EQ(widget.LoadImageList(IDB_MARGIN_ICONS + 1), nullptr);
+
+    QImage target(40, 20, QImage::Format_RGB32);
+    target.fill(Qt::red);
+    QPainter painter(&target);
+    QtSurface screen(painter);
+    auto row = screen.CreateCompatible(20, 16);
+    row->FillSolidRect(CRect(0, 0, 20, 16), RGB(0, 0, 255));
+    row->DrawImage(*icons, 3, 2, 0);  // bookmark 1
+    screen.Blit(*row, 10, 2);
+    painter.end();
+    EXPECT_EQ(target.pixel(5, 5), qRgb(255, 0, 0));                // outside the blit
+    EXPECT_EQ(target.pixel(10, 2), qRgb(0, 0, 255));               // white of the icon: transparent
+    EXPECT_NE(target.pixel(10 + 2 + 4, 2 + 11), qRgb(0, 0, 255));  // the ribbon
+}
+
+}  // namespace
