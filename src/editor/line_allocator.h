@@ -36,8 +36,8 @@ private:
     void PushFree(char* block, int capacity);
 
     std::vector<char*> chunks;
-    char* bump = nullptr;        // next free byte of the newest chunk
-    char* bumpEnd = nullptr;     // end of the newest chunk
+    char* bump = nullptr;     // next free byte of the newest chunk
+    char* bumpEnd = nullptr;  // end of the newest chunk
     std::size_t nextChunkSize = 64 * 1024;
     FreeBlock* freeLists[kLargestChunked / kGranule + 1] = {};
 };

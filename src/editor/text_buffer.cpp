@@ -83,11 +83,13 @@ void CTextBuffer::RangeText(int startLine, int startChar, int endLine, int endCh
     out.clear();
     if (startLine == endLine) {
         const TextLine& line = lines[std::size_t(startLine)];
-        if (endChar > startChar) out.assign(line.text + startChar, std::size_t(endChar - startChar));
+        if (endChar > startChar)
+            out.assign(line.text + startChar, std::size_t(endChar - startChar));
         return;
     }
     std::size_t size = 0;
-    for (int i = startLine; i <= endLine; ++i) size += std::size_t(lines[std::size_t(i)].length) + 2;
+    for (int i = startLine; i <= endLine; ++i)
+        size += std::size_t(lines[std::size_t(i)].length) + 2;
     out.reserve(size);
 
     const TextLine& first = lines[std::size_t(startLine)];

@@ -119,6 +119,9 @@ private:
     void InsertLineRecord(const char* bytes, int count, int position);
     void AppendToLine(int line, const char* bytes, int count);
     void AfterUndoStep();
+    // ApplyInsert for a text already cut at its first NUL.
+    void InsertText(CBufferView* source, int line, int pos, std::string_view text, int& endLine,
+                    int& endChar);
     TextLine MakeLine(const char* bytes, int count);
     void ReleaseLine(TextLine& line);
 

@@ -8,12 +8,14 @@
 namespace {
 // The inserted text ends at its first NUL.
 std::string_view UpToNul(std::string_view text) {
+    if (text.empty()) return {};
     const void* nul = std::memchr(text.data(), '\0', text.size());
     if (nul) text = text.substr(0, std::size_t(static_cast<const char*>(nul) - text.data()));
     return text;
 }
 
 const char* FindCr(const char* from, const char* end) {
+    if (from == end) return nullptr;  // also covers an empty view without data
     return static_cast<const char*>(std::memchr(from, '\r', std::size_t(end - from)));
 }
 
@@ -28,7 +30,12 @@ const char* AfterBreak(const char* cr, const char* end) {
 bool CTextBuffer::ApplyInsert(CBufferView* source, int line, int pos, std::string_view text,
                               int& endLine, int& endChar) {
     if (readOnly) return false;
-    text = UpToNul(text);
+    InsertText(source, line, pos, UpToNul(text), endLine, endChar);
+    return true;
+}
+
+void CTextBuffer::InsertText(CBufferView* source, int line, int pos, std::string_view text,
+                             int& endLine, int& endChar) {
     CInsertPositionUpdate adjust(CPoint(pos, line), CPoint(pos, line));
 
     std::string tail;
@@ -71,7 +78,6 @@ bool CTextBuffer::ApplyInsert(CBufferView* source, int line, int pos, std::strin
                 lastLine != line ? UF_HORZRANGE | UF_VERTRANGE : UF_SINGLELINE | UF_HORZRANGE,
                 line);
     if (!IsTextModified()) SetTextModified(true);
-    return true;
 }
 
 bool CTextBuffer::ApplyDelete(CBufferView* source, int startLine, int startChar, int endLine,
@@ -102,10 +108,12 @@ bool CTextBuffer::ApplyDelete(CBufferView* source, int startLine, int startChar,
 
 bool CTextBuffer::InsertString(CBufferView* source, int line, int pos, std::string_view text,
                                int& endLine, int& endChar) {
-    if (!ApplyInsert(source, line, pos, text, endLine, endChar)) return false;
+    if (readOnly) return false;
+    text = UpToNul(text);
+    InsertText(source, line, pos, text, endLine, endChar);
     bool ownGroup = !inGroup;
     if (ownGroup) OpenUndoGroup(false);
-    RecordUndo(true, CPoint(pos, line), CPoint(endChar, endLine), std::string(UpToNul(text)));
+    RecordUndo(true, CPoint(pos, line), CPoint(endChar, endLine), std::string(text));
     if (ownGroup) CloseUndoGroup();
     return true;
 }

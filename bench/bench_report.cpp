@@ -1,0 +1,144 @@
+#include "bench_report.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <stdexcept>
+#include <vector>
+
+namespace bench {
+namespace {
+
+struct Figure {
+    std::string name;
+    double value;
+    std::string unit;
+};
+
+struct Ratio {
+    std::string name;
+    std::string numerator;
+    std::string denominator;
+    double target;
+};
+
+// Function-local statics: registration happens from static initialisers of other
+// files, in no particular order.
+std::vector<std::function<void()>>& Measurements() {
+    static std::vector<std::function<void()>> list;
+    return list;
+}
+std::vector<Figure>& Figures() {
+    static std::vector<Figure> list;
+    return list;
+}
+std::vector<Ratio>& Ratios() {
+    static std::vector<Ratio> list;
+    return list;
+}
+
+bool Lookup(const std::string& name, double& value) {
+    for (const Figure& f : Figures()) {
+        if (f.name == name) {
+            value = f.value;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string Format(double value, const std::string& unit) {
+    char text[64];
+    if (unit == "MiB")
+        std::snprintf(text, sizeof text, "%.1f MiB", value / (1024.0 * 1024.0));
+    else if (unit == "ms")
+        std::snprintf(text, sizeof text, "%.1f ms", value);
+    else
+        std::snprintf(text, sizeof text, "%.0f %s", value, unit.c_str());
+    return text;
+}
+
+}  // namespace
+
+void AddMeasurement(std::function<void()> measure) { Measurements().push_back(std::move(measure)); }
+
+void AddFigure(const std::string& name, double value, const std::string& unit) {
+    Figures().push_back({name, value, unit});
+}
+
+void AddRatio(const std::string& name, const std::string& numerator, const std::string& denominator,
+              double target) {
+    Ratios().push_back({name, numerator, denominator, target});
+}
+
+const std::string& InputPath() {
+    static const std::string path = [] {
+        const char* env = std::getenv("TAGVANE_BENCH_FILE");
+        if (!env || !*env) {
+            std::fprintf(stderr, "set TAGVANE_BENCH_FILE to the input file (scripts/bench does)\n");
+            std::exit(2);
+        }
+        return std::string(env);
+    }();
+    return path;
+}
+
+const std::string& InputText() {
+    static const std::string text = ReadWholeFile(InputPath());
+    return text;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) throw std::runtime_error("cannot open " + path);
+    std::string text(std::size_t(in.tellg()), '\0');
+    in.seekg(0);
+    in.read(text.data(), std::streamsize(text.size()));
+    return text;
+}
+
+std::size_t ResidentBytes() {
+    long total = 0;
+    long resident = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &total, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return std::size_t(resident) * std::size_t(sysconf(_SC_PAGESIZE));
+}
+
+void RunMeasurements() {
+    for (auto& measure : Measurements()) measure();
+}
+
+void RecordTime(const std::string& benchmark, double milliseconds) {
+    AddFigure(benchmark, milliseconds, "ms");
+}
+
+void PrintTable() {
+    std::printf("\n%-44s %14s %10s %6s\n", "measure", "value", "target", "met");
+    std::printf("%.*s\n", 77,
+                "-----------------------------------------------------------------------------");
+    for (const Figure& f : Figures())
+        std::printf("%-44s %14s\n", f.name.c_str(), Format(f.value, f.unit).c_str());
+    for (const Ratio& r : Ratios()) {
+        double num = 0;
+        double den = 0;
+        if (!Lookup(r.numerator, num) || !Lookup(r.denominator, den) || den == 0) {
+            std::printf("%-44s %14s\n", r.name.c_str(), "not measured");
+            continue;
+        }
+        double ratio = num / den;
+        char value[32];
+        char target[32];
+        std::snprintf(value, sizeof value, "%.2fx", ratio);
+        std::snprintf(target, sizeof target, "<= %.1fx", r.target);
+        std::printf("%-44s %14s %10s %6s\n", r.name.c_str(), value, target,
+                    ratio <= r.target ? "yes" : "NO");
+    }
+}
+
+}  // namespace bench

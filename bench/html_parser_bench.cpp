@@ -1,0 +1,166 @@
+// The HTML line parser: the cookie-only pass over a whole large file (what Ctrl+End on
+// a fresh document costs) and the drawing pass over typical lines.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench_report.h"
+#include "editor/text_block.h"
+#include "html/html_parser.h"
+#include "options/syntax_settings.h"
+
+namespace {
+
+constexpr double kCookiePassTargetMs = 500.0;  // the whole 100 MB file
+constexpr std::size_t kGeneratedBytes = std::size_t(100) << 20;
+constexpr std::size_t kDrawnLines = 10000;
+
+struct LineSpan {
+    std::size_t offset;
+    int length;
+};
+
+struct Corpus {
+    std::string generated;  // only when no input file is given
+    std::string_view text;
+    std::vector<LineSpan> lines;
+    // Typical lines to draw, spread over the text, each with the cookie before it.
+    std::vector<LineSpan> drawn;
+    std::vector<std::uint32_t> drawnCookies;
+    SyntaxSettings settings;
+};
+
+// Plausible page text: nested tags with attributes, text, comments (some spanning
+// lines), scripts with strings; CR LF breaks like the files the editor writes.
+std::string GenerateHtml(std::size_t size) {
+    static const char* const kLines[] = {
+        "<tr><td align=center class=\"cell\">%</td><td b>two</td></tr>",
+        "  <p>Some <b>bold</b> and <i>italic</i> text with a <a href=\"page.html\">link</a>.</p>",
+        "<div id=\"main\" style=\"margin: 0 auto; width: 80%\">",
+        "    plain text of a paragraph that goes on for a while without any markup at all",
+        "<!-- a comment on one line -->",
+        "<!-- a comment that starts here",
+        "   and goes on <b>here</b> with \"quotes\"",
+        "-->",
+        "<img src=\"images/picture.png\" width=320 height=200 alt=\"A picture\">",
+        "<script>var s = \"a string\"; if (a < b && c > d) { f(\"x\"); }</script>",
+        "<span class=\"note\">unknown tags stay plain</span><br>",
+        "",
+        "<table border=0 cellpadding=2 cellspacing=0 width=\"100%\">",
+        "</table></div>",
+    };
+    constexpr std::size_t kCount = sizeof kLines / sizeof kLines[0];
+    std::mt19937 rng(42);
+    std::uniform_int_distribution<std::size_t> pick(0, kCount - 1);
+    std::string text;
+    text.reserve(size + 200);
+    while (text.size() < size) {
+        text += kLines[pick(rng)];
+        text += "\r\n";
+    }
+    return text;
+}
+
+// Lines as the buffer holds them: CR breaks, CR LF counts once, LF is a character.
+std::vector<LineSpan> SplitLines(std::string_view text) {
+    std::vector<LineSpan> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r') continue;
+        lines.push_back({start, static_cast<int>(i - start)});
+        if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    lines.push_back({start, static_cast<int>(text.size() - start)});
+    return lines;
+}
+
+std::uint32_t EndCookie(std::uint32_t cookie, const Corpus& corpus, const LineSpan& line) {
+    int unused = 0;
+    return ColorizeHtmlLine(cookie, corpus.text.data() + line.offset, line.length, nullptr, unused,
+                            corpus.settings);
+}
+
+const Corpus& GetCorpus() {
+    static const Corpus corpus = [] {
+        Corpus c;
+        const char* path = std::getenv("TAGVANE_BENCH_FILE");
+        if (path && *path) {
+            c.text = bench::InputText();
+        } else {
+            c.generated = GenerateHtml(kGeneratedBytes);
+            c.text = c.generated;
+        }
+        c.lines = SplitLines(c.text);
+        SyntaxSettings::ResetTags(c.settings.tagNames);
+
+        std::size_t nonEmpty = 0;
+        for (const LineSpan& line : c.lines) nonEmpty += line.length > 0;
+        std::size_t stride = nonEmpty > kDrawnLines ? nonEmpty / kDrawnLines : 1;
+        std::uint32_t cookie = 0;
+        std::size_t seen = 0;
+        for (const LineSpan& line : c.lines) {
+            if (line.length > 0 && seen++ % stride == 0 && c.drawn.size() < kDrawnLines) {
+                c.drawn.push_back(line);
+                c.drawnCookies.push_back(cookie);
+            }
+            cookie = EndCookie(cookie, c, line);
+        }
+        return c;
+    }();
+    return corpus;
+}
+
+// Loads the text before any timing, and states the target.
+const bool kRegistered = [] {
+    bench::AddMeasurement([] {
+        const Corpus& corpus = GetCorpus();
+        bench::AddFigure("html corpus size", double(corpus.text.size()), "MiB");
+        bench::AddFigure("html corpus lines", double(corpus.lines.size()), "lines");
+        bench::AddFigure("html cookie pass target", kCookiePassTargetMs, "ms");
+        bench::AddRatio("html cookie pass / target", "BM_HtmlCookiePassWholeFile",
+                        "html cookie pass target", 1.0);
+    });
+    return true;
+}();
+
+// The view's cookie cache filling up from the first line to the last.
+void BM_HtmlCookiePassWholeFile(benchmark::State& state) {
+    const Corpus& corpus = GetCorpus();
+    for (auto _ : state) {
+        std::uint32_t cookie = 0;
+        for (const LineSpan& line : corpus.lines) cookie = EndCookie(cookie, corpus, line);
+        benchmark::DoNotOptimize(cookie);
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(corpus.text.size()));
+}
+BENCHMARK(BM_HtmlCookiePassWholeFile)->Unit(benchmark::kMillisecond);
+
+// Colouring 10000 typical lines with the default tag list, as a repaint does per line.
+void BM_HtmlDrawPassPer10kLines(benchmark::State& state) {
+    const Corpus& corpus = GetCorpus();
+    int longest = 0;
+    for (const LineSpan& line : corpus.drawn) longest = std::max(longest, line.length);
+    std::vector<TextBlock> blocks(std::size_t(longest) * 3 + 1);
+    for (auto _ : state) {
+        for (std::size_t n = 0; n < corpus.drawn.size(); ++n) {
+            const LineSpan& line = corpus.drawn[n];
+            int count = 0;
+            std::uint32_t cookie =
+                ColorizeHtmlLine(corpus.drawnCookies[n], corpus.text.data() + line.offset,
+                                 line.length, blocks.data(), count, corpus.settings);
+            benchmark::DoNotOptimize(cookie);
+            benchmark::DoNotOptimize(count);
+        }
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_HtmlDrawPassPer10kLines)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,118 @@
+#include "editor/text_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "editor/text_buffer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TextFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char templ[] = "/tmp/tagvane-file-XXXXXX";
+        ASSERT_NE(::mkdtemp(templ), nullptr);
+        dir = templ;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(dir, fs::perms::owner_all, ec);
+        fs::remove_all(dir, ec);
+    }
+    std::string Path(const std::string& name) const { return (dir / name).string(); }
+    static void Write(const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    static std::string Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    fs::path dir;
+};
+
+TEST_F(TextFileTest, OpenThenSaveGivesBackTheBytes) {
+    const std::string bytes = "<p>a\r\nb\nc\r\n\xE9\x80\xFF\r\n";
+    Write(Path("a.html"), bytes);
+    CTextBuffer buffer;
+    buffer.InitEmpty();
+    std::string error;
+    ASSERT_TRUE(LoadDocumentFile(buffer, nullptr, Path("a.html"), error)) << error;
+    EXPECT_FALSE(buffer.IsTextModified());
+    EXPECT_EQ(buffer.LineCount(), 4);
+    ASSERT_TRUE(SaveDocumentFile(buffer, Path("b.html"), error)) << error;
+    EXPECT_EQ(Read(Path("b.html")), bytes);
+}
+
+TEST_F(TextFileTest, FileWithNulIsRefusedAndNothingChanges) {
+    Write(Path("nul.html"), std::string("ab\0cd", 5));
+    CTextBuffer buffer;
+    buffer.InitEmpty();
+    int endLine, endChar;
+    buffer.InsertString(nullptr, 0, 0, "kept", endLine, endChar);
+    std::string error;
+    EXPECT_FALSE(LoadDocumentFile(buffer, nullptr, Path("nul.html"), error));
+    EXPECT_EQ(error, "it contains NUL bytes");
+    EXPECT_EQ(buffer.GetWholeText(), "kept");
+    EXPECT_EQ(Read(Path("nul.html")), std::string("ab\0cd", 5));
+}
+
+TEST_F(TextFileTest, MissingFileReportsTheSystemReason) {
+    std::string bytes, error;
+    EXPECT_FALSE(ReadTextFile(Path("missing.html"), bytes, error));
+    EXPECT_EQ(error, "No such file or directory");
+}
+
+TEST_F(TextFileTest, SaveReplacesTheFileAndKeepsItsPermissions) {
+    const std::string path = Path("page.html");
+    Write(path, "old text that is longer than the new one");
+    ::chmod(path.c_str(), 0640);
+    std::string error;
+    ASSERT_TRUE(WriteTextFileAtomically(path, "new", error)) << error;
+    EXPECT_EQ(Read(path), "new");
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    // No temporary file is left behind.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+TEST_F(TextFileTest, SaveThroughALinkWritesTheLinkedFile) {
+    Write(Path("real.html"), "old");
+    fs::create_symlink(Path("real.html"), Path("link.html"));
+    std::string error;
+    ASSERT_TRUE(WriteTextFileAtomically(Path("link.html"), "new", error)) << error;
+    EXPECT_TRUE(fs::is_symlink(Path("link.html")));
+    EXPECT_EQ(Read(Path("real.html")), "new");
+}
+
+TEST_F(TextFileTest, FailedSaveKeepsTheOldFileAndTheDocumentModified) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root may write into a read-only folder";
+    const std::string path = Path("page.html");
+    Write(path, "old");
+    CTextBuffer buffer;
+    buffer.InitEmpty();
+    int endLine, endChar;
+    buffer.InsertString(nullptr, 0, 0, "new", endLine, endChar);
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    std::string error;
+    EXPECT_FALSE(SaveDocumentFile(buffer, path, error));
+    EXPECT_EQ(error, "Permission denied");
+    EXPECT_TRUE(buffer.IsTextModified());
+    EXPECT_EQ(Read(path), "old");
+}
+
+TEST_F(TextFileTest, SaveIntoAMissingFolderFails) {
+    std::string error;
+    EXPECT_FALSE(WriteTextFileAtomically(Path("no/such/dir.html"), "x", error));
+    EXPECT_EQ(error, "No such file or directory");
+}
+
+}  // namespace
