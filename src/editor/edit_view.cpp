@@ -1,0 +1,156 @@
+// Window events, command routing, buffer notices and dragging for the editing view.
+#include "editor/edit_view.h"
+
+#include "editor/position_update.h"
+#include "editor/text_buffer.h"
+#include "res/command_ids.h"
+
+CEditView::CEditView(WindowHost& host) : CTextView(host) {}
+
+// --- mouse buttons
+
+void CEditView::OnLButtonDown(CPoint p) {
+    leftButtonDown = true;
+    CTextView::OnLButtonDown(p);
+}
+
+void CEditView::OnLButtonUp(CPoint p) {
+    leftButtonDown = false;
+    CTextView::OnLButtonUp(p);
+}
+
+void CEditView::OnLButtonDblClk(CPoint p) {
+    // The second press of a double click arrives as this, not as a button-down.
+    leftButtonDown = true;
+    CTextView::OnLButtonDblClk(p);
+}
+
+void CEditView::OnMouseMove(CPoint p) {
+    bool dragStarts = preparingDrag;
+    CTextView::OnMouseMove(p);
+    // The drag loop takes the button's release for itself; by the time it returns the
+    // button is up, and no button-up reaches the view.
+    if (dragStarts) leftButtonDown = false;
+}
+
+void CEditView::OnRButtonDown(CPoint p) {
+    rightButtonDown = true;
+    CTextView::OnRButtonDown(p);
+}
+
+void CEditView::OnRButtonUp(CPoint) { rightButtonDown = false; }
+
+void CEditView::OnKillFocus() {
+    // A release that happens elsewhere never comes back here; without the focus the
+    // view types nothing anyway, and it must not come back deaf to the keyboard.
+    leftButtonDown = false;
+    rightButtonDown = false;
+    CTextView::OnKillFocus();
+}
+
+// --- commands
+
+bool CEditView::OnCommand(int id) {
+    switch (id) {
+        case ID_EDIT_DELETE:
+            DeleteChar();
+            return true;
+        case ID_EDIT_DELETE_BACK:
+            DeleteCharBack();
+            return true;
+        case ID_EDIT_TAB:
+            InsertTab();
+            return true;
+        case ID_EDIT_UNTAB:
+            RemoveTab();
+            return true;
+        case ID_EDIT_SWITCH_OVRMODE:
+            ToggleOverwriteMode();
+            return true;
+        case ID_EDIT_CUT:
+            Cut();
+            return true;
+        case ID_EDIT_PASTE:
+            Paste();
+            return true;
+        case ID_EDIT_UNDO:
+            UndoStep();
+            return true;
+        case ID_EDIT_REDO:
+            RedoStep();
+            return true;
+        default:
+            return CTextView::OnCommand(id);
+    }
+}
+
+bool CEditView::OnUpdateCommand(int id, bool& enabled) {
+    switch (id) {
+        case ID_EDIT_SWITCH_OVRMODE:
+            // Its rule only sets the check mark; the command itself is always available.
+            enabled = true;
+            return true;
+        case ID_EDIT_CUT:
+            enabled = HasSelection();
+            return true;
+        case ID_EDIT_PASTE:
+            enabled = ClipboardHasText();
+            return true;
+        case ID_EDIT_UNDO:
+            enabled = buffer && buffer->CanUndo();
+            return true;
+        case ID_EDIT_REDO:
+            enabled = buffer && buffer->CanRedo();
+            return true;
+        default:
+            return CTextView::OnUpdateCommand(id, enabled);
+    }
+}
+
+bool CEditView::OnUpdateCommandCheck(int id, bool& checked) const {
+    if (id != ID_EDIT_SWITCH_OVRMODE) return false;
+    checked = overwriteMode;
+    return true;
+}
+
+// --- buffer and drag
+
+void CEditView::OnBufferChanged(CBufferView* source, const CPositionUpdate* adjust,
+                                std::uint32_t flags, int line) {
+    CTextView::OnBufferChanged(source, adjust, flags, line);
+    // The bounds a replace works within follow the text, like the selection does.
+    if (replaceInSelection && adjust) {
+        adjust->AdjustPoint(savedSelStart);
+        adjust->AdjustPoint(savedSelEnd);
+    }
+}
+
+void CEditView::OnDragFinished(int effect) {
+    if (effect != DROPEFFECT_MOVE || !draggingText || !buffer) return;
+    // The drag's undo group is still open, so this deletion joins the drag's step.
+    buffer->DeleteRange(this, draggedBegin.y, draggedBegin.x, draggedEnd.y, draggedEnd.x);
+}
+
+bool CEditView::QueryEditable() const {
+    // A buffer that was never initialised has no line to put text on.
+    return buffer && !buffer->IsReadOnly() && buffer->LineCount() > 0;
+}
+
+// --- shared steps
+
+void CEditView::CollapseAt(CPoint pt) {
+    PlaceAnchor(pt);
+    SelectRange(pt, pt);
+    PlaceCursor(pt);
+    ScrollIntoView(pt);
+}
+
+bool CEditView::DeleteSelection() {
+    if (!HasSelection()) return false;
+    CPoint start;
+    CPoint end;
+    SelectionBounds(start, end);
+    CollapseAt(start);
+    buffer->DeleteRange(this, start.y, start.x, end.y, end.x);
+    return true;
+}

@@ -1,0 +1,212 @@
+// Delete, Backspace, Tab and Untab, cut and paste, undo and redo.
+#include <string>
+
+#include "editor/edit_view.h"
+#include "editor/text_buffer.h"
+
+// --- deleting
+
+void CEditView::DeleteChar() {
+    if (!QueryEditable()) return;
+    CPoint start;
+    CPoint end;
+    SelectionBounds(start, end);
+    if (start == end) {
+        if (end.x >= ViewLineLength(end.y)) {
+            if (end.y >= ViewLineCount() - 1) return;
+            end = CPoint(0, end.y + 1);  // the line break
+        } else {
+            ++end.x;
+        }
+    }
+    CollapseAt(start);
+    buffer->DeleteRange(this, start.y, start.x, end.y, end.x);
+}
+
+void CEditView::DeleteCharBack() {
+    if (HasSelection()) {
+        DeleteChar();
+        return;
+    }
+    if (!QueryEditable()) return;
+    CPoint old = cursorPos;
+    CPoint at = old;
+    if (at.x > 0) {
+        --at.x;
+    } else {
+        if (at.y == 0) return;
+        at = CPoint(ViewLineLength(at.y - 1), at.y - 1);
+    }
+    CollapseAt(at);
+    buffer->DeleteRange(this, at.y, at.x, old.y, old.x);
+}
+
+// --- tab and untab
+
+bool CEditView::IsBlockSelection() {
+    if (!HasSelection()) return false;
+    CPoint start;
+    CPoint end;
+    SelectionBounds(start, end);
+    return start.y != end.y;
+}
+
+void CEditView::SelectBlock(int& first, int& last) {
+    CPoint start;
+    CPoint end;
+    SelectionBounds(start, end);
+    first = start.y;
+    last = end.y;
+    start.x = 0;
+    if (end.x > 0) {
+        if (end.y == ViewLineCount() - 1)
+            end.x = ViewLineLength(end.y);
+        else
+            end = CPoint(0, end.y + 1);
+    } else {
+        --last;
+    }
+    // The anchor stays where it is.
+    SelectRange(start, end);
+    PlaceCursor(end);
+    ScrollIntoView(end);
+}
+
+void CEditView::IndentLines(int first, int last) {
+    // One scroll-bar update for the whole block rather than one per line.
+    horzBarLocked = true;
+    int endLine = 0;
+    int endChar = 0;
+    for (int line = first; line <= last; ++line)
+        buffer->InsertString(this, line, 0, "\t", endLine, endChar);
+    horzBarLocked = false;
+    SyncHorzScrollBar(false);
+}
+
+void CEditView::OutdentLines(int first, int last) {
+    horzBarLocked = true;
+    int tab = TabSize();
+    for (int line = first; line <= last; ++line) {
+        int length = ViewLineLength(line);
+        if (length <= 0) continue;
+        const char* chars = ViewLineText(line);
+        // Up to a tab's width of spaces, or fewer spaces and the tab they lead to.
+        int n = 0;
+        while (n < tab && n < length && chars[n] == ' ') ++n;
+        if (n < tab && n < length && chars[n] == '\t') ++n;
+        if (n > 0) buffer->DeleteRange(this, line, 0, line, n);
+    }
+    horzBarLocked = false;
+    SyncHorzScrollBar(false);
+}
+
+void CEditView::InsertTab() {
+    if (!QueryEditable()) return;
+    if (IsBlockSelection()) {
+        buffer->OpenUndoGroup(false);
+        int first = 0;
+        int last = 0;
+        SelectBlock(first, last);
+        IndentLines(first, last);
+        buffer->CloseUndoGroup();
+        return;
+    }
+
+    CPoint at = cursorPos;
+    int length = ViewLineLength(at.y);
+    if (overwriteMode && at.x < length) {
+        // Overwrite mode moves to the next tab stop instead of changing the text, but
+        // never past a tab character.
+        const char* chars = ViewLineText(at.y);
+        int n = TabSize() - ColumnOf(at.y, at.x) % TabSize();
+        for (int i = 0; i < n && at.x < length; ++i) {
+            if (chars[at.x++] == '\t') break;
+        }
+        CollapseAt(at);
+        return;
+    }
+
+    buffer->OpenUndoGroup(false);
+    DeleteSelection();
+    at = cursorPos;
+    int endLine = at.y;
+    int endChar = at.x;
+    buffer->InsertString(this, at.y, at.x, "\t", endLine, endChar);
+    CollapseAt(CPoint(endChar, endLine));
+    buffer->CloseUndoGroup();
+}
+
+void CEditView::RemoveTab() {
+    if (!QueryEditable()) return;
+    if (IsBlockSelection()) {
+        buffer->OpenUndoGroup(false);
+        int first = 0;
+        int last = 0;
+        SelectBlock(first, last);
+        OutdentLines(first, last);
+        buffer->CloseUndoGroup();
+        return;
+    }
+
+    // Without a block, the caret goes back to the previous tab stop; the text stays.
+    CPoint at = cursorPos;
+    if (at.x == 0) return;
+    int tab = TabSize();
+    int column = ColumnOf(at.y, at.x);
+    int target = column / tab * tab;
+    if (target == column && target > 0) target -= tab;
+    const char* chars = ViewLineText(at.y);
+    int length = ViewLineLength(at.y);
+    int walked = 0;
+    int running = 0;
+    while (running < target && walked < length) {
+        running = chars[walked] == '\t' ? running + tab - running % tab : running + 1;
+        ++walked;
+    }
+    CollapseAt(CPoint(walked, at.y));
+}
+
+// --- clipboard
+
+void CEditView::Cut() {
+    if (!QueryEditable() || !HasSelection()) return;
+    CPoint start;
+    CPoint end;
+    SelectionBounds(start, end);
+    std::string text;
+    CopyRangeText(start, end, text);
+    // The text goes even if the clipboard refuses it: Cut always deletes.
+    WriteClipboardText(text);
+    CollapseAt(start);
+    buffer->DeleteRange(this, start.y, start.x, end.y, end.x);
+}
+
+void CEditView::Paste() {
+    if (!QueryEditable()) return;
+    // The replaced selection and the pasted text are one step.
+    buffer->OpenUndoGroup(false);
+    DeleteSelection();
+    std::string text;
+    if (ReadClipboardText(text)) {
+        CPoint at = cursorPos;
+        int endLine = at.y;
+        int endChar = at.x;
+        buffer->InsertString(this, at.y, at.x, text, endLine, endChar);
+        CollapseAt(CPoint(endChar, endLine));
+    }
+    buffer->CloseUndoGroup();
+}
+
+// --- undo and redo
+
+void CEditView::UndoStep() {
+    if (!buffer || !buffer->CanUndo()) return;
+    CPoint caret = cursorPos;
+    if (buffer->Undo(caret)) CollapseAt(caret);
+}
+
+void CEditView::RedoStep() {
+    if (!buffer || !buffer->CanRedo()) return;
+    CPoint caret = cursorPos;
+    if (buffer->Redo(caret)) CollapseAt(caret);
+}

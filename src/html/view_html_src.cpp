@@ -1,0 +1,74 @@
+#include "html/view_html_src.h"
+
+#include "editor/text_buffer.h"
+#include "html/html_parser.h"
+#include "options/syntax_settings.h"
+#include "res/command_ids.h"
+
+namespace {
+// Where a context menu asked for from the keyboard opens, from the client's corner.
+constexpr int kKeyboardMenuOffset = 5;
+}  // namespace
+
+CViewHTMLSrc::CViewHTMLSrc(WindowHost& host, const SyntaxSettings& settings,
+                           CTextBuffer* documentBuffer)
+    : CEditView(host), settings(settings), documentBuffer(documentBuffer) {}
+
+void CViewHTMLSrc::OnInitialUpdate() {
+    // A view's first update comes before it attaches to its buffer, as for every view.
+    OnUpdate();
+    CEditView::OnInitialUpdate();
+}
+
+void CViewHTMLSrc::OnUpdate() {
+    ApplyFont(settings.editorFont);
+    host.InvalidateRect(nullptr, true);
+}
+
+COLORREF CViewHTMLSrc::ColorOf(int colorIndex) const { return settings.GetTextColor(colorIndex); }
+
+COLORREF CViewHTMLSrc::BackColorOf(int colorIndex) const {
+    return settings.GetBackColor(colorIndex);
+}
+
+bool CViewHTMLSrc::IsItalicIndex(int colorIndex) const { return settings.IsItalic(colorIndex); }
+
+bool CViewHTMLSrc::IsBoldIndex(int colorIndex) const { return settings.IsBold(colorIndex); }
+
+std::uint32_t CViewHTMLSrc::ColorizeLine(std::uint32_t cookie, int line, TextBlock* blocks,
+                                         int& count) {
+    return ColorizeHtmlLine(cookie, ViewLineText(line), ViewLineLength(line), blocks, count,
+                            settings);
+}
+
+std::string CViewHTMLSrc::GetWholeText() const {
+    std::string text;
+    int count = ViewLineCount();
+    if (count == 0 || (count == 1 && ViewLineLength(0) == 0)) return text;
+    int last = count - 1;
+    CopyRangeText(CPoint(0, 0), CPoint(ViewLineLength(last), last), text);
+    return text;
+}
+
+bool CViewHTMLSrc::SetWholeText(std::string_view text) {
+    // A document may load its file before the view has attached to the buffer.
+    CTextBuffer* target = buffer ? buffer : DefaultBuffer();
+    if (!target) return false;
+    target->LoadWholeText(this, text);
+    return true;
+}
+
+void CViewHTMLSrc::OnContextMenu(CPoint clientPoint, bool fromKeyboard) {
+    if (fromKeyboard) {
+        CRect client = host.GetClientRect();
+        clientPoint = CPoint(client.left + kKeyboardMenuOffset, client.top + kKeyboardMenuOffset);
+    }
+    // The menu's own loop takes the right button's release.
+    rightButtonDown = false;
+    int command = host.TrackPopupMenu(IDR_SOURCE_CONTEXT_MENU, clientPoint);
+    if (command == 0) return;
+    // The menu shows every item enabled; a command that is not possible now does nothing.
+    bool enabled = true;
+    if (OnUpdateCommand(command, enabled) && !enabled) return;
+    OnCommand(command);
+}

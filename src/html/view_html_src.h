@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "editor/edit_view.h"
+
+class CTextBuffer;
+class SyntaxSettings;
+
+// The "HTML Source" face of a document: the editing view coloured by the HTML parser,
+// with colours, styles and font from the application's settings. Nothing read from
+// the settings is kept: every paint asks again, so a change shows on the next repaint.
+class CViewHTMLSrc : public CEditView {
+public:
+    // `documentBuffer` is the document's own buffer, which the view attaches to on its
+    // initial update; neither it nor `settings` is owned.
+    CViewHTMLSrc(WindowHost& host, const SyntaxSettings& settings, CTextBuffer* documentBuffer);
+
+    // The first update applies the user's font, then the view attaches to the buffer.
+    void OnInitialUpdate() override;
+    // The document or the settings changed: take up the font and repaint everything.
+    void OnUpdate();
+
+    COLORREF ColorOf(int colorIndex) const override;
+    COLORREF BackColorOf(int colorIndex) const override;
+    bool IsItalicIndex(int colorIndex) const override;
+    bool IsBoldIndex(int colorIndex) const override;
+    std::uint32_t ColorizeLine(std::uint32_t cookie, int line, TextBlock* blocks,
+                               int& count) override;
+    CTextBuffer* DefaultBuffer() override { return documentBuffer; }
+
+    // The whole text, lines joined with CR LF; empty for a text of one empty line.
+    std::string GetWholeText() const;
+    // Replaces the buffer's content by `text` as one undo step that the next change
+    // does not merge into; false without a buffer.
+    bool SetWholeText(std::string_view text);
+
+    // The context menu, at a client point, or below the window's top-left corner when
+    // asked for from the keyboard. The chosen command runs here.
+    void OnContextMenu(CPoint clientPoint, bool fromKeyboard);
+
+private:
+    const SyntaxSettings& settings;
+    CTextBuffer* documentBuffer;
+};

@@ -1,0 +1,220 @@
+// The HTML source view: colours and font from the settings, the whole-text load and
+// save, and the context menu.
+
+#include "html/view_html_src.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../editor/recording_host.h"
+#include "editor/text_buffer.h"
+#include "options/syntax_settings.h"
+#include "res/command_ids.h"
+
+namespace testing_host {
+namespace {
+
+// A host whose popup menu answers with a chosen command and remembers where it opened.
+class MenuHost : public RecordingHost {
+public:
+    int menuAnswer = 0;
+    std::vector<std::pair<int, CPoint>> menus;
+    int TrackPopupMenu(int menuId, CPoint clientPoint) override {
+        menus.emplace_back(menuId, clientPoint);
+        return menuAnswer;
+    }
+};
+
+class ViewHtmlSrcTest : public ::testing::Test {
+protected:
+    MenuHost host;
+    SyntaxSettings settings;
+    CTextBuffer document;  // the document's buffer
+    CViewHTMLSrc view{host, settings, &document};
+    RecordingSurface window;
+
+    ViewHtmlSrcTest() {
+        settings.SetDefaults();
+        document.InitEmpty();
+    }
+    // The view as a document window opens it: created, first update, then the file.
+    void Open(std::string_view text) {
+        view.OnCreate();
+        view.OnInitialUpdate();
+        view.OnSetFocus();
+        view.SetWholeText(text);
+    }
+    void Paint() {
+        window.ops.clear();
+        view.OnDraw(window);
+    }
+    // What painted the cell of a column in a row.
+    std::optional<DrawOp> CellOp(int column, int row) const {
+        int x = 20 + column * 8;
+        for (const DrawOp& op : window.TextsInRow(row * 16)) {
+            if (op.x <= x && x < op.x + int(op.text.size()) * op.cellWidth) return op;
+        }
+        return std::nullopt;
+    }
+    COLORREF CellColor(int column, int row) const {
+        std::optional<DrawOp> op = CellOp(column, row);
+        EXPECT_TRUE(op.has_value()) << column << "," << row;
+        return op ? op->textColor : 0;
+    }
+};
+
+TEST_F(ViewHtmlSrcTest, EveryPaintReadsColoursStylesAndTagsAfresh) {
+    settings.tagNames = {"B"};
+    settings.textColors[CI_TAG] = RGB(1, 2, 3);
+    Open("<b>x</b> <zz>");
+    Paint();
+    EXPECT_EQ(CellColor(1, 0), RGB(1, 2, 3));   // the known tag's name
+    EXPECT_NE(CellColor(10, 0), RGB(1, 2, 3));  // an unknown one
+
+    settings.textColors[CI_TAG] = RGB(4, 5, 6);
+    settings.boldIndices = {CI_TAG};
+    settings.tagNames.insert("ZZ");
+    Paint();
+    EXPECT_EQ(CellColor(1, 0), RGB(4, 5, 6));
+    EXPECT_EQ(CellColor(10, 0), RGB(4, 5, 6));
+    std::optional<DrawOp> op = CellOp(1, 0);
+    ASSERT_TRUE(op.has_value());
+    ASSERT_NE(op->font, nullptr);
+    EXPECT_TRUE(static_cast<const FakeFont*>(op->font)->Bold());
+}
+
+TEST_F(ViewHtmlSrcTest, SlotQueriesAnswerFromTheSettings) {
+    settings.textColors[CI_COMMENT] = RGB(9, 9, 9);
+    settings.backColors[CI_COMMENT] = RGB(8, 8, 8);
+    settings.italicIndices = {CI_COMMENT};
+    settings.boldIndices = {CI_STRING};
+    EXPECT_EQ(view.ColorOf(CI_COMMENT), RGB(9, 9, 9));
+    EXPECT_EQ(view.BackColorOf(CI_COMMENT), RGB(8, 8, 8));
+    EXPECT_TRUE(view.IsItalicIndex(CI_COMMENT));
+    EXPECT_FALSE(view.IsItalicIndex(CI_STRING));
+    EXPECT_TRUE(view.IsBoldIndex(CI_STRING));
+    EXPECT_FALSE(view.IsBoldIndex(CI_COMMENT));
+}
+
+TEST_F(ViewHtmlSrcTest, CommentsCarryOverLineBreaks) {
+    settings.textColors[CI_COMMENT] = RGB(7, 7, 7);
+    Open("a <!-- b\r\nc --> d\r\ne");
+    Paint();
+    EXPECT_NE(CellColor(0, 0), RGB(7, 7, 7));
+    EXPECT_EQ(CellColor(0, 1), RGB(7, 7, 7));
+    EXPECT_NE(CellColor(0, 2), RGB(7, 7, 7));
+}
+
+TEST_F(ViewHtmlSrcTest, WholeTextRoundTrips) {
+    struct Case {
+        std::string in;
+        std::string out;
+        int lines;
+    } cases[] = {
+        {"", "", 1},
+        {"abc\r\n", "abc\r\n", 2},
+        {"a\r\nb", "a\r\nb", 2},
+        {"a\rb\r", "a\r\nb\r\n", 3},  // a lone CR comes back as CR LF
+        {"a\nb", "a\nb", 1},          // a lone LF is a character
+        {std::string("ab\0cd", 5), "ab", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out);
+        Open(c.in);
+        EXPECT_EQ(document.LineCount(), c.lines);
+        EXPECT_EQ(view.GetWholeText(), c.out);
+    }
+}
+
+TEST_F(ViewHtmlSrcTest, ALoadIsOneStepThatTypingDoesNotJoin) {
+    Open("abc");
+    EXPECT_TRUE(document.CanUndo());
+    EXPECT_FALSE(document.CanRedo());
+    view.SelectRange(CPoint(3, 0), CPoint(3, 0));
+    view.PlaceCursor(CPoint(3, 0));
+    view.OnChar('d');
+    EXPECT_EQ(view.GetWholeText(), "abcd");
+    view.OnCommand(ID_EDIT_UNDO);
+    EXPECT_EQ(view.GetWholeText(), "abc");
+    view.OnCommand(ID_EDIT_UNDO);
+    EXPECT_EQ(view.GetWholeText(), "");
+    EXPECT_EQ(view.CursorPos(), CPoint(0, 0));
+}
+
+TEST_F(ViewHtmlSrcTest, TheFirstUpdateAppliesTheFontAndAttachesToTheDocument) {
+    std::strcpy(settings.editorFont.lfFaceName, "Courier New");
+    settings.editorFont.lfHeight = -13;
+    view.OnCreate();
+    view.OnInitialUpdate();
+    EXPECT_EQ(view.Buffer(), &document);
+    view.LineHeight();  // fonts are made when first needed
+    ASSERT_FALSE(host.fontsCreated.empty());
+    EXPECT_STREQ(host.fontsCreated.back().lfFaceName, "Courier New");
+    EXPECT_EQ(host.fontsCreated.back().lfHeight, -13);
+}
+
+TEST_F(ViewHtmlSrcTest, UpdateTakesUpAChangedFontAndRepaintsEverything) {
+    Open("abc");
+    view.LineHeight();
+    std::strcpy(settings.editorFont.lfFaceName, "Liberation Mono");
+    host.ClearRecords();
+    host.fontsCreated.clear();
+    view.OnUpdate();
+    ASSERT_FALSE(host.invalidations.empty());
+    EXPECT_TRUE(host.invalidations.back().all);
+    EXPECT_TRUE(host.invalidations.back().erase);
+    Paint();
+    ASSERT_FALSE(host.fontsCreated.empty());
+    for (const LOGFONTA& lf : host.fontsCreated) EXPECT_STREQ(lf.lfFaceName, "Liberation Mono");
+}
+
+TEST_F(ViewHtmlSrcTest, ContextMenuOpensAtThePointerOrBelowTheCornerFromTheKeyboard) {
+    Open("abc");
+    host.client = CRect(0, 0, 300, 200);
+    view.OnContextMenu(CPoint(40, 30), false);
+    view.OnContextMenu(CPoint(-1, -1), true);
+    ASSERT_EQ(host.menus.size(), 2u);
+    EXPECT_EQ(host.menus[0].first, IDR_SOURCE_CONTEXT_MENU);
+    EXPECT_EQ(host.menus[0].second, CPoint(40, 30));
+    EXPECT_EQ(host.menus[1].second, CPoint(5, 5));
+}
+
+TEST_F(ViewHtmlSrcTest, TheChosenMenuCommandRunsWhenItIsPossible) {
+    struct Case {
+        const char* name;
+        int command;
+        bool clipboardHasText;
+        std::string after;
+    } cases[] = {
+        {"cut", ID_EDIT_CUT, false, "ac"},
+        {"paste", ID_EDIT_PASTE, true, "aXc"},
+        {"paste with nothing to paste keeps the selection", ID_EDIT_PASTE, false, "abc"},
+        {"menu closed without a choice", 0, true, "abc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open("abc");
+        view.PlaceAnchor(CPoint(1, 0));
+        view.PlaceCursor(CPoint(2, 0));
+        view.SelectRange(CPoint(1, 0), CPoint(2, 0));
+        CPoint start;
+        CPoint end;
+        view.SelectionBounds(start, end);  // as a paint would have done
+        host.clipboard.reset();
+        if (c.clipboardHasText) host.clipboard = "X";
+        host.menuAnswer = c.command;
+        view.OnRButtonDown(CPoint(20 + 8 + 1, 4));
+        view.OnContextMenu(CPoint(20 + 8 + 1, 4), false);
+        EXPECT_EQ(view.GetWholeText(), c.after);
+        // The menu took the button's release; typing works again.
+        EXPECT_FALSE(view.IsMouseButtonDown());
+    }
+}
+
+}  // namespace
+}  // namespace testing_host
