@@ -116,3 +116,21 @@ TEST_F(TextFileTest, SaveIntoAMissingFolderFails) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextFileTest, SaveOverAFolderFailsAndTheDocumentStaysModified) {
+    // Unlike a read-only folder, this fails for root too.
+    fs::create_directory(Path("page.html"));
+    CTextBuffer buffer;
+    buffer.InitEmpty();
+    int endLine, endChar;
+    buffer.InsertString(nullptr, 0, 0, "new", endLine, endChar);
+    std::string error;
+    EXPECT_FALSE(SaveDocumentFile(buffer, Path("page.html"), error));
+    EXPECT_EQ(error, "Is a directory");
+    EXPECT_TRUE(buffer.IsTextModified());
+    EXPECT_TRUE(fs::is_directory(Path("page.html")));
+}
+
+}  // namespace
