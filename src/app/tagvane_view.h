@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+class CTagvaneDoc;
+class QPrinter;
+class QWebEngineView;
+
+// The Preview face of a document window: a browser showing the document's text as of the
+// last refresh. The text is written to a preview file of this view's own beside the
+// document, so that the page's relative links, images and style sheets resolve as they
+// would for the saved file.
+class CTagvaneView : public QWidget {
+    Q_OBJECT
+public:
+    explicit CTagvaneView(CTagvaneDoc* doc, QWidget* parent = nullptr);
+    ~CTagvaneView() override;  // deletes the preview file
+
+    void OnInitialUpdate();
+    // Refresh: writes the document's whole text to the preview file and loads it. When no
+    // file can be made or opened the browser keeps what it showed.
+    void OnUpdate();
+
+    // The file to write, made on first need, or empty when no preview can be made (the
+    // window has not finished making its views, or no file could be created). A change of
+    // the document's path gives a new file in the new folder.
+    QString GetPreviewFile();
+    void DeletePreviewFile();
+    const QString& PreviewFile() const { return previewFile; }
+
+    CTagvaneDoc* Document() const { return document; }
+    QWebEngineView* Browser() const { return browser; }
+
+    // The browser's own print: asks for a printer, then prints the page shown.
+    void Print();
+    // Prints the page shown on `printer` without asking. The browser prints in the
+    // background and reports with printFinished; until then a further print is refused and
+    // false returned.
+    bool PrintTo(std::unique_ptr<QPrinter> printer);
+
+private:
+    CTagvaneDoc* document;
+    QWebEngineView* browser;
+    std::unique_ptr<QPrinter> printer;  // kept alive while the browser prints on it
+    QString previewFile;
+    QString lastDocPath;
+};
