@@ -1,13 +1,158 @@
 #include "app/child_frame.h"
 
-#include "app/tagvane_doc.h"
+#include <QCloseEvent>
+#include <QIcon>
+#include <QMdiArea>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
 
-CChildFrame::CChildFrame(CTagvaneDoc* doc) : document(doc) {
-    // The source and preview faces are placed here once they exist.
-    setWidget(new QWidget);
+#include "app/frame_placement.h"
+#include "app/source_view_commands.h"
+#include "app/tagvane_app.h"
+#include "app/tagvane_doc.h"
+#include "app/tagvane_view.h"
+#include "html/view_html_src.h"
+#include "platform/qt/text_view_widget.h"
+#include "res/command_ids.h"
+#include "res/icon_files.h"
+
+CChildFrame::CChildFrame(CTagvaneDoc* doc, const SyntaxSettings& settings, Profile* profile)
+    : document(doc),
+      settings(settings),
+      placement(new CFramePlacement(this, "Child Windows", profile)),
+      tabBar(new QTabBar),
+      faces(new QStackedWidget) {
     setAttribute(Qt::WA_DeleteOnClose);
+    setWindowIcon(QIcon(QStringLiteral(":/icons/") + QString::fromLatin1(IconFile(IDR_TAGVNTYPE))));
+
+    auto* client = new QWidget;
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    tabBar->setExpanding(false);
+    tabBar->setDrawBase(true);
+    tabBar->addTab(QStringLiteral("HTML Source"));
+    tabBar->addTab(QStringLiteral("Preview"));
+    layout->addWidget(tabBar);
+    layout->addWidget(faces, 1);
+    setWidget(client);
     resize(640, 480);
+    connect(tabBar, &QTabBar::currentChanged, this, [this](int index) {
+        if (index == 0) ShowFace(ID_VIEW_SOURCE);
+        if (index == 1) ShowFace(ID_VIEW_PREVIEW);
+    });
+
+    Handle(ID_VIEW_SOURCE, [this] { ShowFace(ID_VIEW_SOURCE); });
+    Update(ID_VIEW_SOURCE, [this](CmdUI& ui) {
+        ui.Enable();
+        ui.SetCheck(currentViewId == ID_VIEW_SOURCE);
+    });
+    Handle(ID_VIEW_PREVIEW, [this] { ShowFace(ID_VIEW_PREVIEW); });
+    Update(ID_VIEW_PREVIEW, [this](CmdUI& ui) {
+        ui.Enable();
+        ui.SetCheck(currentViewId == ID_VIEW_PREVIEW);
+    });
+    Handle(ID_VIEW_TOGGLE, [this] {
+        if (currentViewId == ID_VIEW_SOURCE)
+            ShowFace(ID_VIEW_PREVIEW);
+        else if (currentViewId == ID_VIEW_PREVIEW)
+            ShowFace(ID_VIEW_SOURCE);
+    });
+    Handle(ID_VIEW_REFRESH, [this] {
+        if (document) document->UpdateAllViews();
+    });
+    Update(ID_VIEW_REFRESH, [this](CmdUI& ui) { ui.Enable(currentViewId == ID_VIEW_PREVIEW); });
+    previewCommands.Handle(ID_FILE_PRINT, [this] {
+        if (previewView) previewView->Print();
+    });
+
+    // The source face first, then the preview, then back to the source: the document
+    // learns of each view in that order, so the preview writes nothing until the file
+    // has been read.
+    ShowFace(ID_VIEW_SOURCE);
+    document->sourceView = sourceView;
+    ShowFace(ID_VIEW_PREVIEW);
+    document->previewView = previewView;
+    ShowFace(ID_VIEW_SOURCE);
+    document->AddFrame(this);
+}
+
+CChildFrame::~CChildFrame() {
+    if (!placementSaved) placement->SavePlacement();
+    if (document) document->RemoveFrame(this);
+    DestroyViews();
+}
+
+CCommandTarget* CChildFrame::ActiveViewTarget() {
+    if (currentViewId == ID_VIEW_SOURCE) return sourceCommands.get();
+    if (currentViewId == ID_VIEW_PREVIEW) return &previewCommands;
+    return nullptr;
+}
+
+void CChildFrame::InitialUpdateFrame() {
+    if (sourceWidget) sourceWidget->InitialUpdate();
+    if (previewView) previewView->OnInitialUpdate();
+}
+
+void CChildFrame::ActivateFrame() {
+    const PlacementShow show = placement->LoadPlacement();
+    placement->ShowOwner(show);
+    if (show == PlacementShow::Minimized || show == PlacementShow::MinimizedFromMaximized) return;
+    if (mdiArea()) mdiArea()->setActiveSubWindow(this);
+    FocusActiveView();
+}
+
+void CChildFrame::UpdateViews() {
+    if (sourceView) sourceView->OnUpdate();
+    if (previewView) previewView->OnUpdate();
+}
+
+void CChildFrame::SetWindowNumber(int number) {
+    windowNumber = number;
     UpdateTitle();
 }
 
-void CChildFrame::UpdateTitle() { setWindowTitle(document->Title()); }
+void CChildFrame::UpdateTitle() {
+    if (!document) return;
+    QString title = document->Title();
+    if (windowNumber > 0) title += QLatin1Char(':') + QString::number(windowNumber);
+    setWindowTitle(title);
+}
+
+QSize CChildFrame::sizeHint() const {
+    if (QMdiArea* area = mdiArea()) {
+        const QSize space = area->viewport()->size();
+        if (space.width() > 0 && space.height() > 0) return space * 3 / 4;
+    }
+    return QSize(640, 480);
+}
+
+void CChildFrame::CloseWithoutPrompt() {
+    promptOnClose = false;
+    close();
+}
+
+void CChildFrame::closeEvent(QCloseEvent* event) {
+    if (closing || !document) {
+        QMdiSubWindow::closeEvent(event);
+        return;
+    }
+    // Only the last window of a modified document asks; Cancel keeps it open.
+    const bool ask = promptOnClose && document->Frames().size() == 1;
+    promptOnClose = true;
+    if (ask && !document->SaveModified()) {
+        event->ignore();
+        return;
+    }
+    closing = true;
+    placement->SavePlacement();
+    placementSaved = true;
+    CTagvaneDoc* doc = document;
+    doc->RemoveFrame(this);
+    document = nullptr;
+    // The views go now, while the document and its buffer still exist.
+    DestroyViews();
+    QMdiSubWindow::closeEvent(event);
+    if (doc->Frames().empty() && TheApp()) TheApp()->RemoveDocument(doc);
+}

@@ -1,17 +1,89 @@
 #pragma once
 
 #include <QMdiSubWindow>
+#include <memory>
 
+#include "app/command_target.h"
+
+class CFramePlacement;
 class CTagvaneDoc;
+class CTagvaneView;
+class CViewHTMLSrc;
+class Profile;
+class QStackedWidget;
+class QTabBar;
+class SourceViewCommands;
+class SyntaxSettings;
+class TextViewWidget;
 
-// The window of one document inside the main window.
-class CChildFrame : public QMdiSubWindow {
+// The window of one document inside the main window: a tab bar, "HTML Source" and
+// "Preview", above the face it selects. Both faces are made when the window is, and
+// switching hides one and shows the other, so the source keeps its caret, selection and
+// scroll position. The window reopens where the last closed document window was.
+class CChildFrame : public QMdiSubWindow, public CCommandTarget {
     Q_OBJECT
 public:
-    explicit CChildFrame(CTagvaneDoc* doc);
+    // Makes the tab bar and both views and points the document at them; the window
+    // stays hidden until ActivateFrame.
+    CChildFrame(CTagvaneDoc* doc, const SyntaxSettings& settings, Profile* profile);
+    ~CChildFrame() override;
+
     CTagvaneDoc* Document() const { return document; }
+
+    // --- faces: ID_VIEW_SOURCE or ID_VIEW_PREVIEW; 0 before the first switch
+    int CurrentViewId() const { return currentViewId; }
+    void ShowFace(int id);
+    QTabBar* GetTabControl() const { return tabBar; }
+    // Selects the tab of a face without asking for the switch again.
+    void SelectTab(int id);
+    TextViewWidget* SourceWidget() const { return sourceWidget; }
+    CViewHTMLSrc* SourceView() const { return sourceView; }
+    CTagvaneView* PreviewView() const { return previewView; }
+    QWidget* ActiveView() const { return activeView; }
+    // The active view as the first stop of the command route; null before any face.
+    CCommandTarget* ActiveViewTarget();
+
+    // --- the steps of opening a window
+    // Every view takes up the document as it now is (after the file was read).
+    void InitialUpdateFrame();
+    // Applies the saved placement of document windows, shows the window and, unless it
+    // comes up minimised, activates it.
+    void ActivateFrame();
+
+    // Every view takes up the text and the settings; the preview reloads.
+    void UpdateViews();
+    // The number after the title when the document has several windows; 0 for none.
+    void SetWindowNumber(int number);
     void UpdateTitle();
+    // Closes without asking to save (the document is being closed as a whole).
+    void CloseWithoutPrompt();
+    bool IsClosing() const { return closing; }
+
+    // The size Cascade gives document windows: most of the MDI area.
+    QSize sizeHint() const override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    QWidget* CreateView(int id);
+    void DestroyViews();
+    void FocusActiveView();
+
     CTagvaneDoc* document;
+    const SyntaxSettings& settings;
+    CFramePlacement* placement;
+    QTabBar* tabBar;
+    QStackedWidget* faces;
+    TextViewWidget* sourceWidget = nullptr;
+    CViewHTMLSrc* sourceView = nullptr;
+    CTagvaneView* previewView = nullptr;
+    QWidget* activeView = nullptr;
+    std::unique_ptr<SourceViewCommands> sourceCommands;
+    CCommandTarget previewCommands;
+    int currentViewId = 0;
+    int windowNumber = 0;
+    bool promptOnClose = true;
+    bool closing = false;
+    bool placementSaved = false;
 };

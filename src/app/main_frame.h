@@ -1,20 +1,91 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QTimer>
+#include <vector>
 
-class QMdiArea;
+#include "app/command_route.h"
+#include "app/command_target.h"
+#include "app/lock_indicators.h"
+
 class CChildFrame;
-class CTagvaneDoc;
+class CFramePlacement;
+class CTagvaneApp;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QToolBar;
+struct MenuItem;
 
-// The one main window: an MDI area holding a window per document.
-class CMainFrame : public QMainWindow {
+// The one main window: menus, toolbar and status bar around an MDI area holding a window
+// per open document. It routes every command (menu, toolbar, key) to the active view,
+// its window, its document, itself and the application, and carries out only enabled
+// ones. It reopens where it was left, with its toolbar and status bar as they were.
+class CMainFrame : public QMainWindow, public CCommandTarget {
     Q_OBJECT
 public:
-    CMainFrame();
+    explicit CMainFrame(CTagvaneApp& app);
+    ~CMainFrame() override;
 
-    CChildFrame* AddChildFrame(CTagvaneDoc* doc);
     QMdiArea* MdiArea() const { return mdiArea; }
+    void AddChildFrame(CChildFrame* frame);
+    // The document window commands go to; null when there is none.
+    CChildFrame* ActiveChildFrame() const;
+
+    // Shows the window as it was left at the last exit.
+    void ShowWithSavedPlacement();
+
+    // --- commands
+    CommandRoute Route() const;
+    CmdUI QueryCommand(int id) const { return Route().Query(id); }
+    // Carries out `id` if it is enabled now; false when it was not carried out.
+    bool ExecuteCommand(int id);
+
+    // --- menus, toolbar, status bar
+    // The menu of no document (128) or of documents (129), whichever fits now.
+    void UpdateMenuBar();
+    int MenuShown() const { return menuShown; }
+    // The popups of the menu bar now shown.
+    const std::vector<QMenu*>& CurrentMenus() const;
+    // Brings the toolbar buttons and the lock indicators up to date (done when idle).
+    void OnIdle();
+    QToolBar* ToolBar() const { return toolBar; }
+    QLabel* MessagePane() const { return messagePane; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // main_frame_menus.cpp
+    std::vector<QMenu*> BuildMenu(int menuId);
+    QMenu* BuildPopup(const MenuItem& popup);
+    void OnMenuAboutToShow(QMenu* menu);
+    void UpdateRecentFileItems(QMenu* menu);
+    void UpdateWindowList(QMenu* menu);
+    // main_frame_bars.cpp
+    void BuildToolBar();
+    void BuildStatusBar();
+    void BuildAccelerators();
+    void ShowPrompt(int id);
+    void ShowIdleMessage();
+    // main_frame_windows.cpp
+    void RegisterCommands();
+    void UpdateFrameTitle();
+    void ArrangeIcons();
+
+    CTagvaneApp& app;
     QMdiArea* mdiArea;
+    CFramePlacement* placement;
+    std::vector<QMenu*> noDocumentMenus;
+    std::vector<QMenu*> documentMenus;
+    int menuShown = 0;
+    QToolBar* toolBar = nullptr;
+    QLabel* messagePane = nullptr;
+    QLabel* lockPanes[3] = {};
+    LockIndicators locks;
+    QTimer idleTimer;
+    bool placementSaved = false;
 };

@@ -1,13 +1,14 @@
 #include "app/tagvane_app.h"
 
 #include <QApplication>
-#include <QFileInfo>
+#include <QIcon>
 
-#include "app/child_frame.h"
+#include "app/desktop_integration.h"
 #include "app/main_frame.h"
 #include "app/tagvane_doc.h"
 #include "platform/qt/qsettings_profile.h"
 #include "platform/qt/qt_system_colors.h"
+#include "res/command_ids.h"
 
 namespace {
 CTagvaneApp* theApp = nullptr;
@@ -16,9 +17,22 @@ constexpr char kCompany[] = "Marrowick";
 
 CTagvaneApp* TheApp() { return theApp; }
 
-CTagvaneApp::CTagvaneApp() { theApp = this; }
+CTagvaneApp::CTagvaneApp() {
+    theApp = this;
+    Handle(ID_APP_ABOUT, [this] { OnAppAbout(); });
+    Handle(ID_FILE_OPEN, [this] { OnFileOpen(); });
+    Handle(ID_FILE_NEW, [this] { OnFileNew(); });
+    Handle(ID_APP_EXIT, [this] {
+        if (mainFrame) mainFrame->close();
+    });
+    HandleRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_LAST, [this](int id) { OnOpenRecentFile(id); });
+    UpdateRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_LAST, [this](CmdUI& ui) {
+        ui.Enable(ui.id - ID_FILE_MRU_FILE1 < static_cast<int>(recentFiles.Entries().size()));
+    });
+}
 
 CTagvaneApp::~CTagvaneApp() {
+    // The windows go first: their views leave the documents' buffers as they go.
     mainFrame.reset();
     documents.clear();
     if (theApp == this) theApp = nullptr;
@@ -29,13 +43,17 @@ bool CTagvaneApp::InitInstance(const QStringList& args) {
     QCoreApplication::setApplicationName(QStringLiteral("Tagvane"));
     InstallQtSystemColors();
 
-    // The settings home, then the first-run defaults and the load, in this order.
+    // The settings home, the recent files, the "Edit with" entry, then the first-run
+    // defaults and the load, in this order.
     profile = std::make_unique<QSettingsProfile>();
     settings.SetProfile(profile.get());
     settings.OpenRegistryKey(kCompany);
+    recentFiles.ReadList(*profile);
+    RegisterEditVerb();
     settings.LoadOrCreateDefaults();
+    settings.SetRefreshAllViewsHook([this] { RefreshAllViews(); });
 
-    mainFrame = std::make_unique<CMainFrame>();
+    mainFrame = std::make_unique<CMainFrame>(*this);
 
     // The first argument that is not a switch names the file to open.
     QString file;
@@ -45,35 +63,26 @@ bool CTagvaneApp::InitInstance(const QStringList& args) {
             break;
         }
     }
-    bool opened = file.isEmpty() ? OnFileNew() != nullptr : OpenDocumentFile(file) != nullptr;
+    const bool opened = file.isEmpty() ? OnFileNew() != nullptr : OpenDocumentFile(file) != nullptr;
     if (!opened) {
+        // The main window still goes the ordinary way, leaving its placement behind.
         mainFrame.reset();
+        documents.clear();
         return false;
     }
-    mainFrame->show();
+    mainFrame->ShowWithSavedPlacement();
     return true;
 }
 
 int CTagvaneApp::ExitInstance() {
     settings.Save();
-    if (profile) profile->Flush();
+    if (profile) {
+        recentFiles.WriteList(*profile);
+        profile->Flush();
+    }
     return 0;
 }
 
-CTagvaneDoc* CTagvaneApp::OnFileNew() {
-    auto doc = std::make_unique<CTagvaneDoc>();
-    doc->OnNewDocument(QStringLiteral("Tagvn%1").arg(++untitledCount));
-    CTagvaneDoc* raw = doc.get();
-    documents.push_back(std::move(doc));
-    mainFrame->AddChildFrame(raw);
-    return raw;
-}
-
-CTagvaneDoc* CTagvaneApp::OpenDocumentFile(const QString& path) {
-    auto doc = std::make_unique<CTagvaneDoc>();
-    if (!doc->OnOpenDocument(path, mainFrame.get())) return nullptr;
-    CTagvaneDoc* raw = doc.get();
-    documents.push_back(std::move(doc));
-    mainFrame->AddChildFrame(raw);
-    return raw;
+void CTagvaneApp::RefreshAllViews() {
+    for (const auto& doc : documents) doc->UpdateAllViews();
 }

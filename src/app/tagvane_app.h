@@ -4,34 +4,60 @@
 #include <memory>
 #include <vector>
 
+#include "app/command_target.h"
+#include "app/recent_file_list.h"
 #include "options/syntax_settings.h"
 
+class CChildFrame;
 class CMainFrame;
 class CTagvaneDoc;
 class Profile;
 
-// The application object: start-up, the open documents, and exit.
-class CTagvaneApp {
+// The application object: start-up, the open documents, the recent-file list, the
+// application's commands (About, Open, New, Exit, the recent files) and exit.
+class CTagvaneApp : public CCommandTarget {
 public:
     CTagvaneApp();
-    ~CTagvaneApp();
+    ~CTagvaneApp() override;
 
     // Start-up. `args` are the command-line arguments after the program name. Returns
     // false when the program should end at once (the named file could not be opened).
     bool InitInstance(const QStringList& args);
-    // Saves the settings; returns the exit code.
+    // Saves the settings and the recent-file list; returns the exit code.
     int ExitInstance();
 
+    // --- documents
     CTagvaneDoc* OnFileNew();
+    // Opens `path` as a document; a file already open gets its window activated instead.
+    // Null when the file cannot be read (the user has been told).
     CTagvaneDoc* OpenDocumentFile(const QString& path);
+    void OnFileOpen();
+    void OnOpenRecentFile(int id);
+    void OnAppAbout();
+    // A second window on `doc`, with its own pair of views.
+    CChildFrame* OnWindowNew(CTagvaneDoc* doc);
+    // Asks about every modified document in turn; false when the user cancelled.
+    bool SaveAllModified();
+    // Closes every document and its windows without asking.
+    void CloseAllDocuments();
+    // The last window of `doc` has closed: the document goes.
+    void RemoveDocument(CTagvaneDoc* doc);
+    void AddToRecentFileList(const QString& path);
 
     CMainFrame* MainFrame() const { return mainFrame.get(); }
     const std::vector<std::unique_ptr<CTagvaneDoc>>& Documents() const { return documents; }
+    const RecentFileList& RecentFiles() const { return recentFiles; }
+    Profile* GetProfile() const { return profile.get(); }
 
     SyntaxSettings settings;
 
 private:
+    CTagvaneDoc* FindOpenDocument(const QString& path) const;
+    CChildFrame* CreateFrame(CTagvaneDoc* doc);
+    void RefreshAllViews();
+
     std::unique_ptr<Profile> profile;
+    RecentFileList recentFiles;
     std::unique_ptr<CMainFrame> mainFrame;
     std::vector<std::unique_ptr<CTagvaneDoc>> documents;
     int untitledCount = 0;

@@ -1,82 +1,155 @@
-#include <gtest/gtest.h>
-
-#include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QMessageBox>
+#include <QLabel>
+#include <QMenu>
 #include <QSettings>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QTimer>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QToolBar>
 
-#include "app/main_frame.h"
-#include "app/tagvane_app.h"
-#include "app/tagvane_doc.h"
+#include "app/frame_placement.h"
+#include "app_test_support.h"
+#include "res/command_ids.h"
 
 namespace {
 
-// Each test starts with an empty settings folder, as on a first run.
-class AppStartupTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(configDir.isValid());
-        qputenv("XDG_CONFIG_HOME", configDir.path().toLocal8Bit());
-    }
-    QStringList SubWindowTitles(CTagvaneApp& app) {
-        QStringList titles;
-        for (QMdiSubWindow* w : app.MainFrame()->MdiArea()->subWindowList())
-            titles << w->windowTitle();
-        return titles;
-    }
-    QTemporaryDir configDir;
-};
+using apptest::AppTest;
+using AppStartupTest = AppTest;
 
-TEST_F(AppStartupTest, WithoutArgumentsOpensTagvn1AndWritesFirstRunSettings) {
-    {
-        CTagvaneApp app;
-        ASSERT_TRUE(app.InitInstance({}));
-        EXPECT_EQ(SubWindowTitles(app), QStringList{"Tagvn1"});
-        ASSERT_EQ(app.Documents().size(), 1u);
-        EXPECT_FALSE(app.Documents()[0]->IsModified());
-        EXPECT_EQ(app.ExitInstance(), 0);
-    }
-    QSettings ini(configDir.filePath("Marrowick/Tagvane.conf"), QSettings::IniFormat);
+TEST_F(AppStartupTest, WithoutArgumentsOpensTagvn1OnTheSourceFaceAndWritesFirstRunSettings) {
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Titles(), QStringList{"Tagvn1"});
+    ASSERT_EQ(app->Documents().size(), 1u);
+    EXPECT_FALSE(app->Documents()[0]->IsModified());
+    EXPECT_EQ(Frame()->windowTitle(), "Tagvane - Tagvn1");
+    EXPECT_EQ(Frame()->MenuShown(), 129);
+    EXPECT_EQ(Frame()->MessagePane()->text(), "Ready");
+
+    // The source face is shown, its tab selected and checked in the View menu, and the
+    // source view has the keys.
+    EXPECT_EQ(Child()->CurrentViewId(), ID_VIEW_SOURCE);
+    EXPECT_EQ(Child()->GetTabControl()->currentIndex(), 0);
+    EXPECT_EQ(Child()->GetTabControl()->tabText(0), "HTML Source");
+    EXPECT_EQ(Child()->GetTabControl()->tabText(1), "Preview");
+    EXPECT_TRUE(Frame()->QueryCommand(ID_VIEW_SOURCE).checked);
+    EXPECT_FALSE(Frame()->QueryCommand(ID_VIEW_PREVIEW).checked);
+    EXPECT_FALSE(Frame()->QueryCommand(ID_VIEW_REFRESH).enabled);
+    EXPECT_EQ(QApplication::focusWidget(), Source());
+    EXPECT_EQ(Doc()->sourceView, SourceView());
+    EXPECT_EQ(Doc()->previewView, Child()->PreviewView());
+    Exit();
+
+    QSettings ini(SettingsFile(), QSettings::IniFormat);
     EXPECT_EQ(ini.value("Syntax Coloring/Initialized").toInt(), 1);
     EXPECT_TRUE(ini.value("Syntax Coloring/Tags").toString().startsWith("A,B,BASE,"));
 }
 
 TEST_F(AppStartupTest, NamedFileGivesAWindowTitledWithItsName) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("some.html");
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("<html>\r\n</html>\r\n");
-    f.close();
-
-    CTagvaneApp app;
-    ASSERT_TRUE(app.InitInstance({path}));
-    EXPECT_EQ(SubWindowTitles(app), QStringList{"some.html"});
-    EXPECT_EQ(app.Documents()[0]->buffer.LineCount(), 3);
-    app.ExitInstance();
+    const QString path = DataFile("some.html");
+    ASSERT_TRUE(apptest::WriteFile(path, "<html>\r\n</html>\r\n"));
+    // Switches are not file names.
+    ASSERT_TRUE(Start({"-dde", path, DataFile("other.html")}));
+    EXPECT_EQ(Titles(), QStringList{"some.html"});
+    EXPECT_EQ(Doc()->buffer.LineCount(), 3);
+    EXPECT_EQ(Doc()->PathName(), path);
+    EXPECT_FALSE(Doc()->IsModified());
 }
 
 TEST_F(AppStartupTest, MissingFileShowsAMessageNamingItAndEndsTheStart) {
     QString shown;
-    QTimer::singleShot(0, [&] {
-        // The message is modal: read and dismiss it from the event loop it runs.
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box) {
-            shown = box->text();
-            box->accept();
-        }
-    });
-    CTagvaneApp app;
-    EXPECT_FALSE(app.InitInstance({"/no/such/dir/missing.html"}));
+    const auto answered = apptest::AnswerMessageBox(QMessageBox::Ok, &shown);
+    app = std::make_unique<CTagvaneApp>();
+    EXPECT_FALSE(app->InitInstance({"/no/such/dir/missing.html"}));
+    EXPECT_TRUE(*answered);
     EXPECT_TRUE(shown.contains("/no/such/dir/missing.html")) << shown.toStdString();
-    EXPECT_EQ(app.MainFrame(), nullptr);
-    EXPECT_TRUE(app.Documents().empty());
+    EXPECT_EQ(app->MainFrame(), nullptr);
+    EXPECT_TRUE(app->Documents().empty());
+    app->ExitInstance();
+    app.reset();
+
+    // The main window was made and went again: it left its placement behind.
+    QSettings ini(SettingsFile(), QSettings::IniFormat);
+    EXPECT_FALSE(ini.value("Main Frame/Rectangle").toString().isEmpty());
+}
+
+TEST_F(AppStartupTest, MenusFollowWhetherADocumentIsOpenAndDisabledItemsStayDisabled) {
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Frame()->MenuShown(), 129);
+    ASSERT_EQ(Frame()->CurrentMenus().size(), 5u);
+    // Not yet available: options, printer setup, printing of the source.
+    for (int id : {ID_OPTIONS, ID_FILE_PRINT_SETUP, ID_FILE_PRINT, ID_NEXT_PANE})
+        EXPECT_FALSE(Frame()->QueryCommand(id).enabled) << id;
+    for (int id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_CLOSE, ID_WINDOW_NEW})
+        EXPECT_TRUE(Frame()->QueryCommand(id).enabled) << id;
+
+    // Opening the File menu runs the update handlers on its items.
+    QMenu* file = Frame()->CurrentMenus()[0];
+    Q_EMIT file->aboutToShow();
+    for (QAction* action : file->actions()) {
+        if (action->data().toInt() == ID_FILE_PRINT) {
+            EXPECT_FALSE(action->isEnabled());
+        }
+        if (action->data().toInt() == ID_FILE_SAVE) {
+            EXPECT_TRUE(action->isEnabled());
+            EXPECT_EQ(action->text(), "&Save\tCtrl+S");
+            EXPECT_TRUE(action->shortcut().isEmpty());
+        }
+        // An empty recent-file list shows its grayed placeholder.
+        if (action->data().toInt() == ID_FILE_MRU_FILE1) {
+            EXPECT_TRUE(action->isVisible());
+            EXPECT_FALSE(action->isEnabled());
+        }
+    }
+    // A highlighted item's prompt shows in the status bar until the menu closes.
+    for (QAction* action : file->actions())
+        if (action->data().toInt() == ID_FILE_OPEN) action->hover();
+    EXPECT_EQ(Frame()->MessagePane()->text(), "Open an existing document");
+    Q_EMIT file->aboutToHide();
+    EXPECT_EQ(Frame()->MessagePane()->text(), "Ready");
+
+    Frame()->OnIdle();
+    for (QAction* action : Frame()->ToolBar()->actions()) {
+        const int id = action->data().toInt();
+        if (id == ID_EDIT_CUT || id == ID_VIEW_REFRESH || id == ID_FILE_PRINT) {
+            EXPECT_FALSE(action->isEnabled()) << id;
+        }
+        if (id == ID_FILE_SAVE) {
+            EXPECT_TRUE(action->isEnabled());
+            EXPECT_EQ(action->toolTip(), "Save");
+        }
+        if (id == ID_VIEW_REFRESH) {
+            EXPECT_EQ(action->toolTip(), "Refresh Preview Window (F5)");
+        }
+    }
+
+    ASSERT_TRUE(Frame()->ExecuteCommand(ID_FILE_CLOSE));
+    EXPECT_TRUE(app->Documents().empty());
+    EXPECT_EQ(Frame()->MenuShown(), 128);
+    EXPECT_EQ(Frame()->windowTitle(), "Tagvane");
+    EXPECT_FALSE(Frame()->QueryCommand(ID_FILE_SAVE).enabled);
+    EXPECT_FALSE(Frame()->ExecuteCommand(ID_WINDOW_NEW));
+    Frame()->OnIdle();
+    for (QAction* action : Frame()->ToolBar()->actions())
+        if (action->data().toInt() == ID_FILE_SAVE) {
+            EXPECT_FALSE(action->isEnabled());
+        }
+
+    // New documents count on from the last number given.
+    ASSERT_TRUE(Frame()->ExecuteCommand(ID_FILE_NEW));
+    ASSERT_TRUE(Frame()->ExecuteCommand(ID_FILE_NEW));
+    EXPECT_EQ(Titles(), QStringList({"Tagvn2", "Tagvn3"}));
+    EXPECT_EQ(Frame()->MenuShown(), 129);
+}
+
+TEST_F(AppStartupTest, ToolbarAndStatusBarToggleWithCheckMarks) {
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(Frame()->QueryCommand(ID_VIEW_TOOLBAR).checked);
+    ASSERT_TRUE(Frame()->ExecuteCommand(ID_VIEW_TOOLBAR));
+    EXPECT_TRUE(Frame()->ToolBar()->isHidden());
+    EXPECT_FALSE(Frame()->QueryCommand(ID_VIEW_TOOLBAR).checked);
+    ASSERT_TRUE(Frame()->ExecuteCommand(ID_VIEW_STATUS_BAR));
+    EXPECT_TRUE(Frame()->statusBar()->isHidden());
+    EXPECT_FALSE(Frame()->QueryCommand(ID_VIEW_STATUS_BAR).checked);
+    ASSERT_TRUE(Frame()->ExecuteCommand(ID_VIEW_STATUS_BAR));
+    EXPECT_FALSE(Frame()->statusBar()->isHidden());
 }
 
 }  // namespace

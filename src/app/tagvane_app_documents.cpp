@@ -1,0 +1,119 @@
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include "app/child_frame.h"
+#include "app/file_dialogs.h"
+#include "app/main_frame.h"
+#include "app/tagvane_app.h"
+#include "app/tagvane_doc.h"
+#include "res/command_ids.h"
+#include "res/strings.h"
+
+// Making, finding and closing documents.
+
+namespace {
+// The one name of a file, however it was reached (relative, through links, "..").
+QString CanonicalPath(const QString& path) {
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+}  // namespace
+
+CChildFrame* CTagvaneApp::CreateFrame(CTagvaneDoc* doc) {
+    auto* frame = new CChildFrame(doc, settings, profile.get());
+    mainFrame->AddChildFrame(frame);
+    return frame;
+}
+
+CTagvaneDoc* CTagvaneApp::OnFileNew() {
+    if (!mainFrame) return nullptr;
+    documents.push_back(std::make_unique<CTagvaneDoc>());
+    CTagvaneDoc* doc = documents.back().get();
+    CChildFrame* frame = CreateFrame(doc);
+    const QString base = QString::fromLatin1(DocTemplateField(DocField::DocName));
+    doc->OnNewDocument(base + QString::number(++untitledCount));
+    frame->InitialUpdateFrame();
+    frame->ActivateFrame();
+    return doc;
+}
+
+CTagvaneDoc* CTagvaneApp::OpenDocumentFile(const QString& path) {
+    if (!mainFrame || path.isEmpty()) return nullptr;
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (CTagvaneDoc* open = FindOpenDocument(absolute)) {
+        if (!open->Frames().empty()) open->Frames().front()->ActivateFrame();
+        return open;
+    }
+    documents.push_back(std::make_unique<CTagvaneDoc>());
+    CTagvaneDoc* doc = documents.back().get();
+    // The window and its views come first: the text is read through the source view.
+    CChildFrame* frame = CreateFrame(doc);
+    if (!doc->OnOpenDocument(absolute, mainFrame.get())) {
+        frame->CloseWithoutPrompt();  // takes the document with it
+        return nullptr;
+    }
+    doc->SetPathName(absolute);
+    frame->InitialUpdateFrame();
+    frame->ActivateFrame();
+    return doc;
+}
+
+CTagvaneDoc* CTagvaneApp::FindOpenDocument(const QString& path) const {
+    const QString wanted = CanonicalPath(path);
+    for (const auto& doc : documents)
+        if (!doc->PathName().isEmpty() && CanonicalPath(doc->PathName()) == wanted)
+            return doc.get();
+    return nullptr;
+}
+
+void CTagvaneApp::OnFileOpen() {
+    const QString path = PromptOpenFileName(mainFrame.get());
+    if (!path.isEmpty()) OpenDocumentFile(path);
+}
+
+void CTagvaneApp::OnOpenRecentFile(int id) {
+    const int index = id - ID_FILE_MRU_FILE1;
+    if (index < 0 || index >= static_cast<int>(recentFiles.Entries().size())) return;
+    const QString path = QFile::decodeName(QByteArray::fromStdString(recentFiles.Entries()[index]));
+    // A file that cannot be opened any more leaves the list.
+    if (!OpenDocumentFile(path)) recentFiles.Remove(index);
+}
+
+void CTagvaneApp::OnAppAbout() {
+    QMessageBox::about(mainFrame.get(), QStringLiteral("About Tagvane"),
+                       QStringLiteral("Tagvane\nVersion 2.1.0.2"));
+}
+
+CChildFrame* CTagvaneApp::OnWindowNew(CTagvaneDoc* doc) {
+    if (!doc || !mainFrame) return nullptr;
+    CChildFrame* frame = CreateFrame(doc);
+    frame->InitialUpdateFrame();
+    frame->ActivateFrame();
+    return frame;
+}
+
+bool CTagvaneApp::SaveAllModified() {
+    std::vector<CTagvaneDoc*> all;
+    for (const auto& doc : documents) all.push_back(doc.get());
+    for (CTagvaneDoc* doc : all)
+        if (!doc->SaveModified()) return false;
+    return true;
+}
+
+void CTagvaneApp::CloseAllDocuments() {
+    std::vector<CTagvaneDoc*> all;
+    for (const auto& doc : documents) all.push_back(doc.get());
+    for (CTagvaneDoc* doc : all) doc->OnCloseDocument();
+    documents.clear();  // any left without a window
+}
+
+void CTagvaneApp::RemoveDocument(CTagvaneDoc* doc) {
+    std::erase_if(documents, [doc](const auto& owned) { return owned.get() == doc; });
+    if (mainFrame) mainFrame->UpdateMenuBar();
+}
+
+void CTagvaneApp::AddToRecentFileList(const QString& path) {
+    recentFiles.Add(QFile::encodeName(path).toStdString());
+}

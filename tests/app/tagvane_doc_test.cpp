@@ -1,0 +1,265 @@
+#include <QFileInfo>
+#include <QMenu>
+#include <QMimeData>
+#include <QSettings>
+
+#include "app/file_dialogs.h"
+#include "app_test_support.h"
+#include "res/command_ids.h"
+
+namespace {
+
+using apptest::AnswerFileDialog;
+using apptest::AnswerMessageBox;
+using apptest::AppTest;
+using apptest::ReadAll;
+using apptest::WriteFile;
+
+class DocumentTest : public AppTest {
+protected:
+    QString MakeFile(const QString& name, const QByteArray& bytes) {
+        const QString path = DataFile(name);
+        EXPECT_TRUE(WriteFile(path, bytes));
+        return path;
+    }
+    void Type(const QString& text) { QTest::keyClicks(Source(), text); }
+};
+
+TEST_F(DocumentTest, TypingThenCtrlSWritesTheFileBytes) {
+    const QString path = MakeFile("a.html", "<p>a</p>\r\n\r\nline\nwith LF\r\n");
+    ASSERT_TRUE(Start({path}));
+    Type("x");
+    QTest::keyClick(Source(), Qt::Key_End, Qt::ControlModifier);
+    Type("end");
+    ASSERT_TRUE(Doc()->IsModified());
+    QTest::keyClick(Source(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(ReadAll(path), "x<p>a</p>\r\n\r\nline\nwith LF\r\nend");
+    EXPECT_FALSE(Doc()->IsModified());
+    EXPECT_EQ(Titles(), QStringList{"a.html"});
+}
+
+TEST_F(DocumentTest, SaveOfAnUntitledDocumentAsksForANameAndRetitles) {
+    ASSERT_TRUE(Start());
+    Type("<p>new</p>");
+    const QString target = DataFile("chosen");
+    const auto seen = AnswerFileDialog(target);
+    ASSERT_TRUE(Frame()->ExecuteCommand(ID_FILE_SAVE));
+    ASSERT_TRUE(seen->shown);
+    EXPECT_EQ(seen->mode, QFileDialog::AcceptSave);
+    EXPECT_EQ(seen->filters, DocumentFileFilters());
+    EXPECT_TRUE(seen->filters[0].startsWith("Tagvn Files (*.htm)"));
+    EXPECT_EQ(seen->defaultSuffix, "htm");
+    ASSERT_FALSE(seen->proposed.isEmpty());
+    EXPECT_EQ(QFileInfo(seen->proposed[0]).fileName(), "Tagvn1.htm");
+
+    // The name typed without an extension gets the document type's.
+    EXPECT_EQ(ReadAll(target + ".htm"), "<p>new</p>");
+    EXPECT_EQ(Doc()->PathName(), target + ".htm");
+    EXPECT_EQ(Titles(), QStringList{"chosen.htm"});
+    EXPECT_EQ(Frame()->windowTitle(), "Tagvane - chosen.htm");
+    EXPECT_FALSE(Doc()->IsModified());
+    ASSERT_FALSE(app->RecentFiles().Entries().empty());
+    EXPECT_EQ(app->RecentFiles().Entries()[0], (target + ".htm").toStdString());
+
+    // The next Save writes to the file without asking.
+    Type("!");
+    const auto again = AnswerFileDialog(QString());
+    ASSERT_TRUE(Frame()->ExecuteCommand(ID_FILE_SAVE));
+    EXPECT_FALSE(again->shown);
+    EXPECT_EQ(ReadAll(target + ".htm"), "<p>new</p>!");
+}
+
+TEST_F(DocumentTest, SaveAsWritesACopyAndKeepsTheDocumentsNameAndPath) {
+    const QString path = MakeFile("orig.html", "<p>o</p>");
+    ASSERT_TRUE(Start({path}));
+    Type("+");
+    const QString copy = DataFile("copy.html");
+    const auto seen = AnswerFileDialog(copy);
+    ASSERT_TRUE(Frame()->ExecuteCommand(ID_FILE_SAVE_AS));
+    ASSERT_TRUE(seen->shown);
+    EXPECT_EQ(seen->title, "Save As");
+    EXPECT_EQ(seen->defaultSuffix, "");
+    EXPECT_EQ(seen->filters, HtmlFileFilters());
+
+    EXPECT_EQ(ReadAll(copy), "+<p>o</p>");
+    EXPECT_EQ(ReadAll(path), "<p>o</p>");
+    EXPECT_FALSE(Doc()->IsModified());
+    EXPECT_EQ(Doc()->PathName(), path);
+    EXPECT_EQ(Titles(), QStringList{"orig.html"});
+    EXPECT_EQ(app->RecentFiles().Entries(), std::vector<std::string>{path.toStdString()});
+
+    // Save goes to the document's own file again.
+    Type("-");
+    ASSERT_TRUE(Frame()->ExecuteCommand(ID_FILE_SAVE));
+    EXPECT_EQ(ReadAll(path), "+-<p>o</p>");
+    EXPECT_EQ(ReadAll(copy), "+<p>o</p>");
+}
+
+TEST_F(DocumentTest, TheOpenAndSaveAsDialogsOfferTheHtmlTypesFirst) {
+    const QStringList filters = HtmlFileFilters();
+    ASSERT_EQ(filters.size(), 2);
+    // What the dialog shows, then what it matches with.
+    EXPECT_EQ(filters[0],
+              "HTML Files (*.htm;*.html;*.htx;*.shtm;*.shtml;*.asp;*.aspx;*.ascx) "
+              "(*.htm *.html *.htx *.shtm *.shtml *.asp *.aspx *.ascx)");
+    EXPECT_EQ(filters[1], "All Files (*.*) (*)");
+
+    const QString path = MakeFile("b.html", "<p>b</p>");
+    ASSERT_TRUE(Start());
+    const auto cancelled = AnswerFileDialog(QString());
+    ASSERT_TRUE(Frame()->ExecuteCommand(ID_FILE_OPEN));
+    ASSERT_TRUE(cancelled->shown);
+    EXPECT_EQ(cancelled->title, "Open");
+    EXPECT_EQ(cancelled->mode, QFileDialog::AcceptOpen);
+    EXPECT_EQ(cancelled->filters, filters);
+    EXPECT_EQ(app->Documents().size(), 1u);
+
+    const auto chosen = AnswerFileDialog(path);
+    ASSERT_TRUE(Frame()->ExecuteCommand(ID_FILE_OPEN));
+    EXPECT_EQ(Titles(), QStringList({"Tagvn1", "b.html"}));
+    EXPECT_EQ(Doc()->GetSourceText(), "<p>b</p>");
+}
+
+TEST_F(DocumentTest, OpeningAFileThatIsOpenActivatesItsWindow) {
+    const QString a = MakeFile("a.html", "a");
+    const QString b = MakeFile("b.html", "b");
+    ASSERT_TRUE(Start({a}));
+    CTagvaneDoc* first = Doc();
+    ASSERT_NE(app->OpenDocumentFile(b), nullptr);
+    EXPECT_EQ(Titles(), QStringList({"a.html", "b.html"}));
+    ASSERT_TRUE(QFile::link(a, DataFile("link.html")));
+
+    for (const QString& same : {DataFile("./a.html"), DataFile("link.html")}) {
+        SCOPED_TRACE(same.toStdString());
+        ASSERT_TRUE(app->OpenDocumentFile(b) != nullptr);
+        EXPECT_EQ(app->OpenDocumentFile(same), first);
+        EXPECT_EQ(app->Documents().size(), 2u);
+        EXPECT_EQ(Doc(), first);
+    }
+}
+
+TEST_F(DocumentTest, CloseOfAModifiedDocumentAsksYesNoCancel) {
+    const QString path = MakeFile("c.html", "c");
+    struct Case {
+        QMessageBox::StandardButton answer;
+        bool staysOpen;
+        QByteArray file;
+    };
+    for (const Case& c : {Case{QMessageBox::Cancel, true, "c"}, Case{QMessageBox::No, false, "c"},
+                          Case{QMessageBox::Yes, false, "+c"}}) {
+        SCOPED_TRACE(c.answer);
+        ASSERT_TRUE(WriteFile(path, "c"));
+        ASSERT_TRUE(Start({path}));
+        Type("+");
+        QString question;
+        const auto asked = AnswerMessageBox(c.answer, &question);
+        Frame()->ExecuteCommand(ID_FILE_CLOSE);
+        EXPECT_TRUE(*asked);
+        EXPECT_EQ(question, "Save changes to " + path + "?");
+        EXPECT_EQ(app->Documents().size(), c.staysOpen ? 1u : 0u);
+        EXPECT_EQ(ReadAll(path), c.file);
+        if (c.staysOpen) {
+            EXPECT_TRUE(Doc()->IsModified());
+        }
+        app.reset();
+    }
+}
+
+TEST_F(DocumentTest, UnmodifiedDocumentsCloseWithoutAQuestion) {
+    ASSERT_TRUE(Start());
+    const auto asked = apptest::WhenModal([](QWidget* w) { w->close(); });
+    Child()->close();
+    EXPECT_FALSE(*asked);
+    EXPECT_TRUE(app->Documents().empty());
+    EXPECT_EQ(Frame()->MenuShown(), 128);
+}
+
+TEST_F(DocumentTest, ExitAsksForEveryModifiedDocumentAndCancelKeepsAllOpen) {
+    const QString a = MakeFile("a.html", "a");
+    const QString b = MakeFile("b.html", "b");
+    ASSERT_TRUE(Start({a}));
+    Type("1");
+    app->OpenDocumentFile(b);
+    Type("2");
+
+    // Yes for the first, Cancel for the second: the first is saved, nothing closes.
+    const auto answered = apptest::AnswerMessageBoxes({QMessageBox::Yes, QMessageBox::Cancel});
+    ASSERT_TRUE(Frame()->ExecuteCommand(ID_APP_EXIT));
+    EXPECT_EQ(*answered, 2);
+    EXPECT_TRUE(Frame()->isVisible());
+    EXPECT_EQ(app->Documents().size(), 2u);
+    EXPECT_EQ(ReadAll(a), "1a");
+    EXPECT_EQ(ReadAll(b), "b");
+}
+
+TEST_F(DocumentTest, AFailedSaveTellsTheUserAndTheDocumentStaysModified) {
+    const QString path = MakeFile("d.html", "d");
+    ASSERT_TRUE(Start({path}));
+    Type("+");
+    QString message;
+    const auto told = AnswerMessageBox(QMessageBox::Ok, &message);
+    EXPECT_FALSE(Doc()->DoSave("/no/such/dir/d.html"));
+    EXPECT_TRUE(*told);
+    EXPECT_TRUE(message.contains("/no/such/dir/d.html")) << message.toStdString();
+    EXPECT_TRUE(Doc()->IsModified());
+    EXPECT_EQ(Doc()->PathName(), path);
+}
+
+TEST_F(DocumentTest, FilesDroppedOnTheMainWindowOpen) {
+    const QString a = MakeFile("a.html", "a");
+    const QString b = MakeFile("b.html", "b");
+    ASSERT_TRUE(Start());
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)});
+    // A drop goes only to the window that accepted the drag's entry.
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Frame(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Frame(), &drop);
+    EXPECT_EQ(Titles(), QStringList({"Tagvn1", "a.html", "b.html"}));
+}
+
+TEST_F(DocumentTest, RecentFilesAreKeptMostRecentFirstAndReopenFromTheMenu) {
+    std::vector<QString> paths;
+    for (int i = 0; i < 12; ++i) paths.push_back(MakeFile(QString("r%1.html").arg(i), "r"));
+    ASSERT_TRUE(Start({paths[0]}));
+    for (int i = 1; i < 12; ++i) app->OpenDocumentFile(paths[i]);
+    app->OpenDocumentFile(paths[5]);  // already open: activated, not moved up
+    const auto& entries = app->RecentFiles().Entries();
+    ASSERT_EQ(entries.size(), 10u);
+    EXPECT_EQ(entries.front(), paths[11].toStdString());
+    EXPECT_EQ(entries.back(), paths[2].toStdString());
+    Exit();
+
+    QSettings ini(SettingsFile(), QSettings::IniFormat);
+    EXPECT_EQ(ini.value("Recent File List/File1").toString(), paths[11]);
+    EXPECT_EQ(ini.value("Recent File List/File10").toString(), paths[2]);
+
+    // The next start lists them in the File menu and opens one from there.
+    ASSERT_TRUE(QFile::remove(paths[10]));
+    ASSERT_TRUE(Start());
+    QMenu* file = Frame()->CurrentMenus()[0];
+    Q_EMIT file->aboutToShow();
+    QStringList recent;
+    for (QAction* action : file->actions()) {
+        const int id = action->data().toInt();
+        if (id >= ID_FILE_MRU_FILE1 && id <= ID_FILE_MRU_LAST && action->isVisible())
+            recent << action->text();
+    }
+    ASSERT_EQ(recent.size(), 10);
+    EXPECT_EQ(recent[0], "&1 " + paths[11]);
+    EXPECT_EQ(recent[9], "1&0 " + paths[2]);
+
+    ASSERT_TRUE(Frame()->ExecuteCommand(ID_FILE_MRU_FILE1 + 2));
+    EXPECT_EQ(Doc()->PathName(), paths[9]);
+    EXPECT_EQ(app->RecentFiles().Entries().front(), paths[9].toStdString());
+    // A file that is gone leaves the list when chosen.
+    AnswerMessageBox(QMessageBox::Ok);
+    ASSERT_TRUE(Frame()->ExecuteCommand(ID_FILE_MRU_FILE1 + 2));
+    EXPECT_EQ(app->RecentFiles().Entries().size(), 9u);
+    for (const std::string& entry : app->RecentFiles().Entries())
+        EXPECT_NE(entry, paths[10].toStdString());
+}
+
+}  // namespace
