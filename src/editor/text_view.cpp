@@ -65,8 +65,10 @@ void CTextView::ResetFields() {
     lineCache.reset();
     cookies.reset();
     cookieCount = cookiesKnown = 0;
+    std::vector<bool>().swap(cookieDrawn);
     lineWidths.reset();
     lineWidthCount = 0;
+    ForgetWidthSummary();
     dragSelecting = false;
     horzBarLocked = false;
     lastSearchValid = false;
@@ -159,16 +161,69 @@ int CTextView::WidestLine() {
         int widest = 0;
         int count = ViewLineCount();
         if (count > 0) ViewLineWidth(0);  // makes the width cache on first use
+        bool direct = lineWidths && lineWidthCount == count;
+        if (direct && WidestFromSummary(widest)) {
+            widestLine = widest;
+            return widestLine;
+        }
         // Known widths are read straight from the cache: after an edit only the changed
         // lines are measured again.
-        bool direct = lineWidths && lineWidthCount == count;
+        int atWidest = 0;
         for (int line = 0; line < count; ++line) {
             int width = direct && lineWidths[line] >= 0 ? lineWidths[line] : ViewLineWidth(line);
-            widest = std::max(widest, width);
+            if (width > widest) {
+                widest = width;
+                atWidest = 0;
+            }
+            if (width == widest) ++atWidest;
         }
         widestLine = widest;
+        // Every width is in the cache now; the next change to a line starts from here.
+        ForgetWidthSummary();
+        if (direct) {
+            widthSummaryValid = true;
+            widthSummaryMax = widest;
+            widthSummaryCount = atWidest;
+        }
     }
     return widestLine;
+}
+
+void CTextView::ForgetWidthSummary() {
+    widthSummaryValid = false;
+    widthsToAdd.clear();
+}
+
+void CTextView::ForgetWidthOf(int line) {
+    int old = lineWidths[line];
+    lineWidths[line] = -1;
+    if (!widthSummaryValid) return;
+    // A line changed again before it was measured is in the list once, and counted
+    // in the summary not at all.
+    if (std::find(widthsToAdd.begin(), widthsToAdd.end(), line) != widthsToAdd.end()) return;
+    if (old >= 0 && old == widthSummaryMax && --widthSummaryCount == 0) {
+        ForgetWidthSummary();  // the widest line may be any other one now
+        return;
+    }
+    widthsToAdd.push_back(line);
+    // Typing changes one line at a time; a longer list is cheaper to measure afresh.
+    constexpr std::size_t kMaxChangedLines = 64;
+    if (widthsToAdd.size() > kMaxChangedLines) ForgetWidthSummary();
+}
+
+bool CTextView::WidestFromSummary(int& widest) {
+    if (!widthSummaryValid) return false;
+    for (int line : widthsToAdd) {
+        int width = ViewLineWidth(line);
+        if (width > widthSummaryMax) {
+            widthSummaryMax = width;
+            widthSummaryCount = 0;
+        }
+        if (width == widthSummaryMax) ++widthSummaryCount;
+    }
+    widthsToAdd.clear();
+    widest = widthSummaryMax;
+    return true;
 }
 
 // --- tab expansion
@@ -211,6 +266,66 @@ int CTextView::CharAtColumn(int line, int column) {
         col = end;
     }
     return length;
+}
+
+int CTextView::ColumnsOf(const char* chars, int count, int column) const {
+    return AdvanceColumns(chars, count, column, tabSize);
+}
+
+int CTextView::LastCharAtOrBeforeColumn(const char* chars, int length, int column) const {
+    int tab = tabSize;
+    int col = 0;
+    int i = 0;
+    while (i < length && col < column) {
+        if (chars[i] == '\t') {
+            int end = col + tab - col % tab;
+            if (end > column) break;
+            col = end;
+            ++i;
+            continue;
+        }
+        const void* hit = std::memchr(chars + i, '\t', std::size_t(length - i));
+        int stretch = (hit ? int(static_cast<const char*>(hit) - chars) : length) - i;
+        int step = std::min(stretch, column - col);
+        col += step;
+        i += step;
+    }
+    return i;
+}
+
+void CTextView::ExpandCells(const char* chars, int count, int column, int fromCell, int toCell,
+                            std::string& out) const {
+    out.clear();
+    int tab = tabSize;
+    int from = column + fromCell;
+    int to = column + toCell;
+    int col = column;
+    int i = 0;
+    // Up to the first cell wanted: whole stretches without tabs at a time.
+    while (i < count && col < from) {
+        if (chars[i] == '\t') {
+            int end = col + tab - col % tab;
+            if (end > from) break;  // the tab is partly wanted
+            col = end;
+            ++i;
+            continue;
+        }
+        const void* hit = std::memchr(chars + i, '\t', std::size_t(count - i));
+        int stretch = (hit ? int(static_cast<const char*>(hit) - chars) : count) - i;
+        int step = std::min(stretch, from - col);
+        col += step;
+        i += step;
+    }
+    for (; i < count && col < to; ++i) {
+        if (chars[i] == '\t') {
+            int end = std::min(col + tab - col % tab, to);
+            out.append(std::size_t(end - std::max(col, from)), ' ');
+            col = end;
+        } else {
+            out.push_back(chars[i]);
+            ++col;
+        }
+    }
 }
 
 int CTextView::ExpandStretch(const char* chars, int count, int column, int maxCells,
@@ -261,6 +376,7 @@ int CTextView::ViewLineWidth(int line) {
 void CTextView::EnsureCookies() {
     int count = ViewLineCount();
     if (cookies && cookieCount >= count) return;
+    cookieDrawn.resize(std::size_t(count));
     // Normally allocated once per text; it grows here only if the line count got ahead
     // of the cache, so that no entry beyond it is ever touched.
     auto fresh = std::make_unique_for_overwrite<std::uint32_t[]>(std::size_t(count));
@@ -274,8 +390,10 @@ void CTextView::ForgetCookiesFrom(int line) {
 }
 
 void CTextView::ForgetWidthsFrom(int line) {
-    if (lineWidths && line < lineWidthCount)
+    if (lineWidths && line < lineWidthCount) {
         std::fill(lineWidths.get() + std::max(line, 0), lineWidths.get() + lineWidthCount, -1);
+        ForgetWidthSummary();
+    }
 }
 
 std::uint32_t CTextView::EndCookie(int line) {
@@ -288,6 +406,7 @@ std::uint32_t CTextView::EndCookie(int line) {
     for (int i = cookiesKnown; i <= line && i < cookieCount; ++i) {
         std::uint32_t before = i == 0 ? 0 : cookies[i - 1];
         cookies[i] = ColorizeLine(before, i, nullptr, count);
+        cookieDrawn[std::size_t(i)] = false;
         cookiesKnown = i + 1;
     }
     return line < cookiesKnown ? cookies[line] : 0;

@@ -56,7 +56,9 @@ public:
     virtual void OnDestroy();
     virtual void OnSize();
     virtual void OnSysColorChange();
-    void OnDraw(Surface& dc);
+    // Paints the rows that meet `clip` (client coordinates), or every row without one.
+    // The caches end up as a paint of every row would leave them.
+    void OnDraw(Surface& dc, const CRect* clip = nullptr);
 
     // --- focus
     virtual void OnSetFocus();
@@ -223,6 +225,9 @@ protected:
     std::unique_ptr<std::uint32_t[]> cookies;
     int cookieCount = 0;
     int cookiesKnown = 0;
+    // For a known entry: it is what the drawing pass returns for the line from the entry
+    // before it, so painting the line again would store the same value.
+    std::vector<bool> cookieDrawn;
     int lineWidthCount = 0;
     std::unique_ptr<int[]> lineWidths;  // negative = unknown
     bool preparingDrag = false;
@@ -252,6 +257,14 @@ protected:
     int topLine = 0;
     int firstColumn = 0;
 
+    // The widest cached width and how many lines have it, kept while every width is known
+    // except those of `widthsToAdd` (lines changed since), so that a change to one line
+    // finds the widest line again without measuring every line.
+    bool widthSummaryValid = false;
+    int widthSummaryMax = 0;
+    int widthSummaryCount = 0;
+    std::vector<int> widthsToAdd;
+
     // Paint scratch, reused from row to row so painting does not allocate.
     std::vector<TextBlock> blockScratch;
     std::string expandScratch;
@@ -269,10 +282,29 @@ private:
     void EnsureCookies();
     void ForgetCookiesFrom(int line);
     void ForgetWidthsFrom(int line);
+    // A single line's width is forgotten: the widest-line summary drops it for now.
+    void ForgetWidthOf(int line);
+    void ForgetWidthSummary();
+    // The widest line from the summary and the lines changed since; false when the
+    // summary cannot tell and every line must be measured.
+    bool WidestFromSummary(int& widest);
+    // Parses a line with blocks for drawing, stores the cookie it returns and gives the
+    // number of blocks (in blockScratch).
+    int ParseForDrawing(int line, int length);
+    void StoreDrawnCookie(int line, std::uint32_t cookie);
+    // What painting a row does to the caches, for a row outside the area being painted.
+    void RefreshRowCaches(int line);
     // Expands tabs of chars[0, count) starting at display column `column`, writing at
     // most `maxCells` cells to `out`; returns the number of columns of the whole stretch.
     int ExpandStretch(const char* chars, int count, int column, int maxCells,
                       std::string& out) const;
+    // The display cells [fromCell, toCell) of chars[0, count), which start at `column`.
+    void ExpandCells(const char* chars, int count, int column, int fromCell, int toCell,
+                     std::string& out) const;
+    // The column reached after chars[0, count) when they start at `column`.
+    int ColumnsOf(const char* chars, int count, int column) const;
+    // The largest char index of a line whose column is at most `column`.
+    int LastCharAtOrBeforeColumn(const char* chars, int length, int column) const;
     bool SelectionPainted() const { return focused || showInactiveSelection; }
     void PrepareSlot(Surface& dc, int slot, COLORREF lineText);
     void PaintRun(Surface& dc, Pen& pen, const CRect& rect, int slot, const char* chars, int offset,

@@ -5,7 +5,7 @@
 
 // Every row is drawn into a one-row off-screen surface and copied whole to the window,
 // so the window never shows a half-drawn row and nothing needs erasing first.
-void CTextView::OnDraw(Surface& dc) {
+void CTextView::OnDraw(Surface& dc, const CRect* clip) {
     CRect client = host.GetClientRect();
     int lineCount = ViewLineCount();
     int rowHeight = LineHeight();
@@ -17,6 +17,12 @@ void CTextView::OnDraw(Surface& dc) {
     CRect textCell(MarginWidth(), 0, client.Width(), rowHeight);
     for (int y = client.top, line = topLine; y < client.bottom; y += rowHeight, ++line) {
         int shown = line < lineCount ? line : -1;
+        if (clip && (y >= clip->bottom || y + rowHeight <= clip->top)) {
+            // The window would cut this row away, so it is not drawn; but its colours
+            // feed the rows below, so the caches still take what drawing it would give.
+            if (shown != -1) RefreshRowCaches(shown);
+            continue;
+        }
         if (lineCache) {
             PaintMargin(*lineCache, marginCell, shown);
             PaintLine(*lineCache, textCell, shown);
@@ -84,37 +90,38 @@ void CTextView::PaintLine(Surface& dc, const CRect& rect, int line) {
     }
 
     const char* chars = ViewLineText(line);
-    std::uint32_t before = EndCookie(line - 1);
-    std::size_t room = std::size_t(n) * 3;
-    if (blockScratch.size() < room) blockScratch.resize(room);
-    int count = 0;
-    std::uint32_t after = ColorizeLine(before, line, blockScratch.data(), count);
-    // The drawn line's entry is refreshed with what this pass returned.
-    if (line < cookieCount && line <= cookiesKnown) {
-        cookies[line] = after;
-        cookiesKnown = std::max(cookiesKnown, line + 1);
-    }
-    count = std::clamp(count, 0, int(room));
+    int count = ParseForDrawing(line, n);
 
     Pen pen{rect.left - cell * firstColumn, rect.top, 0};
     if (text != kNoColor) dc.SetTextColor(text);
 
+    // Run r covers [start(r), start(r + 1)): run 0 is normal text up to the first block,
+    // run r > 0 has the colour of block r - 1, and the last one reaches the line's end.
     // Runs are cut to the line, so a parser's stray position cannot read past its end.
     auto at = [&](int i) { return std::clamp(blockScratch[std::size_t(i)].startChar, 0, n); };
-    if (count > 0) {
-        PrepareSlot(dc, CI_NORMALTEXT, text);
-        PaintRun(dc, pen, rect, CI_NORMALTEXT, chars, 0, at(0), line);
-        for (int i = 0; i + 1 < count; ++i) {
-            int slot = blockScratch[std::size_t(i)].colorIndex;
-            PrepareSlot(dc, slot, text);
-            PaintRun(dc, pen, rect, slot, chars, at(i), at(i + 1) - at(i), line);
+    int runs = count + 1;
+    auto start = [&](int r) { return r == 0 ? 0 : r > count ? n : at(r - 1); };
+    auto slotOf = [&](int r) {
+        return r == 0 ? int(CI_NORMALTEXT) : blockScratch[std::size_t(r - 1)].colorIndex;
+    };
+    int r = 0;
+    // Runs wholly left of the window are stepped over in one go: on a long line scrolled
+    // far to the right, they are nearly all of it.
+    if (firstColumn > 0) {
+        int hidden = LastCharAtOrBeforeColumn(chars, n, firstColumn);
+        int end = 0;
+        while (r < runs && start(r + 1) >= start(r) && start(r + 1) <= hidden) end = start(++r);
+        if (end > 0) {
+            int columns = ColumnOf(line, end);
+            pen.x += cell * columns;
+            pen.column = columns;
         }
-        int last = blockScratch[std::size_t(count - 1)].colorIndex;
-        PrepareSlot(dc, last, text);
-        PaintRun(dc, pen, rect, last, chars, at(count - 1), n - at(count - 1), line);
-    } else {
-        PrepareSlot(dc, CI_NORMALTEXT, text);
-        PaintRun(dc, pen, rect, CI_NORMALTEXT, chars, 0, n, line);
+    }
+    // Past the right edge nothing more shows.
+    for (; r < runs && pen.x < rect.right; ++r) {
+        int slot = slotOf(r);
+        PrepareSlot(dc, slot, text);
+        PaintRun(dc, pen, rect, slot, chars, start(r), start(r + 1) - start(r), line);
     }
 
     int x = std::max(pen.x, rect.left);
@@ -163,17 +170,45 @@ void CTextView::PaintRunText(Surface& dc, Pen& pen, const CRect& rect, const cha
     int room = rect.right - pen.x;
     // Only what can still be seen right of the pen is expanded and drawn.
     int visible = room > 0 ? room / cell + 1 : 0;
-    int columns = ExpandStretch(chars + offset, count, pen.column, visible, expandScratch);
+    int columns = ColumnsOf(chars + offset, count, pen.column) - pen.column;
     if (visible > 0) {
-        int shown = std::min(int(expandScratch.size()), visible);
+        int shown = std::min(columns, visible);
         // Cells wholly left of the text area are clipped anyway: skip them.
         int skip = pen.x < rect.left ? std::min((rect.left - pen.x) / cell, shown) : 0;
-        if (shown > skip)
-            dc.DrawCellText(pen.x + skip * cell, pen.y, cell, rect.Height(),
-                            std::string_view(expandScratch)
-                                .substr(std::size_t(skip), std::size_t(shown - skip)),
-                            rect);
+        if (shown > skip) {
+            ExpandCells(chars + offset, count, pen.column, skip, shown, expandScratch);
+            dc.DrawCellText(pen.x + skip * cell, pen.y, cell, rect.Height(), expandScratch, rect);
+        }
     }
     pen.x += cell * columns;
     pen.column += columns;
+}
+
+int CTextView::ParseForDrawing(int line, int length) {
+    std::uint32_t before = EndCookie(line - 1);
+    std::size_t room = std::size_t(length) * 3;
+    if (blockScratch.size() < room) blockScratch.resize(room);
+    int count = 0;
+    std::uint32_t after = ColorizeLine(before, line, blockScratch.data(), count);
+    // The drawn line's entry is refreshed with what this pass returned.
+    if (line < cookieCount && line <= cookiesKnown) StoreDrawnCookie(line, after);
+    return std::clamp(count, 0, int(room));
+}
+
+void CTextView::StoreDrawnCookie(int line, std::uint32_t cookie) {
+    // A new value for this line changes what the drawing pass gives for the next one.
+    if (line + 1 < cookiesKnown && cookies[line] != cookie)
+        cookieDrawn[std::size_t(line + 1)] = false;
+    cookies[line] = cookie;
+    cookieDrawn[std::size_t(line)] = true;
+    cookiesKnown = std::max(cookiesKnown, line + 1);
+}
+
+void CTextView::RefreshRowCaches(int line) {
+    // An empty row parses nothing, and a cookie the drawing pass gave from the entry
+    // before it would only be stored again.
+    int n = ViewLineLength(line);
+    if (n == 0) return;
+    if (line < cookiesKnown && cookieDrawn[std::size_t(line)]) return;
+    ParseForDrawing(line, n);
 }

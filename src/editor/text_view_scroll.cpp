@@ -171,7 +171,7 @@ void CTextView::OnBufferChanged(CBufferView*, const CPositionUpdate* adjust, std
     if (flags & UF_SINGLELINE) {
         // The parse state may change for every line after this one.
         if (cookies) ForgetCookiesFrom(line);
-        if (lineWidths && line >= 0 && line < lineWidthCount) lineWidths[line] = -1;
+        if (lineWidths && line >= 0 && line < lineWidthCount) ForgetWidthOf(line);
         InvalidateLineSpan(line, -1);
     } else {
         if (line == -1) line = 0;
@@ -185,6 +185,7 @@ void CTextView::OnBufferChanged(CBufferView*, const CPositionUpdate* adjust, std
                 cookies = std::move(fresh);
                 cookieCount = lineCount;
                 cookiesKnown = keep;
+                cookieDrawn.resize(std::size_t(lineCount));
             }
             ForgetCookiesFrom(line);
         }
@@ -196,6 +197,7 @@ void CTextView::OnBufferChanged(CBufferView*, const CPositionUpdate* adjust, std
                 std::fill(fresh.get() + keep, fresh.get() + lineCount, -1);
                 lineWidths = std::move(fresh);
                 lineWidthCount = lineCount;
+                ForgetWidthSummary();
             }
             ForgetWidthsFrom(line);
         }

@@ -92,8 +92,8 @@ public:
 
     // Shows a message and returns the button pressed (IDOK, IDYES, ...).
     virtual int MessageBox(std::string_view text, std::string_view caption, int type) = 0;
-    // Shows a popup menu of the given resource at a client point; the chosen command is
-    // sent to the view's command handler by the host. Returns the command or 0.
+    // Shows the first popup of a menu resource at a client point and returns the chosen
+    // command, or 0; the caller carries the command out.
     virtual int TrackPopupMenu(int menuId, CPoint clientPoint) = 0;
     // Beeps, for refused input.
     virtual void MessageBeep() = 0;

@@ -1,6 +1,7 @@
 // Text view painting: rows through the off-screen row, the margin, colour runs and the
 // selection overlay.
 
+#include <functional>
 #include <ostream>
 
 #include "platform/system_colors.h"
@@ -266,6 +267,111 @@ TEST_F(TextViewPaintTest, TheFirstPaintFarDownWalksTheCookiesOnce) {
     ASSERT_EQ(view.parseCalls.size(), 490u + 30u);
     EXPECT_EQ(view.parseCalls[0].line, 10);
     EXPECT_FALSE(view.parseCalls[0].withBlocks);
+}
+
+// Runs of four characters in turning slots on a line scrolled right: the runs cut by the
+// left edge (here inside a tab) and the right edge are drawn as a whole paint draws them.
+TEST_F(TextViewPaintTest, ALineScrolledFarRightShowsJustTheCellsInSight) {
+    std::string line;
+    for (int i = 0; i < 400; ++i) line += char('a' + i % 26);
+    line[9] = '\t';  // columns 9 to 11, across the left edge at column 10
+    Load({line});
+    const int slots[] = {CTextView::CI_TAG, CTextView::CI_COMMENT, 8};
+    view.parser = [&](std::uint32_t, int, TextBlock* blocks, int& count) {
+        if (blocks)
+            for (int at = 4; at < 400; at += 4) blocks[count++] = {at, slots[at / 4 % 3]};
+        return 0u;
+    };
+    view.OnHScroll(SB_THUMBTRACK, 10);
+    ASSERT_EQ(view.firstColumn, 10);
+    Paint();
+
+    // The same from a plain model: each run's cells after tab expansion, from column 10
+    // on, for the runs that start left of the right edge; a run's output stops one cell
+    // past the edge.
+    std::vector<Piece> expected;
+    int column = 0;
+    for (int at = 0; at < 400 && 20 + (column - 10) * 8 < 340; at += 4) {
+        int runStart = column;
+        std::string cells;
+        for (int i = at; i < at + 4; ++i) {
+            int width = line[i] == '\t' ? 4 - column % 4 : 1;
+            cells += line[i] == '\t' ? std::string(width, ' ') : std::string(1, line[i]);
+            column += width;
+        }
+        int first = std::max(runStart, 10);
+        int last = std::min(column, 10 + (340 - 20) / 8 + 1);
+        if (last > first) {
+            COLORREF fore = at == 0 ? kWindowText : view.ColorOf(slots[at / 4 % 3]);
+            expected.push_back({20 + (first - 10) * 8, cells.substr(first - runStart, last - first),
+                                fore, kWindow});
+        }
+    }
+    ASSERT_EQ(expected.front().text, "  kl");
+    EXPECT_EQ(Pieces(0), expected);
+}
+
+TEST_F(TextViewPaintTest, APaintOfSomeRowsDrawsThoseAndParsesNoOtherRowAgain) {
+    LoadNumbered(60);
+    Paint();
+    window.ops.clear();
+    window.blits = 0;
+    view.parseCalls.clear();
+    const CRect rows3and4(30, 3 * 16 + 5, 60, 4 * 16 + 1);
+    view.OnDraw(window, &rows3and4);
+    EXPECT_EQ(window.blits, 2);
+    EXPECT_EQ(Pieces(3), (std::vector<Piece>{{20, "line 3", kWindowText, kWindow}}));
+    EXPECT_EQ(Pieces(4), (std::vector<Piece>{{20, "line 4", kWindowText, kWindow}}));
+    EXPECT_TRUE(Pieces(2).empty());
+    EXPECT_TRUE(Pieces(5).empty());
+    ASSERT_EQ(view.parseCalls.size(), 2u);
+    EXPECT_EQ(view.parseCalls[0].line, 3);
+    EXPECT_EQ(view.parseCalls[1].line, 4);
+}
+
+// The rows of the window that a paint does not draw still feed the cookies of the rows
+// below, so their cookies come out as after a paint of the whole window.
+TEST_F(TextViewPaintTest, APaintOfSomeRowsLeavesTheCookiesAsAWholePaint) {
+    struct Case {
+        const char* name;
+        std::function<void()> before;  // what happens before the last paint
+        CRect clip;                    // the area of the last paint
+    };
+    const std::vector<Case> cases = {
+        {"cookie-only entries in sight", [&] { view.EndCookie(40); },
+         CRect(30, 3 * 16 + 5, 60, 4 * 16 + 1)},
+        {"a newly drawn line changes the cookie the next one was drawn from",
+         [&] {
+             view.EndCookie(40);
+             view.OnVScroll(SB_THUMBTRACK, 10);
+             view.OnDraw(window);
+             view.OnVScroll(SB_LINEUP, 0);
+         },
+         CRect(20, 0, 340, 16)},
+        {"an edit above the area",
+         [&] {
+             view.OnDraw(window);
+             int endLine, endChar;
+             buffer.InsertString(nullptr, 7, 0, "x", endLine, endChar);
+         },
+         CRect(20, 10 * 16, 22, 11 * 16)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint32_t> whole, part;
+        for (bool clipped : {false, true}) {
+            LoadNumbered(60);
+            // Like the HTML parser, drawing tracks more than the cookie-only pass does.
+            view.parser = [](std::uint32_t cookie, int, TextBlock* blocks, int&) {
+                return cookie + (blocks ? 2 : 1);
+            };
+            c.before();
+            view.OnDraw(window, clipped ? &c.clip : nullptr);
+            std::vector<std::uint32_t>& cookies = clipped ? part : whole;
+            for (int line = 0; line < 60; ++line) cookies.push_back(view.CachedCookie(line));
+        }
+        EXPECT_EQ(part, whole);
+    }
 }
 
 TEST_F(TextViewPaintTest, TheParserGetsRoomForThreeBlocksPerCharacter) {

@@ -1,5 +1,6 @@
 // Text view: construction, fonts, cell metrics, tab expansion and the per-line caches.
 
+#include <algorithm>
 #include <cstring>
 
 #include "res/command_ids.h"
@@ -174,6 +175,41 @@ TEST_F(TextViewTest, WidestLineScansEveryLineOnceAndIsForgottenOnRangeChanges) {
     int endLine, endChar;
     buffer.InsertString(nullptr, 2, 2, "\t\t1234", endLine, endChar);
     EXPECT_EQ(view.WidestLine(), 12);
+}
+
+// The widest line is kept up to date from the changed lines alone where it can be; after
+// every change it must be what measuring every line gives, whichever line was widest.
+TEST_F(TextViewTest, WidestLineAfterEachChangeIsTheWidestOfAllLines) {
+    Load({"abc", "a\tbcdef", "", "abcdefgh", "ab\t\tc", "abcdefgh"});
+    auto measured = [&] {
+        int widest = 0;
+        for (int line = 0; line < buffer.LineCount(); ++line)
+            widest = std::max(widest, view.ColumnOf(line, buffer.LineLength(line)));
+        return widest;
+    };
+    unsigned seed = 7;
+    auto next = [&](int bound) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % unsigned(bound));
+    };
+    const char* const pieces[] = {"x", "\t", "abcdefghijk", "\t\tz", "\r\nab"};
+    int endLine, endChar;
+    for (int step = 0; step < 400; ++step) {
+        int line = next(buffer.LineCount());
+        int length = buffer.LineLength(line);
+        if (next(3) == 0 && length > 0) {
+            // Shortening, often of a widest line; sometimes across a line break.
+            int from = next(length);
+            int toLine = next(8) == 0 && line + 1 < buffer.LineCount() ? line + 1 : line;
+            int to = toLine == line ? from + 1 + next(length - from) : 0;
+            buffer.DeleteRange(nullptr, line, from, toLine, to);
+        } else {
+            buffer.InsertString(nullptr, line, next(length + 1), pieces[next(5)], endLine, endChar);
+        }
+        // Lines that grow too wide are cut back, so shrinking gets its turn.
+        if (buffer.LineLength(line) > 30) buffer.DeleteRange(nullptr, line, 0, line, 12);
+        ASSERT_EQ(view.WidestLine(), measured()) << "step " << step;
+    }
 }
 
 TEST_F(TextViewTest, ASingleLineChangeForgetsItsWidthAndTheCookiesFromItOn) {

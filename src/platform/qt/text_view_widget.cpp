@@ -16,11 +16,17 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScrollBar>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QWheelEvent>
 #include <algorithm>
 #include <mutex>
+#include <vector>
 
+#include "editor/edit_view.h"
 #include "editor/text_view.h"
+#include "html/view_html_src.h"
+#include "res/menus.h"
 #include "platform/code_page.h"
 #include "platform/qt/qt_image_list.h"
 #include "platform/qt/qt_surface.h"
@@ -525,7 +531,28 @@ int TextViewWidget::MessageBox(std::string_view text, std::string_view caption, 
     }
 }
 
-int TextViewWidget::TrackPopupMenu(int /*menuId*/, CPoint /*clientPoint*/) { return 0; }
+int TextViewWidget::TrackPopupMenu(int menuId, CPoint clientPoint) {
+    const MenuResource* resource = FindMenu(menuId);
+    if (!resource || resource->popups.empty()) return 0;
+    // The first popup of the menu, with the texts as the resource has them; the caller
+    // runs the chosen command itself.
+    QMenu menu(this);
+    for (const MenuItem& item : resource->popups.front().items) {
+        if (item.kind == MenuItemKind::Separator) {
+            menu.addSeparator();
+            continue;
+        }
+        const std::string_view label = MenuItemLabel(item.text);
+        const std::string_view keys = MenuItemShortcut(item.text);
+        QString text = QString::fromUtf8(label.data(), qsizetype(label.size()));
+        if (!keys.empty()) text += QLatin1Char('\t') + QString::fromUtf8(keys.data(), qsizetype(keys.size()));
+        QAction* action = menu.addAction(text);
+        action->setData(item.command);
+        action->setEnabled(!item.grayed);
+    }
+    QAction* chosen = menu.exec(viewport()->mapToGlobal(QPoint(clientPoint.x, clientPoint.y)));
+    return chosen ? chosen->data().toInt() : 0;
+}
 
 void TextViewWidget::MessageBeep() { QApplication::beep(); }
 
@@ -669,7 +696,24 @@ void TextViewWidget::paintEvent(QPaintEvent* e) {
     QPainter painter(viewport());
     if (view) {
         QtSurface surface(painter);
-        view->OnDraw(surface);
+        // Only the rows that meet the area to repaint are drawn (a caret blink is one
+        // row). The area's parts are taken as bands of whole rows, each drawn once.
+        const int rowHeight = std::max(1, view->LineHeight());
+        std::vector<std::pair<int, int>> bands;
+        for (const QRect& r : e->region()) {
+            const int top = std::max(0, r.top()) / rowHeight * rowHeight;
+            const int bottom =
+                (std::max(0, r.bottom() + 1) + rowHeight - 1) / rowHeight * rowHeight;
+            bands.emplace_back(top, bottom);
+        }
+        std::sort(bands.begin(), bands.end());
+        for (std::size_t i = 0; i < bands.size();) {
+            auto [top, bottom] = bands[i];
+            for (++i; i < bands.size() && bands[i].first <= bottom; ++i)
+                bottom = std::max(bottom, bands[i].second);
+            const CRect clip(0, top, viewport()->width(), bottom);
+            view->OnDraw(surface, &clip);
+        }
     } else {
         painter.fillRect(e->rect(), palette().color(QPalette::Base));
     }
@@ -724,9 +768,24 @@ void TextViewWidget::mouseMoveEvent(QMouseEvent* e) {
 
 void TextViewWidget::mouseReleaseEvent(QMouseEvent* e) {
     lastMousePos = e->position().toPoint();
-    if (!view || e->button() != Qt::LeftButton) return;
+    if (!view) return;
     const CPoint p = ToCPoint(lastMousePos);
+    if (e->button() == Qt::RightButton) {
+        if (auto* edit = dynamic_cast<CEditView*>(view.get())) edit->OnRButtonUp(p);
+        return;
+    }
+    if (e->button() != Qt::LeftButton) return;
     WithModifiers(e->modifiers(), [&] { view->OnLButtonUp(p); });
+}
+
+void TextViewWidget::contextMenuEvent(QContextMenuEvent* e) {
+    auto* source = dynamic_cast<CViewHTMLSrc*>(view.get());
+    if (!source) {
+        e->ignore();
+        return;
+    }
+    const bool fromKeyboard = e->reason() == QContextMenuEvent::Keyboard;
+    source->OnContextMenu(ToCPoint(viewport()->mapFromGlobal(e->globalPos())), fromKeyboard);
 }
 
 void TextViewWidget::mouseDoubleClickEvent(QMouseEvent* e) {

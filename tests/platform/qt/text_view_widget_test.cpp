@@ -65,12 +65,17 @@ class TypingView : public CTextView {
 public:
     using CTextView::CTextView;
     void OnChar(unsigned byte) override { typed.push_back(static_cast<char>(byte)); }
+    void PaintLine(Surface& dc, const CRect& rect, int line) override {
+        if (line >= 0) paintedLines.push_back(line);
+        CTextView::PaintLine(dc, rect, line);
+    }
     bool OnCommand(int id) override {
         commands.push_back(id);
         return CTextView::OnCommand(id);
     }
     std::string typed;
     std::vector<int> commands;
+    std::vector<int> paintedLines;
 };
 
 class TextViewWidgetTest : public testing::Test {
@@ -374,6 +379,37 @@ TEST_F(TextViewWidgetTest, ScrolledScreenMatchesAFreshPaint) {
     hbar->triggerAction(QAbstractSlider::SliderSingleStepSub);
     vbar->triggerAction(QAbstractSlider::SliderSingleStepSub);
     screenMatchesPaint("left and up");
+    QApplication::setCursorFlashTime(flash);
+}
+
+// A paint of part of the window (a caret blink, a changed line) draws only the rows
+// that meet it, and the screen still shows what a paint of everything shows.
+TEST_F(TextViewWidgetTest, APaintOfPartOfTheWindowDrawsOnlyTheRowsItMeets) {
+    const int flash = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    Load("zero\r\none\r\ntwo\r\nthree\r\nfour");
+    Viewport()->repaint();
+    const int h = view->LineHeight();
+
+    view->paintedLines.clear();
+    Viewport()->repaint(QRect(30, 2 * h + 1, 2, h - 2));
+    EXPECT_EQ(view->paintedLines, std::vector<int>{2});
+
+    view->paintedLines.clear();
+    int endLine, endChar;
+    buffer.InsertString(nullptr, 3, 0, "<b>", endLine, endChar);
+    QApplication::processEvents();
+    // The caret's row (the change refreshes the caret) and the rows from the change on.
+    EXPECT_EQ(view->paintedLines, (std::vector<int>{0, 3, 4}));
+    QScreen* screen = window->screen();
+    const QPoint origin = Viewport()->mapTo(window.get(), QPoint(0, 0));
+    QImage onScreen = screen
+                          ->grabWindow(window->winId(), origin.x(), origin.y(), Viewport()->width(),
+                                       Viewport()->height())
+                          .toImage()
+                          .convertToFormat(QImage::Format_RGB32);
+    QImage painted = Viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(onScreen, painted);
     QApplication::setCursorFlashTime(flash);
 }
 

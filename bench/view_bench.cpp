@@ -1,0 +1,107 @@
+// The text view on a huge file, in a real window on the offscreen platform: the first
+// paint after a load, Ctrl+End (which parses every line above the last for its cookie),
+// a page down, and what the per-line caches weigh afterwards. Run on the 100 MB file
+// and on the file of 1 MB lines.
+#include <QApplication>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench_report.h"
+#include "editor/buffer_view.h"
+#include "editor/text_view.h"
+#include "view_harness.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr double kFirstPaintTargetMs = 20.0;
+constexpr double kTextEndTargetMs = 1500.0;
+constexpr int kTextEndRuns = 3;
+constexpr int kPageDowns = 20;
+
+void Target(const std::string& name, double ms) { bench::AddFigure(name, ms, "ms"); }
+
+// Ctrl+End on a view that has just been given the text (no cookie known below the
+// first page), until the last page is painted. The median of a few runs.
+double TextEndMs(bench::ViewHarness& h) {
+    std::vector<double> runs;
+    for (int i = 0; i < kTextEndRuns; ++i) {
+        h.View().OnBufferChanged(nullptr, nullptr, UF_RESET, 0);
+        h.PaintAll();
+        h.PaintPending();
+        auto start = Clock::now();
+        h.Key(Qt::Key_End, Qt::ControlModifier);
+        h.PaintPending();
+        runs.push_back(bench::MillisecondsSince(start));
+    }
+    return bench::Median(runs);
+}
+
+void MeasureFile(const std::string& label, const std::string& text) {
+    if (!bench::CaseWanted(label + ": ")) return;
+    const std::string p = label + ": ";
+    {
+        bench::ViewHarness h(true);
+        auto start = Clock::now();
+        h.Load(text);
+        double load = bench::MillisecondsSince(start);
+        start = Clock::now();
+        h.PaintAll();
+        h.PaintPending();
+        double firstPaint = bench::MillisecondsSince(start);
+        bench::AddFigure(p + "LoadWholeText, view attached", load, "ms");
+        bench::AddFigure(p + "first paint after the load", firstPaint, "ms");
+
+        // What the view itself does inside the load: reset and set its scroll bars.
+        start = Clock::now();
+        h.View().OnBufferChanged(nullptr, nullptr, UF_RESET, 0);
+        bench::AddFigure(p + "view's reset on a new text (in the load)",
+                         bench::MillisecondsSince(start), "ms");
+        h.PaintAll();
+        h.PaintPending();
+
+        std::vector<double> pages;
+        for (int i = 0; i < kPageDowns; ++i) {
+            start = Clock::now();
+            h.Key(Qt::Key_PageDown);
+            h.PaintPending();
+            pages.push_back(bench::MillisecondsSince(start));
+        }
+        bench::AddFigure(p + "page down to painted, median", bench::Median(pages), "ms");
+
+        start = Clock::now();
+        h.PaintAll();
+        bench::AddFigure(p + "full repaint of the window", bench::MillisecondsSince(start), "ms");
+
+        bench::AddFigure(p + "Ctrl+End to painted, HTML view", TextEndMs(h), "ms");
+        bench::AddFigure(p + "caches after Ctrl+End", double(h.CacheBytes()), "MiB");
+    }
+    {
+        bench::ViewHarness h(false);
+        h.Load(text);
+        h.PaintAll();
+        bench::AddFigure(p + "Ctrl+End to painted, plain view", TextEndMs(h), "ms");
+    }
+    bench::AddRatio(p + "first paint / target", p + "first paint after the load",
+                    "target: first paint", 1.0);
+    bench::AddRatio(p + "Ctrl+End HTML / target", p + "Ctrl+End to painted, HTML view",
+                    "target: Ctrl+End", 1.0);
+    bench::AddRatio(p + "Ctrl+End plain / target", p + "Ctrl+End to painted, plain view",
+                    "target: Ctrl+End", 1.0);
+}
+
+const bool kRegistered = [] {
+    bench::AddMeasurement([] {
+        if (!QApplication::instance()) return;
+        Target("target: first paint", kFirstPaintTargetMs);
+        Target("target: Ctrl+End", kTextEndTargetMs);
+        MeasureFile("100 MB", bench::InputText());
+        if (!bench::LongLinesPath().empty()) MeasureFile("1 MB lines", bench::LongLinesText());
+    });
+    return true;
+}();
+
+}  // namespace
