@@ -82,7 +82,11 @@ void MeasureFile(const std::string& label, const std::string& text) {
     {
         bench::ViewHarness h(false);
         h.Load(text);
+        auto start = Clock::now();
         h.PaintAll();
+        h.PaintPending();
+        bench::AddFigure(p + "first paint after the load, plain view", bench::MillisecondsSince(start),
+                         "ms");
         bench::AddFigure(p + "Ctrl+End to painted, plain view", TextEndMs(h), "ms");
     }
     bench::AddRatio(p + "first paint / target", p + "first paint after the load",

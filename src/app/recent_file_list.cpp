@@ -42,9 +42,11 @@ void RecentFileList::WriteList(Profile& profile) const {
 
 std::string RecentFileList::MenuText(int index, std::string_view path) {
     const int number = index + 1;
-    std::string text = number < 10
-                           ? "&" + std::to_string(number)
-                           : std::to_string(number / 10) + "&" + std::to_string(number % 10);
+    // Built by appending: GCC 12 warns falsely about "&" + std::string in Release builds.
+    std::string text;
+    if (number >= 10) text += std::to_string(number / 10);
+    text += '&';
+    text += std::to_string(number < 10 ? number : number % 10);
     text += ' ';
     for (char c : path) {
         if (c == '&') text += '&';
