@@ -266,7 +266,8 @@ protected:
     std::vector<int> widthsToAdd;
 
     // Paint scratch, reused from row to row so painting does not allocate.
-    std::vector<TextBlock> blockScratch;
+    std::unique_ptr<TextBlock[]> blockScratch;
+    std::size_t blockRoom = 0;
     std::string expandScratch;
 
     // The cookie entry of a line, or kUnknownCookie (for tests and diagnostics).

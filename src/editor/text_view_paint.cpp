@@ -187,9 +187,14 @@ void CTextView::PaintRunText(Surface& dc, Pen& pen, const CRect& rect, const cha
 int CTextView::ParseForDrawing(int line, int length) {
     std::uint32_t before = EndCookie(line - 1);
     std::size_t room = std::size_t(length) * 3;
-    if (blockScratch.size() < room) blockScratch.resize(room);
+    if (blockRoom < room) {
+        // Left uninitialised: the room is three blocks a character, and a long line would
+        // otherwise have every page of it touched before the parser writes a few.
+        blockScratch = std::make_unique_for_overwrite<TextBlock[]>(room);
+        blockRoom = room;
+    }
     int count = 0;
-    std::uint32_t after = ColorizeLine(before, line, blockScratch.data(), count);
+    std::uint32_t after = ColorizeLine(before, line, blockScratch.get(), count);
     // The drawn line's entry is refreshed with what this pass returned.
     if (line < cookieCount && line <= cookiesKnown) StoreDrawnCookie(line, after);
     return std::clamp(count, 0, int(room));
