@@ -317,6 +317,9 @@ private:
     void ScrollRows(int oldTop, int newTop);
     void ScrollColumns(int oldFirst, int newFirst);
     void SetTopLine(int newTop, bool updateNow);
+    // Scrolls to the first column `newFirst`, clamped to the text, moving the pixels and
+    // the caret; false when the column stays. The caller updates the scroll bar.
+    bool ScrollToColumn(int newFirst, bool updateNow);
     void FinishMove(bool extend, bool setIdealColumn);
     void CollapseOrStay(bool toStart, bool extend, bool& collapsed);
     CPoint LineEndWithBreak(int line) const;

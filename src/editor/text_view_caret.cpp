@@ -166,16 +166,7 @@ void CTextView::ScrollIntoView(CPoint pt) {
     // A caret just after the last whole visible column does not scroll.
     if (c > first + VisibleColumnCount()) first = c - VisibleColumnCount();
     if (c < first) first = c;
-    first = std::min(first, WidestLine() - 1);
-    first = std::max(first, 0);
-    if (first != firstColumn) {
-        int old = firstColumn;
-        firstColumn = first;
-        ScrollColumns(old, first);
-        host.UpdateWindow();
-        RefreshCaret();
-        SyncHorzScrollBar(true);
-    }
+    if (ScrollToColumn(first, true)) SyncHorzScrollBar(true);
 }
 
 // --- movement

@@ -220,13 +220,7 @@ void CTextView::OnTimer(int id) {
         first -= 1;
     else if (p.x >= r.right)
         first += 1;
-    first = std::min(first, WidestLine() - 1);
-    first = std::max(first, 0);
-    if (first != firstColumn) {
-        int old = firstColumn;
-        firstColumn = first;
-        ScrollColumns(old, first);
-        RefreshCaret();
+    if (ScrollToColumn(first, false)) {
         SyncHorzScrollBar(true);
         moved = true;
     }

@@ -34,6 +34,17 @@ void CTextView::SetTopLine(int newTop, bool updateNow) {
     SyncVertScrollBar(true);
 }
 
+bool CTextView::ScrollToColumn(int newFirst, bool updateNow) {
+    newFirst = std::max(std::min(newFirst, WidestLine() - 1), 0);
+    if (newFirst == firstColumn) return false;
+    int old = firstColumn;
+    firstColumn = newFirst;
+    ScrollColumns(old, newFirst);
+    if (updateNow) host.UpdateWindow();
+    RefreshCaret();
+    return true;
+}
+
 void CTextView::SyncVertScrollBar(bool positionOnly) {
     if (positionOnly) {
         ScrollInfo info = host.GetScrollInfo(true);
@@ -148,15 +159,7 @@ void CTextView::OnHScroll(int code, int pos) {
         default:
             return;
     }
-    first = std::min(first, widest - 1);
-    first = std::max(first, 0);
-    if (first != firstColumn) {
-        int old = firstColumn;
-        firstColumn = first;
-        ScrollColumns(old, first);
-        host.UpdateWindow();
-        RefreshCaret();
-    }
+    ScrollToColumn(first, true);
     SyncHorzScrollBar(true);
 }
 
