@@ -16,6 +16,7 @@
 #include "platform/surface.h"
 #include "platform/window_host.h"
 #include "res/accelerators.h"
+#include "res/color_slots.h"
 
 class CTextBuffer;
 
@@ -25,18 +26,8 @@ class CTextBuffer;
 // Surface handed to OnDraw. Behaviour is split by concern over text_view*.cpp.
 class CTextView : public CBufferView {
 public:
-    // Colour slots the view itself refers to (the same numbers as the settings' slots).
-    enum : int {
-        CI_WHITESPACE = 0,
-        CI_BKGND = 1,
-        CI_NORMALTEXT = 2,
-        CI_SELMARGIN = 3,
-        CI_SELBKGND = 4,
-        CI_SELTEXT = 5,
-        CI_TAG = 6,
-        CI_COMMENT = 7,
-        CI_PREPROCESSOR = 10,
-    };
+    // The colour slots, also as CTextView::CI_... for the view's own use.
+    using enum ColorIndex;
 
     // The parser cookie cache's mark for "not computed yet"; a parser never returns it.
     static constexpr std::uint32_t kUnknownCookie = 0xFFFFFFFFu;
