@@ -80,4 +80,6 @@ private:
     void SelectBlock(int& first, int& last);
     void IndentLines(int first, int last);
     void OutdentLines(int first, int last);
+    // Indents or outdents the selected block of lines as one undo step.
+    void ChangeBlockIndent(void (CEditView::*change)(int, int));
 };

@@ -100,15 +100,20 @@ void CEditView::OutdentLines(int first, int last) {
     SyncHorzScrollBar(false);
 }
 
+void CEditView::ChangeBlockIndent(void (CEditView::*change)(int, int)) {
+    // One undo step over the whole block.
+    buffer->OpenUndoGroup(false);
+    int first = 0;
+    int last = 0;
+    SelectBlock(first, last);
+    (this->*change)(first, last);
+    buffer->CloseUndoGroup();
+}
+
 void CEditView::InsertTab() {
     if (!QueryEditable()) return;
     if (IsBlockSelection()) {
-        buffer->OpenUndoGroup(false);
-        int first = 0;
-        int last = 0;
-        SelectBlock(first, last);
-        IndentLines(first, last);
-        buffer->CloseUndoGroup();
+        ChangeBlockIndent(&CEditView::IndentLines);
         return;
     }
 
@@ -139,12 +144,7 @@ void CEditView::InsertTab() {
 void CEditView::RemoveTab() {
     if (!QueryEditable()) return;
     if (IsBlockSelection()) {
-        buffer->OpenUndoGroup(false);
-        int first = 0;
-        int last = 0;
-        SelectBlock(first, last);
-        OutdentLines(first, last);
-        buffer->CloseUndoGroup();
+        ChangeBlockIndent(&CEditView::OutdentLines);
         return;
     }
 
