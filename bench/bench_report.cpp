@@ -91,6 +91,20 @@ const std::string& InputText() {
     return text;
 }
 
+const std::string& LongLinesPath() {
+    static const std::string path = [] {
+        const char* env = std::getenv("TAGVANE_BENCH_LONG_LINES_FILE");
+        return std::string(env ? env : "");
+    }();
+    return path;
+}
+
+const std::string& LongLinesText() {
+    static const std::string text =
+        LongLinesPath().empty() ? std::string() : ReadWholeFile(LongLinesPath());
+    return text;
+}
+
 std::string ReadWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) throw std::runtime_error("cannot open " + path);

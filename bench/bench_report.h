@@ -26,6 +26,13 @@ const std::string& InputPath();
 const std::string& InputText();
 // Reads a whole file into a new string.
 std::string ReadWholeFile(const std::string& path);
+
+// The file of very long lines, from the environment variable TAGVANE_BENCH_LONG_LINES_FILE;
+// empty when it is not set (those figures are then left out).
+const std::string& LongLinesPath();
+// Its whole text, read once.
+const std::string& LongLinesText();
+
 // Resident memory of this process in bytes.
 std::size_t ResidentBytes();
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
@@ -162,5 +163,38 @@ void BM_HtmlDrawPassPer10kLines(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_HtmlDrawPassPer10kLines)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// A window of 120 characters in the middle of each line of the file of long lines, as
+// a view scrolled there draws them: the runs of the window and the line's end cookie.
+void BM_HtmlWindowOnLongLines(benchmark::State& state) {
+    if (bench::LongLinesPath().empty()) {
+        state.SkipWithError("TAGVANE_BENCH_LONG_LINES_FILE is not set");
+        return;
+    }
+    const std::string& text = bench::LongLinesText();
+    std::vector<LineSpan> lines = SplitLines(text);
+    SyntaxSettings settings;
+    SyntaxSettings::ResetTags(settings.tagNames);
+    int longest = 0;
+    for (const LineSpan& line : lines) longest = std::max(longest, line.length);
+    auto blocks = std::make_unique_for_overwrite<TextBlock[]>(std::size_t(longest) * 3 + 1);
+    for (auto _ : state) {
+        std::uint32_t cookie = 0;
+        for (const LineSpan& line : lines) {
+            int count = 0;
+            int middle = line.length / 2;
+            cookie = ColorizeHtmlSpan(cookie, text.data() + line.offset, line.length, blocks.get(),
+                                      count, settings, middle, middle + 120);
+            benchmark::DoNotOptimize(count);
+        }
+        benchmark::DoNotOptimize(cookie);
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size()));
+}
+BENCHMARK(BM_HtmlWindowOnLongLines)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -50,20 +50,6 @@ public:
     long long area = 0;  // pixels
 };
 
-const std::string& LongLinesPath() {
-    static const std::string path = [] {
-        const char* env = std::getenv("TAGVANE_BENCH_LONG_LINES_FILE");
-        return std::string(env ? env : "");
-    }();
-    return path;
-}
-
-const std::string& LongLinesText() {
-    static const std::string text =
-        LongLinesPath().empty() ? std::string() : ReadWholeFile(LongLinesPath());
-    return text;
-}
-
 bool CaseWanted(const std::string& name) {
     const char* env = std::getenv("TAGVANE_BENCH_CASES");
     if (!env || !*env) return true;

@@ -21,12 +21,6 @@ class CTextView;
 // platform, painted through its real QPainter surface, and the timing helpers.
 namespace bench {
 
-// The file of very long lines, from the environment variable TAGVANE_BENCH_LONG_LINES_FILE;
-// empty when it is not set (those figures are then left out).
-const std::string& LongLinesPath();
-// Its whole text, read once.
-const std::string& LongLinesText();
-
 // Whether the view or typing case `name` is to be measured: all of them, unless the
 // environment variable TAGVANE_BENCH_CASES holds part of the names to keep (a prefix
 // that names a group, e.g. "typing 100 MB", keeps the group).

@@ -185,6 +185,17 @@ public:
     virtual CTextBuffer* DefaultBuffer() { return nullptr; }
 
 protected:
+    // Characters [begin, end) of a line.
+    struct CharSpan {
+        int begin = 0;
+        int end = kWholeLine;
+    };
+    static constexpr int kWholeLine = 0x7FFFFFFF;
+    // While ColorizeLine makes runs for drawing, the characters the window can show: a
+    // parser may leave the runs outside them out, but not the cookie. The whole line at
+    // every other time.
+    const CharSpan& DrawnChars() const { return drawnChars; }
+
     // Where the next run of text goes: pixel position and display column.
     struct Pen {
         int x = 0;
@@ -259,6 +270,7 @@ protected:
     // Paint scratch, reused from row to row so painting does not allocate.
     std::unique_ptr<TextBlock[]> blockScratch;
     std::size_t blockRoom = 0;
+    CharSpan drawnChars;
     std::string expandScratch;
 
     // The cookie entry of a line, or kUnknownCookie (for tests and diagnostics).
@@ -281,8 +293,13 @@ private:
     // summary cannot tell and every line must be measured.
     bool WidestFromSummary(int& widest);
     // Parses a line with blocks for drawing, stores the cookie it returns and gives the
-    // number of blocks (in blockScratch).
-    int ParseForDrawing(int line, int length);
+    // number of blocks (in blockScratch), exact for the characters in `shown`.
+    int ParseForDrawing(int line, int length, CharSpan shown);
+    // The same parse without storing anything: the cookie, and the number of blocks.
+    std::uint32_t ColorizeForDrawing(int line, int length, CharSpan shown, int& count);
+    // After a change inside `line`: whether the cookie drawing it gives is still the one
+    // stored for it, so that the lines below keep their colours.
+    bool KeepsDrawnCookie(int line);
     void StoreDrawnCookie(int line, std::uint32_t cookie);
     // What painting a row does to the caches, for a row outside the area being painted.
     void RefreshRowCaches(int line);

@@ -90,7 +90,11 @@ void CTextView::PaintLine(Surface& dc, const CRect& rect, int line) {
     }
 
     const char* chars = ViewLineText(line);
-    int count = ParseForDrawing(line, n);
+    // What the window can show of the line: from the character at its first column, at
+    // most a character per cell.
+    int hidden = firstColumn > 0 ? LastCharAtOrBeforeColumn(chars, n, firstColumn) : 0;
+    int cells = (rect.Width() + cell - 1) / cell + 2;
+    int count = ParseForDrawing(line, n, CharSpan{hidden, hidden + std::min(cells, n)});
 
     Pen pen{rect.left - cell * firstColumn, rect.top, 0};
     if (text != kNoColor) dc.SetTextColor(text);
@@ -108,7 +112,6 @@ void CTextView::PaintLine(Surface& dc, const CRect& rect, int line) {
     // Runs wholly left of the window are stepped over in one go: on a long line scrolled
     // far to the right, they are nearly all of it.
     if (firstColumn > 0) {
-        int hidden = LastCharAtOrBeforeColumn(chars, n, firstColumn);
         int end = 0;
         while (r < runs && start(r + 1) >= start(r) && start(r + 1) <= hidden) end = start(++r);
         if (end > 0) {
@@ -184,7 +187,7 @@ void CTextView::PaintRunText(Surface& dc, Pen& pen, const CRect& rect, const cha
     pen.column += columns;
 }
 
-int CTextView::ParseForDrawing(int line, int length) {
+std::uint32_t CTextView::ColorizeForDrawing(int line, int length, CharSpan shown, int& count) {
     std::uint32_t before = EndCookie(line - 1);
     std::size_t room = std::size_t(length) * 3;
     if (blockRoom < room) {
@@ -193,11 +196,30 @@ int CTextView::ParseForDrawing(int line, int length) {
         blockScratch = std::make_unique_for_overwrite<TextBlock[]>(room);
         blockRoom = room;
     }
-    int count = 0;
+    count = 0;
+    drawnChars = shown;
     std::uint32_t after = ColorizeLine(before, line, blockScratch.get(), count);
+    drawnChars = CharSpan{};
+    count = std::clamp(count, 0, int(room));
+    return after;
+}
+
+int CTextView::ParseForDrawing(int line, int length, CharSpan shown) {
+    int count = 0;
+    std::uint32_t after = ColorizeForDrawing(line, length, shown, count);
     // The drawn line's entry is refreshed with what this pass returned.
     if (line < cookieCount && line <= cookiesKnown) StoreDrawnCookie(line, after);
-    return std::clamp(count, 0, int(room));
+    return count;
+}
+
+bool CTextView::KeepsDrawnCookie(int line) {
+    if (!cookies || line < 0 || line >= cookiesKnown || !cookieDrawn[std::size_t(line)])
+        return false;
+    // An empty line is never parsed for drawing; its entry comes from the cookie pass.
+    int n = ViewLineLength(line);
+    if (n == 0) return false;
+    int count = 0;
+    return ColorizeForDrawing(line, n, CharSpan{0, 0}, count) == cookies[line];
 }
 
 void CTextView::StoreDrawnCookie(int line, std::uint32_t cookie) {
@@ -215,5 +237,5 @@ void CTextView::RefreshRowCaches(int line) {
     int n = ViewLineLength(line);
     if (n == 0) return;
     if (line < cookiesKnown && cookieDrawn[std::size_t(line)]) return;
-    ParseForDrawing(line, n);
+    ParseForDrawing(line, n, CharSpan{0, 0});
 }

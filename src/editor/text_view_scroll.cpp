@@ -172,10 +172,16 @@ void CTextView::OnBufferChanged(CBufferView*, const CPositionUpdate* adjust, std
         return;
     }
     if (flags & UF_SINGLELINE) {
-        // The parse state may change for every line after this one.
-        if (cookies) ForgetCookiesFrom(line);
         if (lineWidths && line >= 0 && line < lineWidthCount) ForgetWidthOf(line);
-        InvalidateLineSpan(line, -1);
+        // The parse state may change for every line after this one; but typing seldom
+        // changes the state a line ends in, and while it stays, the lines below keep
+        // their colours and only this row needs painting.
+        if (KeepsDrawnCookie(line)) {
+            InvalidateLineSpan(line, line);
+        } else {
+            if (cookies) ForgetCookiesFrom(line);
+            InvalidateLineSpan(line, -1);
+        }
     } else {
         if (line == -1) line = 0;
         int lineCount = ViewLineCount();

@@ -1,6 +1,12 @@
 #include "html/html_parser.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "editor/text_block.h"
 #include "options/color_index.h"
@@ -51,16 +57,18 @@ public:
 
     bool IsTag(int from, int to) {
         int length = to - from;
-        if (length > kShortSpan) {
-            if (longest_ < 0) {
-                longest_ = 0;
-                for (const std::string& name : settings_.tagNames)
-                    if (static_cast<int>(name.size()) > longest_)
-                        longest_ = static_cast<int>(name.size());
-            }
-            if (length > longest_) return false;
-        }
+        if (length > kShortSpan && length > Longest()) return false;
         return settings_.IsTag(text_ + from, length);
+    }
+
+    // The length of the longest known name: no longer span can match.
+    int Longest() {
+        if (longest_ < 0) {
+            longest_ = 0;
+            for (const std::string& name : settings_.tagNames)
+                longest_ = std::max(longest_, static_cast<int>(name.size()));
+        }
+        return longest_;
     }
 
 private:
@@ -93,28 +101,175 @@ private:
     int at_ = -1;
 };
 
+
+// The drawing pass's state without its runs, for the parts of a long line that cannot
+// be seen. Only five bytes can change the state: '"', '<', '>', '{' and '}'; a scan finds
+// them a block at a time and steps the state through a table, one step for each.
+//
+// The state is packed into three bits for the table.
+constexpr int kInComment = 1;
+constexpr int kInTag = 2;
+constexpr int kInString = 4;
+
+int PackState(std::uint32_t state) {
+    return (state & HC_COMMENT ? kInComment : 0) | (state & HC_TAG ? kInTag : 0) |
+           (state & HC_STRING ? kInString : 0);
+}
+
+std::uint32_t UnpackState(int packed) {
+    return (packed & kInComment ? HC_COMMENT : 0u) | (packed & kInTag ? HC_TAG : 0u) |
+           (packed & kInString ? HC_STRING : 0u);
+}
+
+enum StateEvent {
+    kQuote,         // "
+    kOpen,          // < or {
+    kCommentOpen,   // the < of <!--
+    kClose,         // > or }
+    kCommentClose,  // the > of -->
+    kEventCount
+};
+
+// What the drawing pass does with each event, in each of the eight packed states.
+constexpr auto kNextState = [] {
+    std::array<std::array<std::uint8_t, kEventCount>, 8> next{};
+    for (int s = 0; s < 8; ++s) {
+        bool inString = s & kInString;
+        bool inComment = s & kInComment;
+        bool open = !inString && !inComment;
+        int q = inString ? s & ~kInString : inComment ? s : s | kInString;
+        next[s][kQuote] = std::uint8_t(q);
+        next[s][kOpen] = std::uint8_t(open ? s | kInTag : s);
+        next[s][kCommentOpen] = std::uint8_t(open ? (s & ~kInTag) | kInComment : s);
+        next[s][kClose] = std::uint8_t(open ? s & ~kInTag : s);
+        next[s][kCommentClose] =
+            std::uint8_t(inString ? s : inComment ? s & ~kInComment : s & ~kInTag);
+    }
+    return next;
+}();
+
+// The event at text[j] (one of the five bytes). An opening counts only when its last
+// hyphen lies before `to`: the drawing pass acts on that hyphen, not on the '<'.
+int EventAt(const char* text, int j, int to) {
+    switch (text[j]) {
+        case '"':
+            return kQuote;
+        case '{':
+            return kOpen;
+        case '}':
+            return kClose;
+        case '<':
+            return j + 3 < to && text[j + 1] == '!' && text[j + 2] == '-' && text[j + 3] == '-'
+                       ? kCommentOpen
+                       : kOpen;
+        default:  // '>'
+            return j >= 2 && text[j - 1] == '-' && text[j - 2] == '-' ? kCommentClose : kClose;
+    }
+}
+
+bool IsEventByte(char c) { return c == '"' || c == '<' || c == '>' || c == '{' || c == '}'; }
+
+// Bit k set when p[k] is one of the five bytes, for k < n <= 64.
+std::uint64_t EventMask(const char* p, int n) {
+    std::uint64_t mask = 0;
+#if defined(__SSE2__)
+    if (n == 64) {
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i angle = _mm_set1_epi8('>');  // '<' | 2 == '>'
+        const __m128i two = _mm_set1_epi8(2);
+        const __m128i lbrace = _mm_set1_epi8('{');
+        const __m128i rbrace = _mm_set1_epi8('}');
+        for (int k = 0; k < 4; ++k) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+            __m128i hit = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(_mm_or_si128(v, two), angle)),
+                _mm_or_si128(_mm_cmpeq_epi8(v, lbrace), _mm_cmpeq_epi8(v, rbrace)));
+            mask |= std::uint64_t(std::uint32_t(_mm_movemask_epi8(hit))) << (16 * k);
+        }
+        return mask;
+    }
+#endif
+    for (int k = 0; k < n; ++k)
+        if (IsEventByte(p[k])) mask |= std::uint64_t(1) << k;
+    return mask;
+}
+
+// Steps the packed state over the events in text[from, to). With `lastOpen`, also
+// notes where the state last went from no tag to a tag (left alone when it did not).
+int ScanState(int state, const char* text, int from, int to, int* lastOpen) {
+    for (int base = from; base < to; base += 64) {
+        std::uint64_t events = EventMask(text + base, std::min(64, to - base));
+        while (events) {
+            int j = base + __builtin_ctzll(events);
+            events &= events - 1;
+            int next = kNextState[std::size_t(state)][std::size_t(EventAt(text, j, to))];
+            if (lastOpen && !(state & kInTag) && (next & kInTag)) *lastOpen = j;
+            state = next;
+        }
+    }
+    return state;
+}
+
 }  // namespace
 
 std::uint32_t ColorizeHtmlLine(std::uint32_t cookie, const char* text, int length,
                                TextBlock* blocks, int& count, const SyntaxSettings& settings) {
+    return ColorizeHtmlSpan(cookie, text, length, blocks, count, settings, 0, length);
+}
+
+std::uint32_t ColorizeHtmlSpan(std::uint32_t cookie, const char* text, int length,
+                               TextBlock* blocks, int& count, const SyntaxSettings& settings,
+                               int begin, int end) {
     if (!blocks) return HtmlLineEndCookie(cookie, text, length);
     count = 0;
     if (length <= 0) return cookie & kHtmlStateMask;
+    begin = std::clamp(begin, 0, length);
+    end = std::clamp(end, begin, length);
 
+    // Runs are made from `from` on. Outside a tag nothing before a point changes the runs
+    // after it but the state, so the runs start at `begin` when it lies outside a tag,
+    // else at the bracket that opened the tag (from a state outside every tag, string and
+    // comment), else at the line's start.
     std::uint32_t state = cookie;
+    int from = 0;
+    if (begin > 0) {
+        std::uint32_t extra = cookie & ~kHtmlStateMask;
+        int opened = -1;
+        int packed = ScanState(PackState(cookie), text, 0, begin, &opened);
+        if (!(packed & kInTag)) {
+            from = begin;
+            state = UnpackState(packed) | extra;
+        } else if (opened >= 0) {
+            from = opened;
+            state = extra;
+        }
+    }
+    // Runs are made up to a point at or past `end` where nothing later can reach back
+    // into the span: not within three characters after a '<' (an opening comment's run
+    // starts at its '<'), and not while a word in a tag could still turn out to be a
+    // known name.
+    int stopAt = std::max(end, 3);
+
     RunWriter runs(blocks);
     TagLookup tags(settings, text);
     bool redefine = true;  // a new run opens before the current character
     bool backUp = false;   // ... or one character earlier
     int wordStart = -1;
 
-    for (int i = 0;; ++i) {
+    for (int i = from;; ++i) {
         if (redefine) {
             runs.Append(backUp ? i - 1 : i, SlotForState(state));
             redefine = false;
             backUp = false;
         }
         if (i == length) break;
+        if (i >= stopAt && text[i - 1] != '<' && text[i - 2] != '<' && text[i - 3] != '<' &&
+            (!(state & HC_TAG) || wordStart < 0 || i - wordStart > tags.Longest())) {
+            count = runs.Count();
+            std::uint32_t extra = state & ~kHtmlStateMask;
+            return (UnpackState(ScanState(PackState(state), text, i, length, nullptr)) | extra) &
+                   kHtmlStateMask;
+        }
         char c = text[i];
 
         if (state & HC_STRING) {

@@ -30,6 +30,14 @@ constexpr std::uint32_t kHtmlStateMask = HC_COMMENT | HC_TAG | HC_STRING;
 std::uint32_t ColorizeHtmlLine(std::uint32_t cookie, const char* text, int length,
                                TextBlock* blocks, int& count, const SyntaxSettings& settings);
 
+// A drawing call for a window onto a long line: the same cookie as ColorizeHtmlLine,
+// and runs that give every character in [begin, end) the colour that call gives it.
+// Runs outside the span may be left out; the work done outside it does not depend on
+// the number of tags there.
+std::uint32_t ColorizeHtmlSpan(std::uint32_t cookie, const char* text, int length,
+                               TextBlock* blocks, int& count, const SyntaxSettings& settings,
+                               int begin, int end);
+
 // The cookie-only pass: the cookie a drawing call would return as far as comments and
 // strings go. Tags are not examined, so HC_TAG passes through from `cookie` and is
 // cleared only when a comment opens. This is what fills the cookie cache for lines that

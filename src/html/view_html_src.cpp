@@ -37,8 +37,8 @@ bool CViewHTMLSrc::IsBoldIndex(int colorIndex) const { return settings.IsBold(co
 
 std::uint32_t CViewHTMLSrc::ColorizeLine(std::uint32_t cookie, int line, TextBlock* blocks,
                                          int& count) {
-    return ColorizeHtmlLine(cookie, ViewLineText(line), ViewLineLength(line), blocks, count,
-                            settings);
+    return ColorizeHtmlSpan(cookie, ViewLineText(line), ViewLineLength(line), blocks, count,
+                            settings, DrawnChars().begin, DrawnChars().end);
 }
 
 std::string CViewHTMLSrc::GetWholeText() const {

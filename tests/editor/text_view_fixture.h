@@ -20,6 +20,9 @@ public:
     using CTextView::CTextView;
 
     using CTextView::anchorPos;
+    using CTextView::CharSpan;
+    using CTextView::DrawnChars;
+    using CTextView::kWholeLine;
     using CTextView::CachedCookie;
     using CTextView::cookieCount;
     using CTextView::cursorPos;
@@ -49,6 +52,7 @@ public:
         std::uint32_t cookie;
         int line;
         bool withBlocks;
+        CharSpan shown;  // the characters the window can show, when drawing
     };
     std::vector<ParseCall> parseCalls;
     // Replaces the base parser when set.
@@ -58,7 +62,7 @@ public:
 
     std::uint32_t ColorizeLine(std::uint32_t cookie, int line, TextBlock* blocks,
                                int& count) override {
-        parseCalls.push_back({cookie, line, blocks != nullptr});
+        parseCalls.push_back({cookie, line, blocks != nullptr, DrawnChars()});
         if (parser) return parser(cookie, line, blocks, count);
         return CTextView::ColorizeLine(cookie, line, blocks, count);
     }

@@ -1,6 +1,7 @@
 // Text view painting: rows through the off-screen row, the margin, colour runs and the
 // selection overlay.
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 
@@ -372,6 +373,50 @@ TEST_F(TextViewPaintTest, APaintOfSomeRowsLeavesTheCookiesAsAWholePaint) {
         }
         EXPECT_EQ(part, whole);
     }
+}
+
+// Typing seldom changes the parse state a line ends in. While it stays, only the changed
+// row is repainted and the cookies below are kept; when it changes, everything from the
+// line on is forgotten and repainted.
+TEST_F(TextViewPaintTest, AnEditRepaintsTheRowsBelowOnlyWhenTheLinesEndCookieChanges) {
+    LoadNumbered(60);
+    // Each 'x' changes the state the line ends in.
+    view.parser = [&](std::uint32_t cookie, int line, TextBlock*, int&) {
+        std::string_view text(buffer.LineText(line), std::size_t(buffer.LineLength(line)));
+        return cookie + std::uint32_t(std::count(text.begin(), text.end(), 'x'));
+    };
+    Paint();
+    int endLine, endChar;
+
+    host.invalidations.clear();
+    buffer.InsertString(nullptr, 5, 0, "y", endLine, endChar);
+    ASSERT_EQ(host.invalidations.size(), 1u);
+    EXPECT_EQ(host.invalidations[0].rect, CRect(0, 5 * 16, 340, 6 * 16));
+    EXPECT_EQ(view.CachedCookie(29), 0u);
+
+    host.invalidations.clear();
+    buffer.InsertString(nullptr, 5, 0, "x", endLine, endChar);
+    ASSERT_EQ(host.invalidations.size(), 1u);
+    EXPECT_EQ(host.invalidations[0].rect, CRect(0, 5 * 16, 340, 480));
+    EXPECT_EQ(view.CachedCookie(5), CTextView::kUnknownCookie);
+    Paint();
+    EXPECT_EQ(view.CachedCookie(29), 1u);
+}
+
+// The parser is told which characters of a line the window shows, so that on a long
+// line it can leave the rest of the runs out.
+TEST_F(TextViewPaintTest, TheParserIsToldWhichCharactersTheWindowShows) {
+    Load({std::string(100, 'a')});
+    view.OnHScroll(SB_THUMBTRACK, 10);
+    view.parseCalls.clear();
+    Paint();
+    ASSERT_EQ(view.parseCalls.size(), 1u);
+    const auto& shown = view.parseCalls[0].shown;
+    EXPECT_EQ(shown.begin, 10);
+    // 320 pixels of 8-pixel cells: 40 columns and a part of one more.
+    EXPECT_GE(shown.end, 51);
+    EXPECT_LE(shown.end, 100);
+    EXPECT_EQ(view.DrawnChars().end, ProbeView::kWholeLine) << "the whole line again after";
 }
 
 TEST_F(TextViewPaintTest, TheParserGetsRoomForThreeBlocksPerCharacter) {

@@ -359,3 +359,61 @@ TEST(HtmlParserTest, RunsStayOrderedAndWithinTheirRoom) {
 }
 
 }  // namespace
+
+namespace {
+
+// The colour each character gets, read as the view reads runs: normal text up to the
+// first run, then each run up to the next one's start.
+std::vector<int> ColoursOf(const std::vector<TextBlock>& blocks, std::size_t length) {
+    std::vector<int> colours(length, CI_NORMALTEXT);
+    for (std::size_t r = 0; r < blocks.size(); ++r) {
+        std::size_t from = std::size_t(std::clamp(blocks[r].startChar, 0, int(length)));
+        std::size_t to = r + 1 < blocks.size()
+                             ? std::size_t(std::clamp(blocks[r + 1].startChar, 0, int(length)))
+                             : length;
+        for (std::size_t i = from; i < to; ++i) colours[i] = blocks[r].colorIndex;
+    }
+    return colours;
+}
+
+// A window onto a line must colour what it shows exactly as the whole line's parse does,
+// and end with the same cookie, wherever the window lies: inside tags, strings, comments,
+// half an opening "<!-", or a word that a later character would make a known name.
+TEST(HtmlParserTest, SpanColoursItsCharactersAndEndsLikeTheWholeLine) {
+    SyntaxSettings settings;
+    SyntaxSettings::ResetTags(settings.tagNames);
+    settings.tagNames.insert({"XYZ B", "XYZ X=\"", "B -->", "XYZ", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"});
+    std::mt19937 rng(99);
+    std::uniform_int_distribution<std::uint32_t> anyCookie(0, 15);
+    int checked = 0;
+    for (const std::string& line : SplitLikeBuffer(RandomHtmlish(rng, 400000) +
+                                                   "\r<abcdefghijklmnopqrstuvwxyz x>\r<!-- -->")) {
+        std::uint32_t cookie = anyCookie(rng);
+        Drawn whole = Draw(cookie, line, settings);
+        std::vector<int> expected = ColoursOf(whole.blocks, line.size());
+        int length = int(line.size());
+        std::uniform_int_distribution<int> at(0, length);
+        for (int trial = 0; trial < 4; ++trial) {
+            int begin = at(rng);
+            int end = std::min(length, begin + std::uniform_int_distribution<int>(0, 12)(rng));
+            std::vector<TextBlock> blocks(line.empty() ? 1 : line.size() * 3);
+            int count = -1;
+            std::uint32_t result = ColorizeHtmlSpan(cookie, line.data(), length, blocks.data(),
+                                                    count, settings, begin, end);
+            ASSERT_EQ(result, whole.cookie) << "'" << line << "' from " << cookie;
+            ASSERT_GE(count, 0);
+            blocks.resize(std::size_t(count));
+            for (std::size_t r = 1; r < blocks.size(); ++r)
+                ASSERT_LE(blocks[r - 1].startChar, blocks[r].startChar) << line;
+            std::vector<int> got = ColoursOf(blocks, line.size());
+            for (int i = begin; i < end; ++i)
+                ASSERT_EQ(got[std::size_t(i)], expected[std::size_t(i)])
+                    << "char " << i << " of '" << line << "' from " << cookie << ", span "
+                    << begin << ".." << end;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 20000);
+}
+
+}  // namespace

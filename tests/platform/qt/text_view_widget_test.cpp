@@ -399,8 +399,9 @@ TEST_F(TextViewWidgetTest, APaintOfPartOfTheWindowDrawsOnlyTheRowsItMeets) {
     int endLine, endChar;
     buffer.InsertString(nullptr, 3, 0, "<b>", endLine, endChar);
     QApplication::processEvents();
-    // The caret's row (the change refreshes the caret) and the rows from the change on.
-    EXPECT_EQ(view->paintedLines, (std::vector<int>{0, 3, 4}));
+    // The caret's row (the change refreshes the caret) and the changed row: this view's
+    // parser ends every line in the same state, so the rows below keep their colours.
+    EXPECT_EQ(view->paintedLines, (std::vector<int>{0, 3}));
     QScreen* screen = window->screen();
     const QPoint origin = Viewport()->mapTo(window.get(), QPoint(0, 0));
     QImage onScreen = screen
