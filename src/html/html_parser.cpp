@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -194,22 +196,126 @@ std::uint64_t EventMask(const char* p, int n) {
     return mask;
 }
 
+// Where a scan notes points for a memo: after an event that leaves the state outside
+// every tag, once `nextAt` is reached.
+struct PointRecorder {
+    std::vector<HtmlLineMemo::Point>& found;
+    int nextAt;
+};
+
 // Steps the packed state over the events in text[from, to). With `lastOpen`, also
 // notes where the state last went from no tag to a tag (left alone when it did not).
-int ScanState(int state, const char* text, int from, int to, int* lastOpen) {
+// A scan may start where an earlier one stopped, even between the '<' of an opening
+// "<!--" and its last hyphen.
+int ScanState(int state, const char* text, int from, int to, int* lastOpen,
+              PointRecorder* recorder = nullptr) {
+    if (from > 0 && !(state & (kInString | kInComment))) {
+        for (int k = std::max(0, from - 3); k < from; ++k) {
+            if (k + 3 < to && text[k] == '<' && text[k + 1] == '!' && text[k + 2] == '-' &&
+                text[k + 3] == '-') {
+                state = kNextState[std::size_t(state)][kCommentOpen];
+                from = k + 4;
+                break;
+            }
+        }
+    }
     for (int base = from; base < to; base += 64) {
         std::uint64_t events = EventMask(text + base, std::min(64, to - base));
         while (events) {
             int j = base + __builtin_ctzll(events);
             events &= events - 1;
-            int next = kNextState[std::size_t(state)][std::size_t(EventAt(text, j, to))];
+            int event = EventAt(text, j, to);
+            int next = kNextState[std::size_t(state)][std::size_t(event)];
             if (lastOpen && !(state & kInTag) && (next & kInTag)) *lastOpen = j;
             state = next;
+            if (recorder && !(state & kInTag)) {
+                // The drawing pass enters a comment at the opening's last hyphen.
+                int after = event == kCommentOpen ? j + 4 : j + 1;
+                if (after >= recorder->nextAt) {
+                    recorder->found.push_back({after, state});
+                    recorder->nextAt = after + HtmlLineMemo::kPointSpacing;
+                }
+            }
         }
     }
     return state;
 }
 
+bool IsUnconfirmed(const HtmlLineMemo& memo, const HtmlLineMemo::Point& point) {
+    return memo.unconfirmedFrom >= 0 && point.pos >= memo.unconfirmedFrom;
+}
+
+// The last point at or before `at` that is known to be right, or null.
+const HtmlLineMemo::Point* LastSurePoint(const HtmlLineMemo& memo, int at) {
+    const HtmlLineMemo::Point* best = nullptr;
+    for (const HtmlLineMemo::Point& point : memo.points) {
+        if (point.pos > at || IsUnconfirmed(memo, point)) break;
+        best = &point;
+    }
+    return best;
+}
+
+// ScanState over text[from, to) that also keeps a memo: it notes new points, checks the
+// unconfirmed ones it passes, and when `to` is the line's end, stores the end state or
+// takes it from the memo as soon as a point shows the rest of the line is unchanged.
+int ScanWithMemo(int state, const char* text, int from, int to, int length, HtmlLineMemo* memo,
+                 int* lastOpen) {
+    if (!memo) return ScanState(state, text, from, to, lastOpen);
+    std::vector<HtmlLineMemo::Point>& points = memo->points;
+    std::vector<HtmlLineMemo::Point> found;
+    std::size_t k = 0;
+    while (k < points.size() && points[k].pos <= from) ++k;
+    int previous = k > 0 ? points[k - 1].pos : 0;
+    int at = from;
+    bool early = false;
+    for (;;) {
+        bool atPoint = k < points.size() && points[k].pos <= to;
+        int stop = atPoint ? points[k].pos : to;
+        PointRecorder recorder{found, previous + HtmlLineMemo::kPointSpacing};
+        std::size_t before = found.size();
+        state = ScanState(state, text, at, stop, lastOpen, &recorder);
+        at = stop;
+        // Points noted between an edit and the first point not yet confirmed would pass
+        // for unconfirmed ones, and confirm the others wrongly: they are left out.
+        if (memo->unconfirmedFrom >= 0) {
+            auto cut = std::find_if(found.begin() + std::ptrdiff_t(before), found.end(),
+                                    [&](const auto& p) { return p.pos >= memo->unconfirmedFrom; });
+            found.erase(cut, found.end());
+        }
+        if (!atPoint) break;
+        HtmlLineMemo::Point& point = points[k];
+        if (IsUnconfirmed(*memo, point)) {
+            if (state == point.state) {
+                // The text after an unconfirmed point is as it was: so is its state.
+                memo->unconfirmedFrom = -1;
+            } else {
+                points.resize(k);
+                memo->unconfirmedFrom = -1;
+                memo->endState = -1;
+                continue;
+            }
+        } else {
+            point.state = state;
+        }
+        if (to == length && memo->unconfirmedFrom < 0 && memo->endState >= 0) {
+            early = true;
+            break;
+        }
+        previous = point.pos;
+        ++k;
+    }
+    if (!found.empty()) {
+        std::vector<HtmlLineMemo::Point> merged;
+        merged.reserve(points.size() + found.size());
+        std::merge(points.begin(), points.end(), found.begin(), found.end(),
+                   std::back_inserter(merged),
+                   [](const auto& a, const auto& b) { return a.pos < b.pos; });
+        points = std::move(merged);
+    }
+    if (early) return memo->endState;
+    if (to == length && memo->unconfirmedFrom < 0) memo->endState = state;
+    return state;
+}
 }  // namespace
 
 std::uint32_t ColorizeHtmlLine(std::uint32_t cookie, const char* text, int length,
@@ -219,7 +325,7 @@ std::uint32_t ColorizeHtmlLine(std::uint32_t cookie, const char* text, int lengt
 
 std::uint32_t ColorizeHtmlSpan(std::uint32_t cookie, const char* text, int length,
                                TextBlock* blocks, int& count, const SyntaxSettings& settings,
-                               int begin, int end) {
+                               int begin, int end, HtmlLineMemo* memo, bool wantCookie) {
     if (!blocks) return HtmlLineEndCookie(cookie, text, length);
     count = 0;
     if (length <= 0) return cookie & kHtmlStateMask;
@@ -230,12 +336,24 @@ std::uint32_t ColorizeHtmlSpan(std::uint32_t cookie, const char* text, int lengt
     // after it but the state, so the runs start at `begin` when it lies outside a tag,
     // else at the bracket that opened the tag (from a state outside every tag, string and
     // comment), else at the line's start.
+    if (memo && memo->cookie != PackState(cookie)) {
+        memo->Clear();
+        memo->cookie = PackState(cookie);
+    }
     std::uint32_t state = cookie;
+    std::uint32_t extra = cookie & ~kHtmlStateMask;
     int from = 0;
     if (begin > 0) {
-        std::uint32_t extra = cookie & ~kHtmlStateMask;
         int opened = -1;
-        int packed = ScanState(PackState(cookie), text, 0, begin, &opened);
+        int packed = PackState(cookie);
+        int at = 0;
+        if (memo) {
+            if (const HtmlLineMemo::Point* sure = LastSurePoint(*memo, begin)) {
+                packed = sure->state;
+                at = sure->pos;
+            }
+        }
+        packed = ScanWithMemo(packed, text, at, begin, length, memo, &opened);
         if (!(packed & kInTag)) {
             from = begin;
             state = UnpackState(packed) | extra;
@@ -266,9 +384,18 @@ std::uint32_t ColorizeHtmlSpan(std::uint32_t cookie, const char* text, int lengt
         if (i >= stopAt && text[i - 1] != '<' && text[i - 2] != '<' && text[i - 3] != '<' &&
             (!(state & HC_TAG) || wordStart < 0 || i - wordStart > tags.Longest())) {
             count = runs.Count();
-            std::uint32_t extra = state & ~kHtmlStateMask;
-            return (UnpackState(ScanState(PackState(state), text, i, length, nullptr)) | extra) &
-                   kHtmlStateMask;
+            if (!wantCookie) return 0;
+            int packed = PackState(state);
+            int at = i;
+            if (memo) {
+                if (const HtmlLineMemo::Point* sure = LastSurePoint(*memo, length);
+                    sure && sure->pos > i) {
+                    packed = sure->state;
+                    at = sure->pos;
+                }
+            }
+            packed = ScanWithMemo(packed, text, at, length, length, memo, nullptr);
+            return (UnpackState(packed) | extra) & kHtmlStateMask;
         }
         char c = text[i];
 
@@ -328,6 +455,44 @@ std::uint32_t ColorizeHtmlSpan(std::uint32_t cookie, const char* text, int lengt
 
     count = runs.Count();
     return state & kHtmlStateMask;
+}
+
+void HtmlLineMemo::Clear() {
+    points.clear();
+    cookie = -1;
+    unconfirmedFrom = -1;
+    endState = -1;
+}
+
+void HtmlLineMemo::Edited(int at, int removed, int inserted) {
+    // A point before the change stays right: the state before a character outside a tag
+    // depends only on the text before it.
+    auto firstAfter = [&](int pos) {
+        std::size_t k = 0;
+        while (k < points.size() && points[k].pos <= pos) ++k;
+        return k;
+    };
+    if (unconfirmedFrom >= 0 || endState < 0) {
+        // Two edits not yet settled are not worth telling apart: keep only the points
+        // known to be right before both.
+        int last = unconfirmedFrom >= 0 ? std::min(at, unconfirmedFrom - 1) : at;
+        points.resize(firstAfter(last));
+        unconfirmedFrom = -1;
+        endState = -1;
+        return;
+    }
+    std::size_t kept = firstAfter(at);
+    // Points after the change move with the text; they may be right again, but the scan
+    // looks back two characters and ahead three, so those near the change go.
+    constexpr int kMargin = 4;
+    std::size_t moved = firstAfter(at + removed + kMargin - 1);
+    points.erase(points.begin() + std::ptrdiff_t(kept), points.begin() + std::ptrdiff_t(moved));
+    for (std::size_t k = kept; k < points.size(); ++k) points[k].pos += inserted - removed;
+    if (kept == points.size()) {
+        endState = -1;
+        return;
+    }
+    unconfirmedFrom = at + inserted + kMargin;
 }
 
 // Same states as the drawing pass with the tag rules left out: inside a string only the

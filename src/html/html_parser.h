@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct TextBlock;
 class SyntaxSettings;
@@ -30,13 +31,41 @@ constexpr std::uint32_t kHtmlStateMask = HC_COMMENT | HC_TAG | HC_STRING;
 std::uint32_t ColorizeHtmlLine(std::uint32_t cookie, const char* text, int length,
                                TextBlock* blocks, int& count, const SyntaxSettings& settings);
 
+// What is remembered of one long line between drawing calls: the drawing state at
+// points along it, and at its end. A window far into the line, or the end state after an
+// edit, is then found from a point nearby instead of from the line's start. It stands for
+// one line's text and the cookie it began with; tell it of every edit of the line.
+class HtmlLineMemo {
+public:
+    void Clear();
+    // `removed` characters at `at` were replaced by `inserted` others.
+    void Edited(int at, int removed, int inserted);
+
+    // The parser's record. A point is the packed state before text[pos], which lies
+    // outside every tag; they are at least kPointSpacing apart.
+    static constexpr int kPointSpacing = 16 * 1024;
+    struct Point {
+        int pos;
+        int state;
+    };
+    std::vector<Point> points;  // ascending
+    int cookie = -1;            // the packed start state they were found from; -1: none
+    // Points at or after this are from before the last edit and not yet confirmed; the
+    // end state holds again once one of them is found to be right. -1 when none.
+    int unconfirmedFrom = -1;
+    int endState = -1;  // packed; -1 when unknown
+};
+
 // A drawing call for a window onto a long line: the same cookie as ColorizeHtmlLine,
 // and runs that give every character in [begin, end) the colour that call gives it.
 // Runs outside the span may be left out; the work done outside it does not depend on
-// the number of tags there.
+// the number of tags there. With `memo` (kept by the caller for this line), the parts
+// outside the span are found from the nearest remembered point. Without `wantCookie`
+// the result is meaningless and the line's end may not be looked at.
 std::uint32_t ColorizeHtmlSpan(std::uint32_t cookie, const char* text, int length,
                                TextBlock* blocks, int& count, const SyntaxSettings& settings,
-                               int begin, int end);
+                               int begin, int end, HtmlLineMemo* memo = nullptr,
+                               bool wantCookie = true);
 
 // The cookie-only pass: the cookie a drawing call would return as far as comments and
 // strings go. Tags are not examined, so HC_TAG passes through from `cookie` and is

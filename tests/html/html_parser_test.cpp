@@ -417,3 +417,74 @@ TEST(HtmlParserTest, SpanColoursItsCharactersAndEndsLikeTheWholeLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// A long line with few of the bytes that change the state, so that one typed quote or
+// comment bracket changes it for thousands of characters.
+std::string SparseHtmlish(std::mt19937& rng, std::size_t size) {
+    static const char* const kRare[] = {"\"", "<!--", "-->", "<b ", ">", "{", "}", "<!-->"};
+    std::uniform_int_distribution<int> rare(0, 2999);
+    std::uniform_int_distribution<std::size_t> which(0, std::size(kRare) - 1);
+    std::string text;
+    while (text.size() < size) text += rare(rng) == 0 ? kRare[which(rng)] : "td x ";
+    return text;
+}
+
+// A long line kept with a memo through edits, new start cookies and windows anywhere,
+// with and without the cookie wanted: every call must colour its window and end exactly
+// as a whole parse of the line as it is now.
+TEST(HtmlParserTest, AMemoKeptThroughEditsGivesWhatAWholeParseGives) {
+    const SyntaxSettings& settings = DefaultSettings();
+    std::mt19937 rng(4242);
+    static const char* const kTyped[] = {"\"", "<!--", "-->", "<", ">", "-", "x", "ab", "<b>"};
+    auto pick = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(rng); };
+    for (bool sparse : {true, false}) {
+        SCOPED_TRACE(sparse ? "sparse" : "dense");
+        std::string line = sparse ? SparseHtmlish(rng, 300000) : RandomHtmlish(rng, 300000);
+        line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
+        HtmlLineMemo memo;
+        std::uint32_t cookie = 0;
+        std::size_t mostPoints = 0;
+        for (int step = 0; step < 200; ++step) {
+            int length = int(line.size());
+            // Several edits may come between two calls, as with a replace or an undo.
+            for (int edits = pick(0, 2); edits > 0; --edits) {
+                int at = pick(0, length);
+                if (pick(0, 2) != 0) {
+                    std::string piece = kTyped[pick(0, int(std::size(kTyped)) - 1)];
+                    line.insert(std::size_t(at), piece);
+                    memo.Edited(at, 0, int(piece.size()));
+                } else {
+                    int removed = std::min(length - at, pick(0, 5));
+                    line.erase(std::size_t(at), std::size_t(removed));
+                    memo.Edited(at, removed, 0);
+                }
+                length = int(line.size());
+            }
+            if (pick(0, 20) == 0) cookie = std::uint32_t(pick(0, 15));
+
+            Drawn whole = Draw(cookie, line, settings);
+            std::vector<int> expected = ColoursOf(whole.blocks, line.size());
+            int begin = pick(0, 3) == 0 ? 0 : pick(0, length);
+            int end = std::min(length, begin + pick(0, 150));
+            bool wantCookie = pick(0, 3) != 0;
+            std::vector<TextBlock> blocks(line.size() * 3);
+            int count = -1;
+            std::uint32_t result = ColorizeHtmlSpan(cookie, line.data(), length, blocks.data(),
+                                                    count, settings, begin, end, &memo, wantCookie);
+            if (wantCookie) {
+                ASSERT_EQ(result, whole.cookie) << "step " << step;
+            }
+            blocks.resize(std::size_t(count));
+            std::vector<int> got = ColoursOf(blocks, line.size());
+            for (int i = begin; i < end; ++i)
+                ASSERT_EQ(got[std::size_t(i)], expected[std::size_t(i)])
+                    << "step " << step << ", char " << i;
+            mostPoints = std::max(mostPoints, memo.points.size());
+        }
+        EXPECT_GT(mostPoints, 10u) << "the memo was used";
+    }
+}
+
+}  // namespace
