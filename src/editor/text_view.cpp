@@ -250,12 +250,15 @@ int CTextView::ColumnOf(int line, int charIndex) {
     int length = ViewLineLength(line);
     charIndex = std::clamp(charIndex, 0, length);
     if (charIndex == 0) return 0;
+    if (OneColumnPerChar(line)) return charIndex;
     return AdvanceColumns(ViewLineText(line), charIndex, 0, TabSize());
 }
 
 int CTextView::CharAtColumn(int line, int column) {
     if (column <= 0) return 0;
     int length = ViewLineLength(line);
+    // Every character a cell wide: a column inside none snaps to its right side.
+    if (TabSize() > 1 && OneColumnPerChar(line)) return std::min(column, length);
     const char* chars = ViewLineText(line);
     int tab = TabSize();
     int col = 0;
@@ -358,6 +361,13 @@ void CTextView::ExpandTabs(const char* chars, int offset, int count, std::string
 }
 
 // --- per-line caches
+
+bool CTextView::OneColumnPerChar(int line) {
+    // Short lines are measured faster than looked up; a long line's width is measured
+    // once and kept, and when it equals the length no tab widens anything.
+    int length = ViewLineLength(line);
+    return length >= kLongLine && ViewLineWidth(line) == length;
+}
 
 int CTextView::ViewLineWidth(int line) {
     if (!lineWidths) {

@@ -195,6 +195,9 @@ protected:
     // parser may leave the runs outside them out, but not the cookie. The whole line at
     // every other time.
     const CharSpan& DrawnChars() const { return drawnChars; }
+    // While ColorizeLine makes runs for drawing, whether the cookie it returns is used:
+    // not when the line's cookie is already known from an earlier drawing.
+    bool DrawnCookieWanted() const { return drawnCookieWanted; }
 
     // Where the next run of text goes: pixel position and display column.
     struct Pen {
@@ -271,6 +274,7 @@ protected:
     std::unique_ptr<TextBlock[]> blockScratch;
     std::size_t blockRoom = 0;
     CharSpan drawnChars;
+    bool drawnCookieWanted = true;
     std::string expandScratch;
 
     // The cookie entry of a line, or kUnknownCookie (for tests and diagnostics).
@@ -284,6 +288,10 @@ private:
     void ReleaseFonts();
     void MeasureCharCell();
     void EnsureCookies();
+    // Whether every character of a long line takes one column, so that columns and
+    // character indexes are the same (known from its width).
+    bool OneColumnPerChar(int line);
+    static constexpr int kLongLine = 4096;
     void ForgetCookiesFrom(int line);
     void ForgetWidthsFrom(int line);
     // A single line's width is forgotten: the widest-line summary drops it for now.
@@ -295,8 +303,10 @@ private:
     // Parses a line with blocks for drawing, stores the cookie it returns and gives the
     // number of blocks (in blockScratch), exact for the characters in `shown`.
     int ParseForDrawing(int line, int length, CharSpan shown);
-    // The same parse without storing anything: the cookie, and the number of blocks.
-    std::uint32_t ColorizeForDrawing(int line, int length, CharSpan shown, int& count);
+    // The same parse without storing anything: the cookie (when wanted), and the number
+    // of blocks.
+    std::uint32_t ColorizeForDrawing(int line, int length, CharSpan shown, bool cookieWanted,
+                                     int& count);
     // After a change inside `line`: whether the cookie drawing it gives is still the one
     // stored for it, so that the lines below keep their colours.
     bool KeepsDrawnCookie(int line);

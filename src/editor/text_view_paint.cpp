@@ -92,7 +92,9 @@ void CTextView::PaintLine(Surface& dc, const CRect& rect, int line) {
     const char* chars = ViewLineText(line);
     // What the window can show of the line: from the character at its first column, at
     // most a character per cell.
-    int hidden = firstColumn > 0 ? LastCharAtOrBeforeColumn(chars, n, firstColumn) : 0;
+    int hidden = firstColumn <= 0          ? 0
+                 : OneColumnPerChar(line) ? std::min(firstColumn, n)
+                                          : LastCharAtOrBeforeColumn(chars, n, firstColumn);
     int cells = (rect.Width() + cell - 1) / cell + 2;
     int count = ParseForDrawing(line, n, CharSpan{hidden, hidden + std::min(cells, n)});
 
@@ -173,7 +175,11 @@ void CTextView::PaintRunText(Surface& dc, Pen& pen, const CRect& rect, const cha
     int room = rect.right - pen.x;
     // Only what can still be seen right of the pen is expanded and drawn.
     int visible = room > 0 ? room / cell + 1 : 0;
-    int columns = ColumnsOf(chars + offset, count, pen.column) - pen.column;
+    // Every character takes a column at least, so a run with more characters than the
+    // cells left reaches past the right edge, and nothing after it shows: its columns
+    // past the edge need no counting (on a long line they can be most of it).
+    int columns = count > visible ? visible
+                                  : ColumnsOf(chars + offset, count, pen.column) - pen.column;
     if (visible > 0) {
         int shown = std::min(columns, visible);
         // Cells wholly left of the text area are clipped anyway: skip them.
@@ -187,7 +193,8 @@ void CTextView::PaintRunText(Surface& dc, Pen& pen, const CRect& rect, const cha
     pen.column += columns;
 }
 
-std::uint32_t CTextView::ColorizeForDrawing(int line, int length, CharSpan shown, int& count) {
+std::uint32_t CTextView::ColorizeForDrawing(int line, int length, CharSpan shown,
+                                            bool cookieWanted, int& count) {
     std::uint32_t before = EndCookie(line - 1);
     std::size_t room = std::size_t(length) * 3;
     if (blockRoom < room) {
@@ -198,17 +205,21 @@ std::uint32_t CTextView::ColorizeForDrawing(int line, int length, CharSpan shown
     }
     count = 0;
     drawnChars = shown;
+    drawnCookieWanted = cookieWanted;
     std::uint32_t after = ColorizeLine(before, line, blockScratch.get(), count);
     drawnChars = CharSpan{};
+    drawnCookieWanted = true;
     count = std::clamp(count, 0, int(room));
     return after;
 }
 
 int CTextView::ParseForDrawing(int line, int length, CharSpan shown) {
+    // A line drawn before, from the same cookie, ends in the state it ended in then.
+    bool known = line < cookiesKnown && cookieDrawn[std::size_t(line)];
     int count = 0;
-    std::uint32_t after = ColorizeForDrawing(line, length, shown, count);
+    std::uint32_t after = ColorizeForDrawing(line, length, shown, !known, count);
     // The drawn line's entry is refreshed with what this pass returned.
-    if (line < cookieCount && line <= cookiesKnown) StoreDrawnCookie(line, after);
+    if (!known && line < cookieCount && line <= cookiesKnown) StoreDrawnCookie(line, after);
     return count;
 }
 
@@ -219,7 +230,7 @@ bool CTextView::KeepsDrawnCookie(int line) {
     int n = ViewLineLength(line);
     if (n == 0) return false;
     int count = 0;
-    return ColorizeForDrawing(line, n, CharSpan{0, 0}, count) == cookies[line];
+    return ColorizeForDrawing(line, n, CharSpan{0, 0}, true, count) == cookies[line];
 }
 
 void CTextView::StoreDrawnCookie(int line, std::uint32_t cookie) {

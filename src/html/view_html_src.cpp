@@ -1,5 +1,6 @@
 #include "html/view_html_src.h"
 
+#include "editor/position_update.h"
 #include "editor/text_buffer.h"
 #include "html/html_parser.h"
 #include "options/syntax_settings.h"
@@ -37,8 +38,40 @@ bool CViewHTMLSrc::IsBoldIndex(int colorIndex) const { return settings.IsBold(co
 
 std::uint32_t CViewHTMLSrc::ColorizeLine(std::uint32_t cookie, int line, TextBlock* blocks,
                                          int& count) {
-    return ColorizeHtmlSpan(cookie, ViewLineText(line), ViewLineLength(line), blocks, count,
-                            settings, DrawnChars().begin, DrawnChars().end);
+    int length = ViewLineLength(line);
+    HtmlLineMemo* memo = nullptr;
+    if (blocks && length >= kMemoLineLength) {
+        if (memos.size() >= kMaxMemos && !memos.count(line)) memos.clear();
+        memo = &memos[line];
+    }
+    return ColorizeHtmlSpan(cookie, ViewLineText(line), length, blocks, count, settings,
+                            DrawnChars().begin, DrawnChars().end, memo, DrawnCookieWanted());
+}
+
+void CViewHTMLSrc::OnBufferChanged(CBufferView* source, const CPositionUpdate* adjust,
+                                   std::uint32_t flags, int line) {
+    // The memos follow the text first: the view's own handling parses the changed line.
+    if (flags & UF_RESET) {
+        memos.clear();
+    } else if ((flags & UF_SINGLELINE) && (flags & UF_FLAGSONLY)) {
+        // Only the line's flags changed.
+    } else if (flags & UF_SINGLELINE) {
+        auto it = memos.find(line);
+        if (it != memos.end()) {
+            auto* insert = dynamic_cast<const CInsertPositionUpdate*>(adjust);
+            auto* remove = dynamic_cast<const CDeletePositionUpdate*>(adjust);
+            if (insert && insert->start.y == line && insert->end.y == line)
+                it->second.Edited(insert->start.x, 0, insert->end.x - insert->start.x);
+            else if (remove && remove->start.y == line && remove->end.y == line)
+                it->second.Edited(remove->start.x, remove->end.x - remove->start.x, 0);
+            else
+                memos.erase(it);
+        }
+    } else {
+        // Lines were added or removed from `line` on: those below have other numbers now.
+        std::erase_if(memos, [&](const auto& entry) { return line < 0 || entry.first >= line; });
+    }
+    CEditView::OnBufferChanged(source, adjust, flags, line);
 }
 
 std::string CViewHTMLSrc::GetWholeText() const {

@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "editor/edit_view.h"
+#include "html/html_parser.h"
 
 class CTextBuffer;
 class SyntaxSettings;
@@ -30,6 +32,8 @@ public:
     std::uint32_t ColorizeLine(std::uint32_t cookie, int line, TextBlock* blocks,
                                int& count) override;
     CTextBuffer* DefaultBuffer() override { return documentBuffer; }
+    void OnBufferChanged(CBufferView* source, const CPositionUpdate* adjust, std::uint32_t flags,
+                         int line) override;
 
     // The whole text, lines joined with CR LF; empty for a text of one empty line.
     std::string GetWholeText() const;
@@ -42,6 +46,12 @@ public:
     void OnContextMenu(CPoint clientPoint, bool fromKeyboard);
 
 private:
+    // Lines at least this long have what the parser found along them remembered.
+    static constexpr int kMemoLineLength = 64 * 1024;
+    // Beyond this many remembered lines, the memory starts afresh.
+    static constexpr std::size_t kMaxMemos = 1024;
+
     const SyntaxSettings& settings;
     CTextBuffer* documentBuffer;
+    std::unordered_map<int, HtmlLineMemo> memos;  // by line
 };
