@@ -287,9 +287,9 @@ int CTextView::LastCharAtOrBeforeColumn(const char* chars, int length, int colum
             ++i;
             continue;
         }
-        const void* hit = std::memchr(chars + i, '\t', std::size_t(length - i));
-        int stretch = (hit ? int(static_cast<const char*>(hit) - chars) : length) - i;
-        int step = std::min(stretch, column - col);
+        int reach = std::min(length - i, column - col);
+        const void* hit = std::memchr(chars + i, '\t', std::size_t(reach));
+        int step = hit ? int(static_cast<const char*>(hit) - chars) - i : reach;
         col += step;
         i += step;
     }
@@ -313,9 +313,10 @@ void CTextView::ExpandCells(const char* chars, int count, int column, int fromCe
             ++i;
             continue;
         }
-        const void* hit = std::memchr(chars + i, '\t', std::size_t(count - i));
-        int stretch = (hit ? int(static_cast<const char*>(hit) - chars) : count) - i;
-        int step = std::min(stretch, from - col);
+        // No further than the first wanted cell: a long run may go on far past it.
+        int reach = std::min(count - i, from - col);
+        const void* hit = std::memchr(chars + i, '\t', std::size_t(reach));
+        int step = hit ? int(static_cast<const char*>(hit) - chars) - i : reach;
         col += step;
         i += step;
     }

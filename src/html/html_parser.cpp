@@ -255,6 +255,19 @@ const HtmlLineMemo::Point* LastSurePoint(const HtmlLineMemo& memo, int at) {
     return best;
 }
 
+// Notes the state where runs began for a window, outside every tag, unless a point is
+// already close before it.
+void NoteWindowPoint(HtmlLineMemo& memo, int pos, int state) {
+    constexpr int kNear = 256;
+    constexpr std::size_t kMostPoints = 4096;
+    if (memo.unconfirmedFrom >= 0 && pos >= memo.unconfirmedFrom) return;
+    if (memo.points.size() >= kMostPoints) return;
+    auto after = std::find_if(memo.points.begin(), memo.points.end(),
+                              [&](const HtmlLineMemo::Point& p) { return p.pos > pos; });
+    if (after != memo.points.begin() && std::prev(after)->pos >= pos - kNear) return;
+    memo.points.insert(after, HtmlLineMemo::Point{pos, state});
+}
+
 // ScanState over text[from, to) that also keeps a memo: it notes new points, checks the
 // unconfirmed ones it passes, and when `to` is the line's end, stores the end state or
 // takes it from the memo as soon as a point shows the rest of the line is unchanged.
@@ -361,6 +374,8 @@ std::uint32_t ColorizeHtmlSpan(std::uint32_t cookie, const char* text, int lengt
             from = opened;
             state = extra;
         }
+        // A window moved by a column or two next time starts from here.
+        if (memo && from > 0) NoteWindowPoint(*memo, from, PackState(state));
     }
     // Runs are made up to a point at or past `end` where nothing later can reach back
     // into the span: not within three characters after a '<' (an opening comment's run

@@ -53,6 +53,15 @@ const QRawFont& QtFont::RawFont() const {
     return raw;
 }
 
+qreal QtFont::AscentOn(const QPaintDevice* device) const {
+    int dpi = device ? device->logicalDpiY() : 0;
+    if (dpi != ascentDpi) {
+        ascent = device ? QFontMetricsF(font, device).ascent() : QFontMetricsF(font).ascent();
+        ascentDpi = dpi;
+    }
+    return ascent;
+}
+
 QFont QtFont::FromLogFont(const LOGFONTA& lf) {
     QString face = FaceName(lf);
     bool fixedPitch =

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QPaintDevice>
 #include <QRawFont>
 
 #include "platform/logfont.h"
@@ -21,9 +22,14 @@ public:
     const QFont& qfont() const { return font; }
     // The raw font behind `qfont()`, made on first use.
     const QRawFont& RawFont() const;
+    // The font's ascent on a device, kept for the last resolution asked for: text is
+    // drawn run by run, and measuring anew for each run costs more than drawing it.
+    qreal AscentOn(const QPaintDevice* device) const;
 
 private:
     QFont font;
     mutable QRawFont raw;
     mutable bool rawMade = false;
+    mutable qreal ascent = 0;
+    mutable int ascentDpi = -1;
 };

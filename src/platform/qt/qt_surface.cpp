@@ -70,12 +70,20 @@ void QtPainterSurface<Base>::DrawCellText(int x, int y, int cellWidth, int rowHe
     const QString chars = ToQString(text.substr(first, last - first));
     auto* qtFont = dynamic_cast<QtFont*>(selected);
     const QFont font = qtFont ? qtFont->qfont() : painter->font();
-    const qreal baseline = y + QFontMetricsF(font, painter->device()).ascent();
+    const qreal baseline = y + (qtFont ? qtFont->AscentOn(painter->device())
+                                       : QFontMetricsF(font, painter->device()).ascent());
 
-    painter->save();
-    painter->setClipRect(clipRect, Qt::IntersectClip);
+    // Most runs lie well inside the clip, with a cell to spare on both sides for an
+    // italic overhang: those need no clipping, which costs more than their glyphs.
+    const QRect drawn(x + (first - 1) * cellWidth, y, (last - first + 2) * cellWidth, rowHeight);
+    const bool clipped = !clipRect.contains(drawn);
+    if (clipped) {
+        painter->save();
+        painter->setClipRect(clipRect, Qt::IntersectClip);
+    }
+    // Only text uses the pen, and the font is the selected one: neither needs restoring.
     painter->setPen(ToQColor(textColor));
-    painter->setFont(font);
+    if (painter->font() != font) painter->setFont(font);
 
     const bool useRaw = qtFont && ScreenLike(painter->device()) && qtFont->RawFont().isValid();
     QList<quint32> glyphs;
@@ -114,7 +122,7 @@ void QtPainterSurface<Base>::DrawCellText(int x, int y, int cellWidth, int rowHe
             painter->fillRect(QRectF(x0, baseline - fm.strikeOutPos(), x1 - x0, w),
                               ToQColor(textColor));
     }
-    painter->restore();
+    if (clipped) painter->restore();
 }
 
 template <class Base>
