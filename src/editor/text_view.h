@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -274,6 +275,9 @@ protected:
     std::unique_ptr<TextBlock[]> blockScratch;
     std::size_t blockRoom = 0;
     CharSpan drawnChars;
+    // The horizontal extent of the area being painted, in row coordinates.
+    int paintLeft = std::numeric_limits<int>::min();
+    int paintRight = std::numeric_limits<int>::max();
     bool drawnCookieWanted = true;
     std::string expandScratch;
 

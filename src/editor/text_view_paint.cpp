@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <limits>
 
 #include "editor/text_view.h"
 #include "res/command_ids.h"
@@ -15,6 +16,9 @@ void CTextView::OnDraw(Surface& dc, const CRect* clip) {
 
     CRect marginCell(0, 0, MarginWidth(), rowHeight);
     CRect textCell(MarginWidth(), 0, client.Width(), rowHeight);
+    // Rows are drawn only as wide as the area to paint, in row coordinates.
+    paintLeft = clip ? clip->left - client.left : std::numeric_limits<int>::min();
+    paintRight = clip ? clip->right - client.left : std::numeric_limits<int>::max();
     for (int y = client.top, line = topLine; y < client.bottom; y += rowHeight, ++line) {
         int shown = line < lineCount ? line : -1;
         if (clip && (y >= clip->bottom || y + rowHeight <= clip->top)) {
@@ -36,6 +40,8 @@ void CTextView::OnDraw(Surface& dc, const CRect* clip) {
             PaintLine(dc, text, shown);
         }
     }
+    paintLeft = std::numeric_limits<int>::min();
+    paintRight = std::numeric_limits<int>::max();
 }
 
 void CTextView::PaintMargin(Surface& dc, const CRect& rect, int line) {
@@ -122,15 +128,18 @@ void CTextView::PaintLine(Surface& dc, const CRect& rect, int line) {
             pen.column = columns;
         }
     }
-    // Past the right edge nothing more shows.
-    for (; r < runs && pen.x < rect.right; ++r) {
+    // What lies outside the area being painted is not drawn: the pen stops at its right
+    // side, and glyphs left of it are cut away.
+    CRect area(std::max(rect.left, paintLeft), rect.top, std::min(rect.right, paintRight),
+               rect.bottom);
+    for (; r < runs && pen.x < area.right; ++r) {
         int slot = slotOf(r);
         PrepareSlot(dc, slot, text);
-        PaintRun(dc, pen, rect, slot, chars, start(r), start(r + 1) - start(r), line);
+        PaintRun(dc, pen, area, slot, chars, start(r), start(r + 1) - start(r), line);
     }
 
     int x = std::max(pen.x, rect.left);
-    if (x >= rect.right) return;
+    if (x >= area.right) return;
     // The selected line break shows as one selected cell after the last character.
     if (SelectionPainted() && SelectionContains(CPoint(n, line))) {
         dc.FillSolidRect(CRect(x, rect.top, std::min(x + cell, rect.right), rect.bottom),
@@ -173,8 +182,9 @@ void CTextView::PaintRunText(Surface& dc, Pen& pen, const CRect& rect, const cha
     if (count <= 0) return;
     int cell = CharWidth();
     int room = rect.right - pen.x;
-    // Only what can still be seen right of the pen is expanded and drawn.
-    int visible = room > 0 ? room / cell + 1 : 0;
+    // Only what can still be seen right of the pen is expanded and drawn, and the cell
+    // beyond, whose glyph may reach back into sight.
+    int visible = room > 0 ? room / cell + 2 : 0;
     // Every character takes a column at least, so a run with more characters than the
     // cells left reaches past the right edge, and nothing after it shows: its columns
     // past the edge need no counting (on a long line they can be most of it).
@@ -182,8 +192,9 @@ void CTextView::PaintRunText(Surface& dc, Pen& pen, const CRect& rect, const cha
                                   : ColumnsOf(chars + offset, count, pen.column) - pen.column;
     if (visible > 0) {
         int shown = std::min(columns, visible);
-        // Cells wholly left of the text area are clipped anyway: skip them.
-        int skip = pen.x < rect.left ? std::min((rect.left - pen.x) / cell, shown) : 0;
+        // Cells wholly left of the area are clipped anyway: skip them, but for the one
+        // next to it, whose glyph may reach into the area.
+        int skip = pen.x < rect.left ? std::clamp((rect.left - pen.x) / cell - 1, 0, shown) : 0;
         if (shown > skip) {
             ExpandCells(chars + offset, count, pen.column, skip, shown, expandScratch);
             dc.DrawCellText(pen.x + skip * cell, pen.y, cell, rect.Height(), expandScratch, rect);

@@ -154,12 +154,14 @@ TEST_F(TextViewPaintTest, TabsAreDrawnAsBlanksAndHorizontalScrollShiftsTheText) 
     Load({"a\tbcd", std::string(50, 'x')});
     Paint();
     EXPECT_EQ(Pieces(0), (std::vector<Piece>{{20, "a   bcd", kWindowText, kWindow}}));
-    // Output stops after the first character that is cut by the right edge.
-    EXPECT_EQ(Pieces(1)[0].text.size(), 41u);
+    // Output stops a character after the one cut by the right edge: that one's glyph may
+    // reach back into sight.
+    EXPECT_EQ(Pieces(1)[0].text.size(), 42u);
 
+    // Likewise the cell just left of the text area is drawn (clipped) with the rest.
     view.OnHScroll(SB_THUMBTRACK, 2);
     Paint();
-    EXPECT_EQ(Pieces(0), (std::vector<Piece>{{20, "  bcd", kWindowText, kWindow}}));
+    EXPECT_EQ(Pieces(0), (std::vector<Piece>{{12, "   bcd", kWindowText, kWindow}}));
 }
 
 TEST_F(TextViewPaintTest, ASelectedLineBreakShowsAsOneSelectedCell) {
@@ -287,9 +289,9 @@ TEST_F(TextViewPaintTest, ALineScrolledFarRightShowsJustTheCellsInSight) {
     ASSERT_EQ(view.firstColumn, 10);
     Paint();
 
-    // The same from a plain model: each run's cells after tab expansion, from column 10
-    // on, for the runs that start left of the right edge; a run's output stops one cell
-    // past the edge.
+    // The same from a plain model: each run's cells after tab expansion, from column 9
+    // (the cell next to the left edge) on, for the runs that start left of the right
+    // edge; a run's output stops two cells past the edge.
     std::vector<Piece> expected;
     int column = 0;
     for (int at = 0; at < 400 && 20 + (column - 10) * 8 < 340; at += 4) {
@@ -300,15 +302,15 @@ TEST_F(TextViewPaintTest, ALineScrolledFarRightShowsJustTheCellsInSight) {
             cells += line[i] == '\t' ? std::string(width, ' ') : std::string(1, line[i]);
             column += width;
         }
-        int first = std::max(runStart, 10);
-        int last = std::min(column, 10 + (340 - 20) / 8 + 1);
+        int first = std::max(runStart, 9);
+        int last = std::min(column, 10 + (340 - 20) / 8 + 2);
         if (last > first) {
             COLORREF fore = at == 0 ? kWindowText : view.ColorOf(slots[at / 4 % 3]);
             expected.push_back({20 + (first - 10) * 8, cells.substr(first - runStart, last - first),
                                 fore, kWindow});
         }
     }
-    ASSERT_EQ(expected.front().text, "  kl");
+    ASSERT_EQ(expected.front().text, "   kl");
     EXPECT_EQ(Pieces(0), expected);
 }
 
@@ -328,6 +330,22 @@ TEST_F(TextViewPaintTest, APaintOfSomeRowsDrawsThoseAndParsesNoOtherRowAgain) {
     ASSERT_EQ(view.parseCalls.size(), 2u);
     EXPECT_EQ(view.parseCalls[0].line, 3);
     EXPECT_EQ(view.parseCalls[1].line, 4);
+}
+
+// A scroll by one column uncovers a strip: the rows are drawn only there, with a cell
+// to spare on each side for glyphs that reach over, and the whole row is still parsed.
+TEST_F(TextViewPaintTest, APaintOfANarrowStripDrawsOnlyTheCellsItMeets) {
+    Load({"abcdefghijklmnopqrstuvwxyz", "short"});
+    Paint();
+    window.ops.clear();
+    view.parseCalls.clear();
+    const CRect strip(60, 0, 68, 32);  // cell 5 of rows 0 and 1
+    view.OnDraw(window, &strip);
+    EXPECT_EQ(Pieces(0), (std::vector<Piece>{{52, "efgh", kWindowText, kWindow}}));
+    // The short line ends just before the strip: only its last glyph may reach in.
+    EXPECT_EQ(Pieces(1), (std::vector<Piece>{{52, "t", kWindowText, kWindow}}));
+    ASSERT_EQ(view.parseCalls.size(), 2u);
+    EXPECT_EQ(view.parseCalls[0].shown.begin, 0);
 }
 
 // The rows of the window that a paint does not draw still feed the cookies of the rows

@@ -697,21 +697,34 @@ void TextViewWidget::paintEvent(QPaintEvent* e) {
     if (view) {
         QtSurface surface(painter);
         // Only the rows that meet the area to repaint are drawn (a caret blink is one
-        // row). The area's parts are taken as bands of whole rows, each drawn once.
+        // row), and of those only the columns the area covers (a scroll by one column
+        // exposes a strip). The area's parts are taken as bands of whole rows, each row
+        // drawn once.
         const int rowHeight = std::max(1, view->LineHeight());
-        std::vector<std::pair<int, int>> bands;
+        struct Band {
+            int top, bottom, left, right;
+        };
+        std::vector<Band> bands;
         for (const QRect& r : e->region()) {
             const int top = std::max(0, r.top()) / rowHeight * rowHeight;
             const int bottom =
                 (std::max(0, r.bottom() + 1) + rowHeight - 1) / rowHeight * rowHeight;
-            bands.emplace_back(top, bottom);
+            bands.push_back({top, bottom, r.left(), r.right() + 1});
         }
-        std::sort(bands.begin(), bands.end());
+        std::sort(bands.begin(), bands.end(),
+                  [](const Band& a, const Band& b) { return a.top < b.top; });
         for (std::size_t i = 0; i < bands.size();) {
-            auto [top, bottom] = bands[i];
-            for (++i; i < bands.size() && bands[i].first <= bottom; ++i)
-                bottom = std::max(bottom, bands[i].second);
-            const CRect clip(0, top, viewport()->width(), bottom);
+            Band band = bands[i];
+            for (++i; i < bands.size(); ++i) {
+                const Band& next = bands[i];
+                bool overlaps = next.top < band.bottom;
+                bool sameColumns = next.left == band.left && next.right == band.right;
+                if (!overlaps && !(next.top == band.bottom && sameColumns)) break;
+                band.bottom = std::max(band.bottom, next.bottom);
+                band.left = std::min(band.left, next.left);
+                band.right = std::max(band.right, next.right);
+            }
+            const CRect clip(band.left, band.top, band.right, band.bottom);
             view->OnDraw(surface, &clip);
         }
     } else {
