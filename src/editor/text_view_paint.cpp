@@ -98,7 +98,7 @@ void CTextView::PaintLine(Surface& dc, const CRect& rect, int line) {
     const char* chars = ViewLineText(line);
     // What the window can show of the line: from the character at its first column, at
     // most a character per cell.
-    int hidden = firstColumn <= 0          ? 0
+    int hidden = firstColumn <= 0         ? 0
                  : OneColumnPerChar(line) ? std::min(firstColumn, n)
                                           : LastCharAtOrBeforeColumn(chars, n, firstColumn);
     int cells = (rect.Width() + cell - 1) / cell + 2;
@@ -188,8 +188,8 @@ void CTextView::PaintRunText(Surface& dc, Pen& pen, const CRect& rect, const cha
     // Every character takes a column at least, so a run with more characters than the
     // cells left reaches past the right edge, and nothing after it shows: its columns
     // past the edge need no counting (on a long line they can be most of it).
-    int columns = count > visible ? visible
-                                  : ColumnsOf(chars + offset, count, pen.column) - pen.column;
+    int columns =
+        count > visible ? visible : ColumnsOf(chars + offset, count, pen.column) - pen.column;
     if (visible > 0) {
         int shown = std::min(columns, visible);
         // Cells wholly left of the area are clipped anyway: skip them, but for the one
@@ -204,8 +204,8 @@ void CTextView::PaintRunText(Surface& dc, Pen& pen, const CRect& rect, const cha
     pen.column += columns;
 }
 
-std::uint32_t CTextView::ColorizeForDrawing(int line, int length, CharSpan shown,
-                                            bool cookieWanted, int& count) {
+std::uint32_t CTextView::ColorizeForDrawing(int line, int length, CharSpan shown, bool cookieWanted,
+                                            int& count) {
     std::uint32_t before = EndCookie(line - 1);
     std::size_t room = std::size_t(length) * 3;
     if (blockRoom < room) {

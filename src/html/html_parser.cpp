@@ -103,7 +103,6 @@ private:
     int at_ = -1;
 };
 
-
 // The drawing pass's state without its runs, for the parts of a long line that cannot
 // be seen. Only five bytes can change the state: '"', '<', '>', '{' and '}'; a scan finds
 // them a block at a time and steps the state through a table, one step for each.
@@ -144,8 +143,9 @@ constexpr auto kNextState = [] {
         next[s][kOpen] = std::uint8_t(open ? s | kInTag : s);
         next[s][kCommentOpen] = std::uint8_t(open ? (s & ~kInTag) | kInComment : s);
         next[s][kClose] = std::uint8_t(open ? s & ~kInTag : s);
-        next[s][kCommentClose] =
-            std::uint8_t(inString ? s : inComment ? s & ~kInComment : s & ~kInTag);
+        next[s][kCommentClose] = std::uint8_t(inString    ? s
+                                              : inComment ? s & ~kInComment
+                                                          : s & ~kInTag);
     }
     return next;
 }();

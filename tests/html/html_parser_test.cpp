@@ -408,8 +408,8 @@ TEST(HtmlParserTest, SpanColoursItsCharactersAndEndsLikeTheWholeLine) {
             std::vector<int> got = ColoursOf(blocks, line.size());
             for (int i = begin; i < end; ++i)
                 ASSERT_EQ(got[std::size_t(i)], expected[std::size_t(i)])
-                    << "char " << i << " of '" << line << "' from " << cookie << ", span "
-                    << begin << ".." << end;
+                    << "char " << i << " of '" << line << "' from " << cookie << ", span " << begin
+                    << ".." << end;
             ++checked;
         }
     }

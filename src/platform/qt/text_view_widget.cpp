@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QDrag>
 #include <QFocusEvent>
@@ -9,6 +10,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -16,8 +18,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScrollBar>
-#include <QContextMenuEvent>
-#include <QMenu>
 #include <QWheelEvent>
 #include <algorithm>
 #include <mutex>
@@ -26,12 +26,12 @@
 #include "editor/edit_view.h"
 #include "editor/text_view.h"
 #include "html/view_html_src.h"
-#include "res/menus.h"
 #include "platform/code_page.h"
 #include "platform/qt/qt_image_list.h"
 #include "platform/qt/qt_surface.h"
 #include "res/accelerators.h"
 #include "res/command_ids.h"
+#include "res/menus.h"
 
 // The icons live in the library's resources; a static library has to register them
 // itself (at global scope: the macro declares a function of that name).
@@ -545,7 +545,8 @@ int TextViewWidget::TrackPopupMenu(int menuId, CPoint clientPoint) {
         const std::string_view label = MenuItemLabel(item.text);
         const std::string_view keys = MenuItemShortcut(item.text);
         QString text = QString::fromUtf8(label.data(), qsizetype(label.size()));
-        if (!keys.empty()) text += QLatin1Char('\t') + QString::fromUtf8(keys.data(), qsizetype(keys.size()));
+        if (!keys.empty())
+            text += QLatin1Char('\t') + QString::fromUtf8(keys.data(), qsizetype(keys.size()));
         QAction* action = menu.addAction(text);
         action->setData(item.command);
         action->setEnabled(!item.grayed);
