@@ -1,6 +1,7 @@
 #include "editor/line_allocator.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 // Under AddressSanitizer the unused parts of the chunks are poisoned, so that a write
@@ -50,6 +51,18 @@ void LineAllocator::Free(char* block, int capacity) {
         return;
     }
     PushFree(block, capacity);
+}
+
+char* LineAllocator::Grow(char* block, int oldCapacity, int newCapacity, int used) {
+    if (block && IsLarge(oldCapacity) && IsLarge(newCapacity)) {
+        void* grown = std::realloc(block, std::size_t(newCapacity));
+        if (!grown) throw std::bad_alloc();
+        return static_cast<char*>(grown);
+    }
+    char* fresh = Allocate(newCapacity);
+    if (used > 0) std::memcpy(fresh, block, std::size_t(used));
+    Free(block, oldCapacity);
+    return fresh;
 }
 
 void LineAllocator::PushFree(char* block, int capacity) {

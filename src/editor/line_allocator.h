@@ -21,6 +21,10 @@ public:
     char* Allocate(int capacity);
     // `capacity` must be the one the block was allocated with.
     void Free(char* block, int capacity);
+    // A block of `newCapacity` holding the first `used` bytes of `block` (of
+    // `oldCapacity`), which is freed. Large blocks are resized in place where the system
+    // can, so a long line that grows is not copied each time.
+    char* Grow(char* block, int oldCapacity, int newCapacity, int used);
     // Releases every chunk at once. Blocks for which IsLarge() holds are not tracked
     // and must be freed one by one beforehand; all other blocks become invalid.
     void ReleaseAll();

@@ -43,10 +43,7 @@ void CTextBuffer::AppendToLine(int lineIndex, const char* bytes, int count) {
     TextLine& line = lines[std::size_t(lineIndex)];
     if (line.length + count > line.capacity) {
         int capacity = CapacityFor(line.length + count);
-        char* text = allocator->Allocate(capacity);
-        if (line.length > 0) std::memcpy(text, line.text, std::size_t(line.length));
-        allocator->Free(line.text, line.capacity);
-        line.text = text;
+        line.text = allocator->Grow(line.text, line.capacity, capacity, line.length);
         line.capacity = capacity;
     }
     std::memcpy(line.text + line.length, bytes, std::size_t(count));

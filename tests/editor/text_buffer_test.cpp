@@ -150,6 +150,32 @@ TEST(LineCapacity, AppendGrowsOnlyPastTheBlockAndDeletionNeverShrinks) {
     EXPECT_EQ(buffer.LineCapacity(0), 48);
 }
 
+// Across the size where blocks stop coming from the chunks, and then as a long line
+// grows (such blocks are resized where they lie), the text stays whole.
+TEST(LineCapacity, ALineGrowingPastTheChunkedSizesKeepsItsText) {
+    CTextBuffer buffer;
+    buffer.InitEmpty(LE_DOS);
+    std::string model(4000, 'a');
+    for (std::size_t i = 0; i < model.size(); ++i) model[i] = char('a' + i % 26);
+    buffer.LoadWholeText(nullptr, model);
+    int endLine = 0;
+    int endChar = 0;
+    for (int step = 0; step < 300; ++step) {
+        int at = int(model.size()) / 2 + step % 7;
+        std::string piece(std::size_t(step % 5 + 1), char('0' + step % 10));
+        buffer.InsertString(nullptr, 0, at, piece, endLine, endChar);
+        model.insert(std::size_t(at), piece);
+        if (step % 40 == 39) {
+            buffer.InsertString(nullptr, 0, int(model.size()), std::string(9000, 'z'), endLine,
+                                endChar);
+            model += std::string(9000, 'z');
+        }
+    }
+    EXPECT_EQ(buffer.Line(0), model);
+    EXPECT_EQ(buffer.LineCapacity(0) % 16, 0);
+    EXPECT_GE(buffer.LineCapacity(0), int(model.size()));
+}
+
 TEST(LineCapacity, SplitLineGetsItsSegmentsBlockBeforeTheTailIsAppended) {
     CTextBuffer buffer;
     buffer.InitEmpty(LE_DOS);
