@@ -153,6 +153,38 @@ TEST_F(TextViewTest, CharAtColumnSnapsInsideATabToItsNearerSide) {
         EXPECT_EQ(view.CharAtColumn(c.line, c.column), c.index) << c.line << "," << c.column;
 }
 
+// Long lines take a shortcut when every character is one column wide (a tab can be too,
+// right before a tab stop); columns must come out as the tab rules give them.
+TEST_F(TextViewTest, ColumnsOfLongLinesFollowTheTabRules) {
+    std::string plain(5000, 'a');
+    std::string narrowTab = plain;
+    narrowTab[4095] = '\t';  // column 4095: one column to the stop at 4096
+    std::string wideTab = plain;
+    wideTab[100] = '\t';  // four columns
+    Load({plain, narrowTab, wideTab});
+    for (int line = 0; line < 3; ++line) {
+        SCOPED_TRACE(line);
+        std::string_view text(buffer.LineText(line), std::size_t(buffer.LineLength(line)));
+        std::vector<int> columnAt(text.size() + 1, 0);  // column before each character
+        for (std::size_t i = 0; i < text.size(); ++i)
+            columnAt[i + 1] = text[i] == '\t' ? columnAt[i] + 4 - columnAt[i] % 4 : columnAt[i] + 1;
+        for (int i : {0, 1, 100, 101, 4095, 4096, 4999, 5000, 6000})
+            EXPECT_EQ(view.ColumnOf(line, i), columnAt[std::size_t(std::min(i, 5000))]) << i;
+        for (int column : {1, 99, 100, 101, 103, 104, 4095, 4096, 5002, 9000}) {
+            // The character whose cell holds the column; inside a wide tab, the nearer side.
+            int expected = 5000;
+            for (int i = 0; i < 5000; ++i) {
+                int end = columnAt[std::size_t(i) + 1];
+                if (end >= column) {
+                    expected = column > end - 2 ? i + 1 : i;
+                    break;
+                }
+            }
+            EXPECT_EQ(view.CharAtColumn(line, column), expected) << column;
+        }
+    }
+}
+
 TEST_F(TextViewTest, ExpandTabsGivesTabsTheirWidthInTheWholeLine) {
     const char* chars = "ab\tc\td";
     std::string out = "junk";
