@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -213,6 +214,74 @@ TEST_F(ViewHtmlSrcTest, TheChosenMenuCommandRunsWhenItIsPossible) {
         EXPECT_EQ(view.GetWholeText(), c.after);
         // The menu took the button's release; typing works again.
         EXPECT_FALSE(view.IsMouseButtonDown());
+    }
+}
+
+}  // namespace
+}  // namespace testing_host
+
+namespace testing_host {
+namespace {
+
+// The text colour of each cell of the first rows, as a paint drew them.
+std::vector<std::vector<COLORREF>> CellColours(const RecordingSurface& window, int rows,
+                                               int columns) {
+    std::vector<std::vector<COLORREF>> colours(std::size_t(rows),
+                                               std::vector<COLORREF>(std::size_t(columns), 0));
+    for (int row = 0; row < rows; ++row) {
+        for (const DrawOp& op : window.TextsInRow(row * 16)) {
+            for (std::size_t k = 0; k < op.text.size(); ++k) {
+                int column = (op.x + int(k) * op.cellWidth - 20) / 8;
+                if (column >= 0 && column < columns)
+                    colours[std::size_t(row)][std::size_t(column)] = op.textColor;
+            }
+        }
+    }
+    return colours;
+}
+
+// Long lines are parsed from points remembered along them, which edits move, and an
+// edit that leaves a line's end state alone keeps the states of the lines below. Typed
+// quotes and comment brackets change states for thousands of characters; whatever is
+// typed where, the window must show what a view that never saw the text shows.
+TEST_F(ViewHtmlSrcTest, EditsInLongLinesPaintAsAFreshViewPaintsThem) {
+    std::mt19937 rng(11);
+    auto pick = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(rng); };
+    // No comments in the text itself: a comment left open would swallow what typing
+    // changes before it.
+    static const char* const kRare[] = {"\"", "<b ", ">", "<td>"};
+    std::string text;
+    for (int line = 0; line < 4; ++line) {
+        if (line) text += "\r\n";
+        for (int n = 0; n < 20000; ++n) text += pick(0, 400) == 0 ? kRare[pick(0, 3)] : "td x ";
+    }
+    Open(text);
+    const int firstColumn = 50000;
+    view.OnHScroll(SB_THUMBTRACK, firstColumn);
+    Paint();
+
+    static const char* const kTyped[] = {"\"", "\"", "<!--", "-->", "<", ">", "x", "table "};
+    for (int step = 0; step < 60; ++step) {
+        int line = pick(0, 3);
+        int length = document.LineLength(line);
+        // Mostly where the window shows, as typing does; now and then anywhere.
+        int at = pick(0, 2) != 0 ? std::min(length, firstColumn + pick(0, 40)) : pick(0, length);
+        int endLine = 0;
+        int endChar = 0;
+        if (pick(0, 3) != 0)
+            document.InsertString(nullptr, line, at, kTyped[pick(0, 7)], endLine, endChar);
+        else
+            document.DeleteRange(nullptr, line, at, line, std::min(length, at + pick(1, 4)));
+        Paint();
+
+        RecordingHost freshHost;
+        CViewHTMLSrc fresh{freshHost, settings, &document};
+        fresh.OnCreate();
+        fresh.OnInitialUpdate();
+        fresh.OnHScroll(SB_THUMBTRACK, firstColumn);
+        RecordingSurface freshWindow;
+        fresh.OnDraw(freshWindow);
+        ASSERT_EQ(CellColours(window, 4, 40), CellColours(freshWindow, 4, 40)) << "step " << step;
     }
 }
 
