@@ -97,12 +97,15 @@ void CTextView::PaintLine(Surface& dc, const CRect& rect, int line) {
 
     const char* chars = ViewLineText(line);
     // What the window can show of the line: from the character at its first column, at
-    // most a character per cell.
+    // most a character per cell; and the neighbour on each side, whose glyph is drawn
+    // too in case it reaches into sight. A tab across the left edge may take a tab's
+    // width of the cells.
     int hidden = firstColumn <= 0         ? 0
                  : OneColumnPerChar(line) ? std::min(firstColumn, n)
                                           : LastCharAtOrBeforeColumn(chars, n, firstColumn);
-    int cells = (rect.Width() + cell - 1) / cell + 2;
-    int count = ParseForDrawing(line, n, CharSpan{hidden, hidden + std::min(cells, n)});
+    int cells = (rect.Width() + cell - 1) / cell + 2 + TabSize();
+    int count = ParseForDrawing(line, n,
+                                CharSpan{std::max(hidden - 1, 0), hidden + std::min(cells, n)});
 
     Pen pen{rect.left - cell * firstColumn, rect.top, 0};
     if (text != kNoColor) dc.SetTextColor(text);

@@ -430,7 +430,7 @@ TEST_F(TextViewPaintTest, TheParserIsToldWhichCharactersTheWindowShows) {
     Paint();
     ASSERT_EQ(view.parseCalls.size(), 1u);
     const auto& shown = view.parseCalls[0].shown;
-    EXPECT_EQ(shown.begin, 10);
+    EXPECT_EQ(shown.begin, 9) << "the cell left of the window is drawn too, clipped";
     // 320 pixels of 8-pixel cells: 40 columns and a part of one more.
     EXPECT_GE(shown.end, 51);
     EXPECT_LE(shown.end, 100);
