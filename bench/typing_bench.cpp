@@ -23,16 +23,20 @@ constexpr int kEnters = 50;
 constexpr double kMedianTargetUs = 2000.0;
 constexpr double kMaximumTargetUs = 20000.0;
 
-void TypeAt(bench::ViewHarness& h, const std::string& where, CPoint at) {
+// With `quotes`, every other key is a double quote, which changes the parse state of
+// the rest of the line (and often of the lines below) each time.
+void TypeAt(bench::ViewHarness& h, const std::string& where, CPoint at, bool quotes = false) {
     if (!bench::CaseWanted("typing " + where)) return;
     h.PlaceCaret(at);
     h.TakePaintedRows();
     std::vector<double> keys;
     keys.reserve(kKeystrokes);
     for (int i = 0; i < kKeystrokes; ++i) {
-        char letter = char('a' + i % 26);
+        bool quote = quotes && i % 2 == 0;
+        char letter = quote ? '"' : char('a' + i % 26);
         auto start = Clock::now();
-        h.Key(Qt::Key(Qt::Key_A + i % 26), Qt::NoModifier, QString(QChar(letter)));
+        h.Key(quote ? Qt::Key_QuoteDbl : Qt::Key(Qt::Key_A + i % 26), Qt::NoModifier,
+              QString(QChar(letter)));
         h.PaintPending();
         keys.push_back(bench::MillisecondsSince(start) * 1000.0);
     }
@@ -86,6 +90,8 @@ void MeasureTyping() {
         h.PaintAll();
         CTextBuffer& b = h.Buffer();
         TypeAt(h, "1 MB line middle", MiddleOf(b, b.LineCount() / 2));
+        TypeAt(h, "1 MB line middle, every other key a quote", MiddleOf(b, b.LineCount() / 2 + 1),
+               true);
     }
 }
 

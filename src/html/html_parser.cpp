@@ -268,6 +268,18 @@ void NoteWindowPoint(HtmlLineMemo& memo, int pos, int state) {
     memo.points.insert(after, HtmlLineMemo::Point{pos, state});
 }
 
+// A line that now starts in another state mostly falls back into step within a few
+// tags: when the scan from the new start reaches the first point in the state noted
+// there, every point and the end state still hold.
+bool Rebase(HtmlLineMemo& memo, int cookie, const char* text) {
+    if (memo.cookie < 0 || memo.points.empty()) return false;
+    const HtmlLineMemo::Point& first = memo.points.front();
+    if (IsUnconfirmed(memo, first)) return false;
+    if (ScanState(cookie, text, 0, first.pos, nullptr) != first.state) return false;
+    memo.cookie = cookie;
+    return true;
+}
+
 // ScanState over text[from, to) that also keeps a memo: it notes new points, checks the
 // unconfirmed ones it passes, and when `to` is the line's end, stores the end state or
 // takes it from the memo as soon as a point shows the rest of the line is unchanged.
@@ -349,7 +361,7 @@ std::uint32_t ColorizeHtmlSpan(std::uint32_t cookie, const char* text, int lengt
     // after it but the state, so the runs start at `begin` when it lies outside a tag,
     // else at the bracket that opened the tag (from a state outside every tag, string and
     // comment), else at the line's start.
-    if (memo && memo->cookie != PackState(cookie)) {
+    if (memo && memo->cookie != PackState(cookie) && !Rebase(*memo, PackState(cookie), text)) {
         memo->Clear();
         memo->cookie = PackState(cookie);
     }
@@ -478,6 +490,8 @@ void HtmlLineMemo::Clear() {
     unconfirmedFrom = -1;
     endState = -1;
 }
+
+bool HtmlLineMemo::StartsFrom(std::uint32_t start) const { return cookie == PackState(start); }
 
 void HtmlLineMemo::Edited(int at, int removed, int inserted) {
     // A point before the change stays right: the state before a character outside a tag

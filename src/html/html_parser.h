@@ -40,6 +40,8 @@ public:
     void Clear();
     // `removed` characters at `at` were replaced by `inserted` others.
     void Edited(int at, int removed, int inserted);
+    // Whether the record was made for a line starting with `cookie`.
+    bool StartsFrom(std::uint32_t cookie) const;
 
     // The parser's record. A point is the packed state before text[pos], which lies
     // outside every tag; they are at least kPointSpacing apart.

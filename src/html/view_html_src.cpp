@@ -42,7 +42,10 @@ std::uint32_t CViewHTMLSrc::ColorizeLine(std::uint32_t cookie, int line, TextBlo
     HtmlLineMemo* memo = nullptr;
     if (blocks && length >= kMemoLineLength) {
         if (memos.size() >= kMaxMemos && !memos.count(line)) memos.clear();
-        memo = &memos[line];
+        auto& both = memos[line];
+        // The older one is given up for a new start state (the parser may find it holds).
+        if (!both[0].StartsFrom(cookie)) std::swap(both[0], both[1]);
+        memo = &both[0];
     }
     return ColorizeHtmlSpan(cookie, ViewLineText(line), length, blocks, count, settings,
                             DrawnChars().begin, DrawnChars().end, memo, DrawnCookieWanted());
@@ -60,12 +63,14 @@ void CViewHTMLSrc::OnBufferChanged(CBufferView* source, const CPositionUpdate* a
         if (it != memos.end()) {
             auto* insert = dynamic_cast<const CInsertPositionUpdate*>(adjust);
             auto* remove = dynamic_cast<const CDeletePositionUpdate*>(adjust);
-            if (insert && insert->start.y == line && insert->end.y == line)
-                it->second.Edited(insert->start.x, 0, insert->end.x - insert->start.x);
-            else if (remove && remove->start.y == line && remove->end.y == line)
-                it->second.Edited(remove->start.x, remove->end.x - remove->start.x, 0);
-            else
-                memos.erase(it);
+            for (HtmlLineMemo& memo : it->second) {
+                if (insert && insert->start.y == line && insert->end.y == line)
+                    memo.Edited(insert->start.x, 0, insert->end.x - insert->start.x);
+                else if (remove && remove->start.y == line && remove->end.y == line)
+                    memo.Edited(remove->start.x, remove->end.x - remove->start.x, 0);
+                else
+                    memo.Clear();
+            }
         }
     } else {
         // Lines were added or removed from `line` on: those below have other numbers now.

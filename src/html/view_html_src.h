@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -53,5 +54,8 @@ private:
 
     const SyntaxSettings& settings;
     CTextBuffer* documentBuffer;
-    std::unordered_map<int, HtmlLineMemo> memos;  // by line
+    // By line: the memo for the state the line starts in last, and the one before. A
+    // quote typed above flips the start of every line below, and the next one typed
+    // flips it back.
+    std::unordered_map<int, std::array<HtmlLineMemo, 2>> memos;
 };
