@@ -268,6 +268,8 @@ TEST_F(ViewHtmlSrcTest, EditsInLongLinesPaintAsAFreshViewPaintsThem) {
         int at = pick(0, 2) != 0 ? std::min(length, firstColumn + pick(0, 40)) : pick(0, length);
         int endLine = 0;
         int endChar = 0;
+        // Midway the user makes "x" a tag name: what was remembered of the old names goes.
+        if (step == 30) settings.tagNames.insert("X");
         if (pick(0, 3) != 0)
             document.InsertString(nullptr, line, at, kTyped[pick(0, 7)], endLine, endChar);
         else
