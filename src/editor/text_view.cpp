@@ -244,6 +244,29 @@ int AdvanceColumns(const char* chars, int count, int column, int tab) {
     }
     return column;
 }
+
+// Steps over chars[0, count), which start at display column `col`, as long as each
+// character ends at or before column `target` (a tab reaching past it stops the walk),
+// a tab-free stretch at a time and never searching past `target`: a long line may go
+// on far beyond it. Returns the characters passed; `col` is left where they end.
+int SkipToColumn(const char* chars, int count, int tab, int& col, int target) {
+    int i = 0;
+    while (i < count && col < target) {
+        if (chars[i] == '\t') {
+            int end = col + tab - col % tab;
+            if (end > target) break;
+            col = end;
+            ++i;
+            continue;
+        }
+        int reach = std::min(count - i, target - col);
+        const void* hit = std::memchr(chars + i, '\t', std::size_t(reach));
+        int step = hit ? int(static_cast<const char*>(hit) - chars) - i : reach;
+        col += step;
+        i += step;
+    }
+    return i;
+}
 }  // namespace
 
 int CTextView::ColumnOf(int line, int charIndex) {
@@ -276,24 +299,8 @@ int CTextView::ColumnsOf(const char* chars, int count, int column) const {
 }
 
 int CTextView::LastCharAtOrBeforeColumn(const char* chars, int length, int column) const {
-    int tab = tabSize;
     int col = 0;
-    int i = 0;
-    while (i < length && col < column) {
-        if (chars[i] == '\t') {
-            int end = col + tab - col % tab;
-            if (end > column) break;
-            col = end;
-            ++i;
-            continue;
-        }
-        int reach = std::min(length - i, column - col);
-        const void* hit = std::memchr(chars + i, '\t', std::size_t(reach));
-        int step = hit ? int(static_cast<const char*>(hit) - chars) - i : reach;
-        col += step;
-        i += step;
-    }
-    return i;
+    return SkipToColumn(chars, length, tabSize, col, column);
 }
 
 void CTextView::ExpandCells(const char* chars, int count, int column, int fromCell, int toCell,
@@ -303,23 +310,8 @@ void CTextView::ExpandCells(const char* chars, int count, int column, int fromCe
     int from = column + fromCell;
     int to = column + toCell;
     int col = column;
-    int i = 0;
-    // Up to the first cell wanted: whole stretches without tabs at a time.
-    while (i < count && col < from) {
-        if (chars[i] == '\t') {
-            int end = col + tab - col % tab;
-            if (end > from) break;  // the tab is partly wanted
-            col = end;
-            ++i;
-            continue;
-        }
-        // No further than the first wanted cell: a long run may go on far past it.
-        int reach = std::min(count - i, from - col);
-        const void* hit = std::memchr(chars + i, '\t', std::size_t(reach));
-        int step = hit ? int(static_cast<const char*>(hit) - chars) - i : reach;
-        col += step;
-        i += step;
-    }
+    // Up to the first cell wanted; a tab partly wanted is expanded below.
+    int i = SkipToColumn(chars, count, tab, col, from);
     for (; i < count && col < to; ++i) {
         if (chars[i] == '\t') {
             int end = std::min(col + tab - col % tab, to);
