@@ -10,31 +10,13 @@
 #include <regex>
 #include <set>
 
+#include "temp_dir_fixture.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-class PreviewFileTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char templ[] = "/tmp/tagvane-preview-XXXXXX";
-        ASSERT_NE(::mkdtemp(templ), nullptr);
-        dir = templ;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    std::string Path(const std::string& name) const { return (dir / name).string(); }
-    static void Write(const std::string& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-    static std::string Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-    fs::path dir;
-};
+class PreviewFileTest : public testing_host::TempDirTest {};
 
 TEST_F(PreviewFileTest, CreatesAnEmptyOwnerOnlyFileNamedTvpHexHtm) {
     const std::string path = CreatePreviewFile(dir.string());

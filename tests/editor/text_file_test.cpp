@@ -10,33 +10,13 @@
 #include <iterator>
 
 #include "editor/text_buffer.h"
+#include "temp_dir_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class TextFileTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char templ[] = "/tmp/tagvane-file-XXXXXX";
-        ASSERT_NE(::mkdtemp(templ), nullptr);
-        dir = templ;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::permissions(dir, fs::perms::owner_all, ec);
-        fs::remove_all(dir, ec);
-    }
-    std::string Path(const std::string& name) const { return (dir / name).string(); }
-    static void Write(const std::string& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-    static std::string Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-    fs::path dir;
-};
+class TextFileTest : public testing_host::TempDirTest {};
 
 TEST_F(TextFileTest, OpenThenSaveGivesBackTheBytes) {
     const std::string bytes = "<p>a\r\nb\nc\r\n\xE9\x80\xFF\r\n";
