@@ -108,6 +108,15 @@ protected:
         for (int i = 0; i < n; ++i) lines.push_back("line " + std::to_string(i));
         Load(lines);
     }
+    // 20 numbered lines with every width and cookie known (line n ends with cookie
+    // n + 1), the horizontal bar held so that a change does not measure every line again.
+    void LoadWithBothCachesFilled() {
+        LoadNumbered(20);
+        view.parser = [](std::uint32_t c, int, TextBlock*, int&) { return c + 1; };
+        view.WidestLine();
+        view.EndCookie(19);
+        view.horzBarLocked = true;
+    }
     // The client point of the left half of the cell of a display column on a line.
     CPoint CellPoint(int column, int line) const {
         return CPoint(20 + (column - view.firstColumn) * 8 + 1, (line - view.topLine) * 16 + 4);

@@ -245,12 +245,7 @@ TEST_F(TextViewTest, WidestLineAfterEachChangeIsTheWidestOfAllLines) {
 }
 
 TEST_F(TextViewTest, ASingleLineChangeForgetsItsWidthAndTheCookiesFromItOn) {
-    LoadNumbered(20);
-    view.parser = [](std::uint32_t c, int, TextBlock*, int&) { return c + 1; };
-    view.WidestLine();
-    view.EndCookie(19);
-    // Keeps the scroll-bar update from measuring every line again.
-    view.horzBarLocked = true;
+    LoadWithBothCachesFilled();
 
     int endLine, endChar;
     buffer.InsertString(nullptr, 7, 0, "zz", endLine, endChar);
@@ -264,12 +259,7 @@ TEST_F(TextViewTest, ASingleLineChangeForgetsItsWidthAndTheCookiesFromItOn) {
 }
 
 TEST_F(TextViewTest, AddingLinesResizesBothCachesAndForgetsFromTheChangedLine) {
-    LoadNumbered(20);
-    view.parser = [](std::uint32_t c, int, TextBlock*, int&) { return c + 1; };
-    view.WidestLine();
-    view.EndCookie(19);
-    // Keeps the scroll-bar update from measuring every line again.
-    view.horzBarLocked = true;
+    LoadWithBothCachesFilled();
 
     int endLine, endChar;
     buffer.InsertString(nullptr, 5, 2, "\r\n\r\n", endLine, endChar);
