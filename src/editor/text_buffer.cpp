@@ -7,6 +7,12 @@
 #include "editor/line_allocator.h"
 
 namespace {
+// The text ends at its first NUL.
+std::string_view UpToNul(std::string_view text) {
+    const void* nul = text.empty() ? nullptr : std::memchr(text.data(), '\0', text.size());
+    return nul ? text.substr(0, std::size_t(static_cast<const char*>(nul) - text.data())) : text;
+}
+
 // A new line, or a line that outgrows its block, gets room for at least one more
 // character, rounded to 16 bytes, so typing reallocates at most every 16 characters.
 int CapacityFor(int length) {
@@ -103,10 +109,14 @@ void CTextBuffer::RangeText(int startLine, int startChar, int endLine, int endCh
 void CTextBuffer::LoadWholeText(CBufferView* source, std::string_view text) {
     ClearAll();
     InitEmpty(LE_DOS);
+    // A loaded text is the base of the history, not a step in it: undoing it would empty
+    // the document, and nothing would be left to save but an empty file.
     int endLine = 0;
     int endChar = 0;
-    InsertString(source, 0, 0, text, endLine, endChar);
-    SealUndoGroup();
+    InsertText(source, 0, 0, UpToNul(text), endLine, endChar);
+    undoPosition = 0;
+    savePoint = 0;
+    SetTextModified(false);
 }
 
 std::string CTextBuffer::GetWholeText() const {

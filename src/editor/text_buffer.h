@@ -20,8 +20,8 @@ constexpr std::uint32_t LN_BOOKMARK(int n) { return 1u << n; }
 enum : std::uint32_t {
     UE_INSERT = 0x0001,
     UE_GROUP_START = 0x0100,
-    // Nothing may merge into the group ending with this entry (set after a whole-text
-    // load, so the first keystroke is an undo step of its own).
+    // Nothing may merge into the group ending with this entry, so the next keystroke is
+    // an undo step of its own.
     UE_NO_MERGE = 0x0200,
 };
 
@@ -58,7 +58,9 @@ public:
     int LineCount() const { return static_cast<int>(lines.size()); }
     int LineLength(int line) const { return lines[line].length; }
     const char* LineText(int line) const { return lines[line].text; }
-    std::string_view Line(int line) const { return {lines[line].text, std::size_t(lines[line].length)}; }
+    std::string_view Line(int line) const {
+        return {lines[line].text, std::size_t(lines[line].length)};
+    }
     std::uint32_t LineFlags(int line) const { return lines[line].flags; }
     int LineCapacity(int line) const { return lines[line].capacity; }
     bool IsReadOnly() const { return readOnly; }
@@ -71,14 +73,14 @@ public:
     void RangeText(int startLine, int startChar, int endLine, int endChar, std::string& out) const;
 
     // The whole-text load: clears everything, re-initialises (views reset) and inserts
-    // `text` as one recorded insertion that nothing will merge into. Text stops at a NUL.
+    // `text` as the base of an empty history, not modified. Text stops at a NUL.
     void LoadWholeText(CBufferView* source, std::string_view text);
     // All lines joined with CR LF; empty for a buffer that is one empty line.
     std::string GetWholeText() const;
 
     // --- changes
-    bool InsertString(CBufferView* source, int line, int pos, std::string_view text,
-                      int& endLine, int& endChar);
+    bool InsertString(CBufferView* source, int line, int pos, std::string_view text, int& endLine,
+                      int& endChar);
     bool DeleteRange(CBufferView* source, int startLine, int startChar, int endLine, int endChar);
     bool ApplyInsert(CBufferView* source, int line, int pos, std::string_view text, int& endLine,
                      int& endChar);

@@ -111,8 +111,8 @@ protected:
             EXPECT_EQ(view.cursorPos, c.caret);
             if (c.after != c.before) {
                 EXPECT_TRUE(UndoGivesBack(c.before));
-                // ... and the load is still there to undo: exactly one step went.
-                EXPECT_EQ(buffer.UndoPosition(), 1);
+                // ... and that was exactly one step: the load is no step at all.
+                EXPECT_EQ(buffer.UndoPosition(), 0);
             }
         }
     }
@@ -267,23 +267,19 @@ TEST_F(EditViewTest, TypingJoinsTheStepBeforeItUnlessItIsASpace) {
         std::vector<int> actions;   // characters, or commands above 255
         std::vector<Lines> undone;  // the text after each undo, oldest last
     } cases[] = {
-        {"the first letter after a load is its own step", {"abc"}, {3, 0}, {'q'}, {{"abc"}, {""}}},
+        {"the first letter after a load is its own step", {"abc"}, {3, 0}, {'q'}, {{"abc"}}},
         {"letters after a space are one step with it",
          {"abc"},
          {3, 0},
          {'x', ' ', 'y', 'z'},
-         {{"abcx"}, {"abc"}, {""}}},
+         {{"abcx"}, {"abc"}}},
         {"letters after Delete join the Delete",
          {"abcd"},
          {0, 0},
          {ID_EDIT_DELETE, 'X', 'Y'},
-         {{"abcd"}, {""}}},
-        {"letters after Enter join the Enter", {"ab"}, {1, 0}, {'\r', 'x', 'y'}, {{"ab"}, {""}}},
-        {"a space after letters starts a step",
-         {""},
-         {0, 0},
-         {'a', 'b', ' ', 'c'},
-         {{"ab"}, {""}, {""}}},
+         {{"abcd"}}},
+        {"letters after Enter join the Enter", {"ab"}, {1, 0}, {'\r', 'x', 'y'}, {{"ab"}}},
+        {"a space after letters starts a step", {""}, {0, 0}, {'a', 'b', ' ', 'c'}, {{"ab"}, {""}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -329,7 +325,7 @@ TEST_F(EditViewTest, PasteOfSeveralLinesIsOneStepWithTheReplacedSelection) {
     EXPECT_EQ(view.cursorPos, CPoint(10, 2));
     EXPECT_FALSE(view.HasSelection());
     EXPECT_TRUE(UndoGivesBack({"hello world"}));
-    EXPECT_EQ(buffer.UndoPosition(), 1);
+    EXPECT_EQ(buffer.UndoPosition(), 0);
 }
 
 TEST_F(EditViewTest, PasteWithAnEmptyClipboardOnlyDeletesTheSelection) {
@@ -366,13 +362,15 @@ TEST_F(EditViewTest, UpdateRules) {
     };
     EXPECT_FALSE(state(ID_EDIT_CUT));
     EXPECT_FALSE(state(ID_EDIT_PASTE));
-    EXPECT_TRUE(state(ID_EDIT_UNDO));  // the load
+    EXPECT_FALSE(state(ID_EDIT_UNDO));  // a loaded text is no step to undo
     EXPECT_FALSE(state(ID_EDIT_REDO));
     EXPECT_TRUE(state(ID_EDIT_SWITCH_OVRMODE));
     Select({0, 0}, {1, 0});
     host.clipboard = "x";
     EXPECT_TRUE(state(ID_EDIT_CUT));
     EXPECT_TRUE(state(ID_EDIT_PASTE));
+    view.OnChar('X');
+    EXPECT_TRUE(state(ID_EDIT_UNDO));
     view.OnCommand(ID_EDIT_UNDO);
     EXPECT_FALSE(state(ID_EDIT_UNDO));
     EXPECT_TRUE(state(ID_EDIT_REDO));
@@ -419,7 +417,7 @@ TEST_F(EditViewTest, NothingChangesAReadOnlyBuffer) {
         else
             view.OnCommand(command);
         EXPECT_EQ(Text(), Lines({"ab", "cd"}));
-        EXPECT_EQ(buffer.UndoPosition(), 1);
+        EXPECT_EQ(buffer.UndoPosition(), 0);
         EXPECT_FALSE(view.QueryEditable());
     }
 }
@@ -496,7 +494,7 @@ TEST_F(EditViewTest, DraggingOutOffersMoveAndAMoveDeletesAsOneStep) {
         if (c.effect == DROPEFFECT_MOVE) {
             EXPECT_FALSE(buffer.IsInUndoGroup());
             EXPECT_TRUE(UndoGivesBack({"abc", "def"}));
-            EXPECT_EQ(buffer.UndoPosition(), 1);
+            EXPECT_EQ(buffer.UndoPosition(), 0);
         }
     }
 }

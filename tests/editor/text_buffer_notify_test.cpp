@@ -158,8 +158,8 @@ TEST_F(NoticeTest, EmptyTextAndLoneLfStayOnTheLineButCount) {
     EXPECT_EQ(OnlyCall().flags, 0x0101u);
     EXPECT_EQ(buffer.Line(0), "ab");
     EXPECT_TRUE(buffer.IsTextModified());
-    ASSERT_EQ(buffer.UndoEntries().size(), 2u);
-    EXPECT_TRUE(buffer.UndoEntries()[1].text.empty());
+    ASSERT_EQ(buffer.UndoEntries().size(), 1u);
+    EXPECT_TRUE(buffer.UndoEntries()[0].text.empty());
 
     view.calls.clear();
     ASSERT_TRUE(buffer.InsertString(&view, 0, 1, "\n\n", endLine, endChar));

@@ -51,12 +51,11 @@ TEST_P(TextModelTest, LoadGivesLinesAndSaveGivesText) {
     buffer.LoadWholeText(nullptr, c.input);
     EXPECT_EQ(LinesOf(buffer), c.lines);
     EXPECT_EQ(buffer.GetWholeText(), c.saved);
-    // The load is one recorded step that nothing merges into.
+    // The load is the base of the history, not a step in it.
     EXPECT_EQ(buffer.GetLineEnding(), LE_DOS);
-    ASSERT_EQ(buffer.UndoEntries().size(), 1u);
-    EXPECT_EQ(buffer.UndoEntries()[0].flags, UE_INSERT | UE_GROUP_START | UE_NO_MERGE);
-    EXPECT_TRUE(buffer.CanUndo());
-    EXPECT_FALSE(buffer.CanRedo());
+    EXPECT_TRUE(buffer.UndoEntries().empty());
+    EXPECT_FALSE(buffer.CanUndo());
+    EXPECT_FALSE(buffer.IsTextModified());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -247,8 +246,8 @@ TEST(ReadOnly, ChangesAreRefusedWithoutATrace) {
 
     EXPECT_EQ(buffer.GetWholeText(), "ab\r\ncdx");
     EXPECT_TRUE(log.notices.empty());
-    EXPECT_EQ(buffer.UndoEntries().size(), 2u);
-    EXPECT_EQ(buffer.UndoPosition(), 2);
+    EXPECT_EQ(buffer.UndoEntries().size(), 1u);
+    EXPECT_EQ(buffer.UndoPosition(), 1);
     EXPECT_TRUE(buffer.IsTextModified());
 
     buffer.SetReadOnly(false);
@@ -256,7 +255,7 @@ TEST(ReadOnly, ChangesAreRefusedWithoutATrace) {
     buffer.SetReadOnly(true);
     EXPECT_FALSE(buffer.Redo(caret));
     EXPECT_EQ(buffer.GetWholeText(), "ab\r\ncd");
-    EXPECT_EQ(buffer.UndoPosition(), 1);
+    EXPECT_EQ(buffer.UndoPosition(), 0);
 
     buffer.DetachView(&log);
     buffer.ClearAll();

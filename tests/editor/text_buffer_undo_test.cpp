@@ -421,32 +421,26 @@ TEST_F(UndoTest, AGroupBiggerThanTheLimitKeepsOnlyItsTail) {
     EXPECT_EQ(buffer.Line(0), "before");
 }
 
-TEST_F(UndoTest, SealedLoadStartsANewStepAndUndoingItLeavesTheDocumentModified) {
-    buffer.LoadWholeText(nullptr, "abc");
-    buffer.SetSavePoint();
+TEST_F(UndoTest, ALoadedTextIsTheBaseOfAnEmptyHistory) {
+    Type("typed before");
+    buffer.LoadWholeText(nullptr, "abc\r\ndef");
     EXPECT_FALSE(buffer.IsTextModified());
-    EXPECT_TRUE(buffer.CanUndo());
+    EXPECT_FALSE(buffer.CanUndo());
     EXPECT_FALSE(buffer.CanRedo());
-
-    TypeMerged("d");  // a typed letter would merge, but not into the load
-    EXPECT_EQ(buffer.UndoEntries().size(), 2u);
-    TypeMerged("e");  // the next one merges into the letter's step
-    EXPECT_EQ(buffer.UndoEntries().size(), 3u);
-    EXPECT_TRUE(buffer.IsTextModified());
-
-    UndoOnce();
-    EXPECT_EQ(buffer.GetWholeText(), "abc");
-    EXPECT_FALSE(buffer.IsTextModified());
-
     CPoint caret(9, 9);
-    buffer.Undo(caret);
-    EXPECT_EQ(caret, CPoint(0, 0));
-    EXPECT_EQ(buffer.GetWholeText(), "");
-    EXPECT_TRUE(buffer.IsTextModified());  // the file on disk still has the text
+    EXPECT_FALSE(buffer.Undo(caret));  // nothing to undo: the text stays
+    EXPECT_EQ(buffer.GetWholeText(), "abc\r\ndef");
 
+    TypeMerged("d");
+    TypeMerged("e");  // one typed word is one step
+    EXPECT_TRUE(buffer.IsTextModified());
+    UndoOnce();
+    EXPECT_EQ(buffer.GetWholeText(), "abc\r\ndef");
+    EXPECT_FALSE(buffer.IsTextModified());  // back at the loaded, saved state
+    EXPECT_FALSE(buffer.Undo(caret));       // a second Undo never empties the document
+    EXPECT_EQ(buffer.GetWholeText(), "abc\r\ndef");
     RedoOnce();
-    EXPECT_EQ(buffer.GetWholeText(), "abc");
-    EXPECT_FALSE(buffer.IsTextModified());
+    EXPECT_TRUE(buffer.IsTextModified());
 }
 
 TEST_F(UndoTest, MergingJoinsTheGroupBelowThePositionUnlessSealed) {
@@ -464,13 +458,13 @@ TEST_F(UndoTest, MergingJoinsTheGroupBelowThePositionUnlessSealed) {
 
 TEST_F(UndoTest, SavePointFollowsUndoAndRedo) {
     buffer.LoadWholeText(nullptr, "text");
-    buffer.SetSavePoint();
     Type("1");
-    buffer.SetSavePoint();  // saved after one change
+    Type("2");
+    buffer.SetSavePoint();  // saved after two changes
     UndoOnce();
     EXPECT_TRUE(buffer.IsTextModified());
     UndoOnce();
-    EXPECT_TRUE(buffer.IsTextModified());  // position 0 is not where it was saved
+    EXPECT_TRUE(buffer.IsTextModified());  // the loaded text is not what was saved last
     RedoOnce();
     EXPECT_TRUE(buffer.IsTextModified());
     RedoOnce();
@@ -479,6 +473,7 @@ TEST_F(UndoTest, SavePointFollowsUndoAndRedo) {
 
 TEST_F(UndoTest, ANewChangeAfterUndoForgetsARedoSavePoint) {
     buffer.LoadWholeText(nullptr, "text");
+    Type("0");
     Type("1");
     buffer.SetSavePoint();
     UndoOnce();
@@ -502,7 +497,7 @@ TEST_F(UndoTest, ASavePointBelowTheRedoTailSurvivesANewChange) {
     Type("2");
     UndoOnce();
     Type("3");
-    EXPECT_EQ(buffer.SavePoint(), 1);
+    EXPECT_EQ(buffer.SavePoint(), 0);
     UndoOnce();
     UndoOnce();
     EXPECT_FALSE(buffer.IsTextModified());

@@ -132,19 +132,20 @@ TEST_F(ViewHtmlSrcTest, WholeTextRoundTrips) {
     }
 }
 
-TEST_F(ViewHtmlSrcTest, ALoadIsOneStepThatTypingDoesNotJoin) {
+TEST_F(ViewHtmlSrcTest, ALoadIsNoStepToUndo) {
     Open("abc");
-    EXPECT_TRUE(document.CanUndo());
+    EXPECT_FALSE(document.CanUndo());
     EXPECT_FALSE(document.CanRedo());
+    EXPECT_FALSE(document.IsTextModified());
     view.SelectRange(CPoint(3, 0), CPoint(3, 0));
     view.PlaceCursor(CPoint(3, 0));
     view.OnChar('d');
     EXPECT_EQ(view.GetWholeText(), "abcd");
     view.OnCommand(ID_EDIT_UNDO);
     EXPECT_EQ(view.GetWholeText(), "abc");
-    view.OnCommand(ID_EDIT_UNDO);
-    EXPECT_EQ(view.GetWholeText(), "");
-    EXPECT_EQ(view.CursorPos(), CPoint(0, 0));
+    EXPECT_FALSE(document.IsTextModified());
+    view.OnCommand(ID_EDIT_UNDO);  // nothing left to undo: the loaded text stays
+    EXPECT_EQ(view.GetWholeText(), "abc");
 }
 
 TEST_F(ViewHtmlSrcTest, TheFirstUpdateAppliesTheFontAndAttachesToTheDocument) {
