@@ -1,13 +1,19 @@
 #include "editor/preview_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <set>
 
 namespace {
 
@@ -84,4 +90,157 @@ PreviewWrite WritePreviewFile(const std::string& path, std::string_view bytes) {
 
 void RemovePreviewFile(const std::string& path) {
     if (!path.empty()) ::unlink(path.c_str());
+}
+
+bool IsPreviewFileName(std::string_view name) {
+    constexpr std::string_view kPrefix = "TVP";
+    constexpr std::string_view kSuffix = ".htm";
+    if (name.size() < kPrefix.size() + 1 + kSuffix.size()) return false;
+    if (name.substr(0, kPrefix.size()) != kPrefix) return false;
+    if (name.substr(name.size() - kSuffix.size()) != kSuffix) return false;
+    std::string_view digits =
+        name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
+    if (digits.empty() || digits.size() > 4) return false;
+    return std::all_of(digits.begin(), digits.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
+}
+
+namespace {
+
+constexpr std::string_view kLedgerSuffix = ".previews";
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+    if (folder.empty() || folder.back() == '/') return folder + name;
+    return folder + "/" + name;
+}
+
+bool IsRunning(long pid) {
+    if (pid <= 0) return false;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+// The pid a note's name carries, or 0 when the name is not a note's.
+long LedgerPid(const std::string& name) {
+    if (name.size() <= kLedgerSuffix.size() ||
+        name.compare(name.size() - kLedgerSuffix.size(), kLedgerSuffix.size(), kLedgerSuffix) != 0)
+        return 0;
+    const std::string digits = name.substr(0, name.size() - kLedgerSuffix.size());
+    if (digits.empty() || digits.size() > 10 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return 0;
+    return std::strtol(digits.c_str(), nullptr, 10);
+}
+
+std::vector<std::string> ReadLedger(const std::string& path) {
+    std::vector<std::string> paths;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) paths.push_back(line);
+    return paths;
+}
+
+std::vector<std::string> EntriesOf(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return names;
+    while (const dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
+    ::closedir(dir);
+    return names;
+}
+
+// A stale preview file goes only if it is plainly one of ours: the exact name, a regular
+// file (never a link), owned by this user.
+bool RemoveIfOurPreview(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (!IsPreviewFileName(slash == std::string::npos ? path : path.substr(slash + 1)))
+        return false;
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
+        return false;
+    return ::unlink(path.c_str()) == 0;
+}
+
+}  // namespace
+
+PreviewLedger::PreviewLedger(std::string folder) : folder_(std::move(folder)) {
+    if (!folder_.empty())
+        file_ = JoinPath(folder_, std::to_string(::getpid()) + std::string(kLedgerSuffix));
+}
+
+PreviewLedger::~PreviewLedger() {
+    if (!file_.empty()) ::unlink(file_.c_str());
+}
+
+void PreviewLedger::Add(const std::string& path) {
+    if (file_.empty() || path.empty()) return;
+    paths_.push_back(path);
+    Write();
+}
+
+void PreviewLedger::Remove(const std::string& path) {
+    auto it = std::find(paths_.begin(), paths_.end(), path);
+    if (it == paths_.end()) return;
+    paths_.erase(it);
+    Write();
+}
+
+void PreviewLedger::Write() const {
+    // The folder is the user's own; made private if it is missing.
+    ::mkdir(folder_.c_str(), 0700);
+    const std::string temp = file_ + ".new";
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    std::string text;
+    for (const std::string& path : paths_) text += path + "\n";
+    const char* data = text.data();
+    std::size_t left = text.size();
+    bool ok = true;
+    while (left > 0) {
+        ssize_t n = ::write(fd, data, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        data += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    ok = ::close(fd) == 0 && ok;
+    if (ok) ok = ::rename(temp.c_str(), file_.c_str()) == 0;
+    if (!ok) ::unlink(temp.c_str());
+}
+
+int RemoveStalePreviewFiles(const std::string& ledgerFolder,
+                            const std::vector<std::string>& scanFolders) {
+    std::set<std::string> live;
+    std::vector<std::string> deadLedgers;
+    std::vector<std::string> leftBehind;
+    if (!ledgerFolder.empty()) {
+        for (const std::string& name : EntriesOf(ledgerFolder)) {
+            const long pid = LedgerPid(name);
+            if (pid == 0) continue;
+            const std::string path = JoinPath(ledgerFolder, name);
+            std::vector<std::string> paths = ReadLedger(path);
+            if (IsRunning(pid)) {
+                live.insert(paths.begin(), paths.end());
+            } else {
+                deadLedgers.push_back(path);
+                leftBehind.insert(leftBehind.end(), paths.begin(), paths.end());
+            }
+        }
+    }
+    for (const std::string& folder : scanFolders) {
+        if (folder.empty()) continue;
+        for (const std::string& name : EntriesOf(folder))
+            if (IsPreviewFileName(name)) leftBehind.push_back(JoinPath(folder, name));
+    }
+
+    int removed = 0;
+    std::set<std::string> seen;
+    for (const std::string& path : leftBehind) {
+        if (live.count(path) || !seen.insert(path).second) continue;
+        if (RemoveIfOurPreview(path)) ++removed;
+    }
+    for (const std::string& path : deadLedgers) ::unlink(path.c_str());
+    return removed;
 }

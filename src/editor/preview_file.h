@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The files a preview is rendered from: "TVP", one to four hexadecimal digits and ".htm",
 // placed beside the document so that its relative links resolve. Other people may be able
@@ -31,3 +32,38 @@ PreviewWrite WritePreviewFile(const std::string& path, std::string_view bytes);
 
 // Deletes the preview file; a failure is of no consequence and is ignored.
 void RemovePreviewFile(const std::string& path);
+
+// Whether `name` has the exact form of a preview file's name ("TVP", 1 to 4 upper-case
+// hexadecimal digits, ".htm").
+bool IsPreviewFileName(std::string_view name);
+
+// A note of the preview files this process has made, kept as "<pid>.previews" in a folder
+// of the user's running instances (the runtime folder). A later start tells from these
+// notes which preview files were left behind by a run that was killed and which are still
+// in use by a running one.
+class PreviewLedger {
+public:
+    // No folder: nothing is noted.
+    explicit PreviewLedger(std::string folder = {});
+    ~PreviewLedger();  // a clean exit leaves no note
+    PreviewLedger(const PreviewLedger&) = delete;
+    PreviewLedger& operator=(const PreviewLedger&) = delete;
+
+    void Add(const std::string& path);
+    void Remove(const std::string& path);
+    const std::string& Folder() const { return folder_; }
+
+private:
+    void Write() const;
+    std::string folder_;
+    std::string file_;
+    std::vector<std::string> paths_;
+};
+
+// Removes the preview files that runs no longer running left behind: every file their
+// notes in `ledgerFolder` name, and every file of preview form in `scanFolders` (the
+// temporary folder), unless a running instance notes it. Only regular files of the current
+// user with the exact preview name are removed; the notes of dead runs go too. Returns how
+// many files were removed.
+int RemoveStalePreviewFiles(const std::string& ledgerFolder,
+                            const std::vector<std::string>& scanFolders);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -115,6 +116,75 @@ TEST_F(PreviewFileTest, RemoveDeletesTheFileAndIgnoresAMissingOne) {
     EXPECT_FALSE(fs::exists(path));
     RemovePreviewFile(path);
     RemovePreviewFile("");
+}
+
+TEST_F(PreviewFileTest, PreviewNamesAreRecognisedExactly) {
+    for (const char* name : {"TVP1.htm", "TVPFFFF.htm", "TVPA0.htm"})
+        EXPECT_TRUE(IsPreviewFileName(name)) << name;
+    for (const char* name :
+         {"TVP.htm", "TVP12345.htm", "TVPa.htm", "TVP1.html", "xTVP1.htm", "TVP1.htm~", "TVPG.htm"})
+        EXPECT_FALSE(IsPreviewFileName(name)) << name;
+}
+
+// A run killed before it could delete its preview files leaves them, beside the documents
+// and in the temporary folder; the next start removes what is plainly ours and nothing
+// that a running instance still uses.
+TEST_F(PreviewFileTest, StalePreviewsOfADeadRunGoAndThoseOfARunningOneStay) {
+    const std::string ledgers = Path("runtime");
+    const std::string docs = Path("docs");
+    const std::string temp = Path("temp");
+    for (const auto& folder : {docs, temp}) fs::create_directory(folder);
+
+    // A run that has ended: a child process that notes two files and then dies.
+    const std::string deadBeside = docs + "/TVP1.htm";
+    const std::string deadTemp = temp + "/TVP2.htm";
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        PreviewLedger* ledger = new PreviewLedger(ledgers);  // never destroyed: a kill
+        Write(deadBeside, "a");
+        ledger->Add(deadBeside);
+        Write(deadTemp, "b");
+        ledger->Add(deadTemp);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+
+    // This running instance's own files stay, wherever they are.
+    PreviewLedger ours(ledgers);
+    const std::string liveTemp = temp + "/TVP3.htm";
+    Write(liveTemp, "c");
+    ours.Add(liveTemp);
+    // Not ours: a link of the preview form, and a user file of a similar name.
+    fs::create_symlink(docs + "/TVP1.htm", temp + "/TVP4.htm");
+    Write(temp + "/TVP5.html", "mine");
+    Write(docs + "/TVP6.htm", "beside a document but noted by nobody");
+
+    EXPECT_EQ(RemoveStalePreviewFiles(ledgers, {temp}), 2);
+    EXPECT_FALSE(fs::exists(deadBeside));
+    EXPECT_FALSE(fs::exists(deadTemp));
+    EXPECT_TRUE(fs::exists(liveTemp));
+    EXPECT_TRUE(fs::is_symlink(temp + "/TVP4.htm"));
+    EXPECT_TRUE(fs::exists(temp + "/TVP5.html"));
+    EXPECT_TRUE(fs::exists(docs + "/TVP6.htm"));
+    // The dead run's note went with its files; ours stays until this run ends.
+    EXPECT_FALSE(fs::exists(ledgers + "/" + std::to_string(child) + ".previews"));
+    EXPECT_TRUE(fs::exists(ledgers + "/" + std::to_string(::getpid()) + ".previews"));
+
+    ours.Remove(liveTemp);
+    EXPECT_EQ(Read(ledgers + "/" + std::to_string(::getpid()) + ".previews"), "");
+}
+
+TEST_F(PreviewFileTest, AnEndingRunLeavesNoNote) {
+    const std::string ledgers = Path("runtime");
+    {
+        PreviewLedger ledger(ledgers);
+        ledger.Add(Path("TVP1.htm"));
+        EXPECT_EQ(Read(ledgers + "/" + std::to_string(::getpid()) + ".previews"),
+                  Path("TVP1.htm") + "\n");
+    }
+    EXPECT_TRUE(fs::is_empty(ledgers));
 }
 
 }  // namespace
