@@ -92,7 +92,8 @@ CCommandTarget* CChildFrame::ActiveViewTarget() {
 
 void CChildFrame::InitialUpdateFrame() {
     if (sourceWidget) sourceWidget->InitialUpdate();
-    if (previewView) previewView->OnInitialUpdate();
+    // A preview that is not shown writes no file: every switch to it refreshes it anyway.
+    if (previewView && currentViewId == ID_VIEW_PREVIEW) previewView->OnInitialUpdate();
 }
 
 void CChildFrame::ActivateFrame() {
@@ -105,7 +106,7 @@ void CChildFrame::ActivateFrame() {
 
 void CChildFrame::UpdateViews() {
     if (sourceView) sourceView->OnUpdate();
-    if (previewView) previewView->OnUpdate();
+    if (previewView && currentViewId == ID_VIEW_PREVIEW) previewView->OnUpdate();
 }
 
 void CChildFrame::SetWindowNumber(int number) {

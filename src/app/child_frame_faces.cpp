@@ -45,7 +45,6 @@ QWidget* CChildFrame::CreateView(int id) {
     }
     previewView = new CTagvaneView(document);
     faces->addWidget(previewView);
-    previewView->OnInitialUpdate();
     return previewView;
 }
 

@@ -67,11 +67,12 @@ QString PromptSaveFileName(QWidget* parent, const QString& proposedName) {
     return Run(dialog);
 }
 
-QString PromptSaveAsFileName(QWidget* parent) {
+QString PromptSaveAsFileName(QWidget* parent, const QString& proposedName) {
     QFileDialog dialog(parent, Text(LoadString(IDS_SAVE_FILE_TITLE)));
     Prepare(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(HtmlFileFilters());
+    if (!proposedName.isEmpty()) dialog.selectFile(proposedName);
     return Run(dialog);
 }

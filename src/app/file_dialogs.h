@@ -13,8 +13,9 @@ QString PromptOpenFileName(QWidget* parent);
 // Save of a document without a usable file: the document type's filter, its extension
 // added to a name typed without one; `proposedName` fills the name field.
 QString PromptSaveFileName(QWidget* parent, const QString& proposedName);
-// Save As: the HTML types first, then all files; no extension is added.
-QString PromptSaveAsFileName(QWidget* parent);
+// Save As: the HTML types first, then all files; no extension is added;
+// `proposedName` (the document's file) fills the name field.
+QString PromptSaveAsFileName(QWidget* parent, const QString& proposedName = QString());
 
 // The filter entries of the Open and Save As dialogs, in the form the dialog takes. Each
 // entry shows its description, which names the patterns the way the string table does;

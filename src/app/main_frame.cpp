@@ -103,9 +103,15 @@ bool CMainFrame::ExecuteCommand(int id) {
     return done;
 }
 
+void CMainFrame::CloseWithoutPrompts() {
+    askOnClose = false;
+    close();
+    askOnClose = true;
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event) {
     // Exit: every modified document is asked about first; Cancel stops it all.
-    if (!app.SaveAllModified()) {
+    if (askOnClose && !app.SaveAllModified()) {
         event->ignore();
         return;
     }

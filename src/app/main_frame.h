@@ -51,6 +51,9 @@ public:
     void OnIdle();
     QToolBar* ToolBar() const { return toolBar; }
     QLabel* MessagePane() const { return messagePane; }
+    // Closes as Exit does, but without asking about modified documents: for an exit the
+    // user did not start from the program (a logout, a kill), once their text is kept.
+    void CloseWithoutPrompts();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -77,6 +80,7 @@ private:
     void ArrangeIcons();
 
     CTagvaneApp& app;
+    bool askOnClose = true;
     QMdiArea* mdiArea;
     CFramePlacement* placement;
     std::vector<QMenu*> noDocumentMenus;

@@ -1,9 +1,12 @@
 #include "app/tagvane_app.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QIcon>
 
 #include "app/desktop_integration.h"
+#include "app/exit_signals.h"
 #include "app/main_frame.h"
 #include "app/tagvane_doc.h"
 #include "platform/qt/qsettings_profile.h"
@@ -32,6 +35,7 @@ CTagvaneApp::CTagvaneApp() {
 }
 
 CTagvaneApp::~CTagvaneApp() {
+    exitSignals.reset();
     // The windows go first: their views leave the documents' buffers as they go.
     mainFrame.reset();
     documents.clear();
@@ -53,6 +57,13 @@ bool CTagvaneApp::InitInstance(const QStringList& args) {
     settings.LoadOrCreateDefaults();
     settings.SetRefreshAllViewsHook([this] { RefreshAllViews(); });
 
+    // Preview files that killed runs left behind go before this run makes its own.
+    previewNotes =
+        std::make_unique<PreviewLedger>(QFile::encodeName(RuntimeFolder()).toStdString());
+    RemoveStalePreviewFiles(previewNotes->Folder(),
+                            {QFile::encodeName(QDir::tempPath()).toStdString()});
+    exitSignals = std::make_unique<ExitSignals>([this](int) { CloseForSignal(); });
+
     mainFrame = std::make_unique<CMainFrame>(*this);
 
     // The first argument that is not a switch names the file to open.
@@ -71,6 +82,7 @@ bool CTagvaneApp::InitInstance(const QStringList& args) {
         return false;
     }
     mainFrame->ShowWithSavedPlacement();
+    OfferRecovery();
     return true;
 }
 

@@ -6,11 +6,13 @@
 
 #include "app/command_target.h"
 #include "app/recent_file_list.h"
+#include "editor/preview_file.h"
 #include "options/syntax_settings.h"
 
 class CChildFrame;
 class CMainFrame;
 class CTagvaneDoc;
+class ExitSignals;
 class Profile;
 
 // The application object: start-up, the open documents, the recent-file list, the
@@ -25,6 +27,13 @@ public:
     bool InitInstance(const QStringList& args);
     // Saves the settings and the recent-file list; returns the exit code.
     int ExitInstance();
+    // Ends as Exit does, without questions: the text of every modified document is kept
+    // for the next start first. For SIGTERM, SIGINT and SIGHUP.
+    void CloseForSignal();
+    // Keeps the text of every modified document where the next start finds it.
+    void KeepUnsavedForRecovery();
+    // Offers the texts that an earlier run kept: open them, discard them, or ask later.
+    void OfferRecovery();
 
     // --- documents
     CTagvaneDoc* OnFileNew();
@@ -48,6 +57,12 @@ public:
     const std::vector<std::unique_ptr<CTagvaneDoc>>& Documents() const { return documents; }
     const RecentFileList& RecentFiles() const { return recentFiles; }
     Profile* GetProfile() const { return profile.get(); }
+    // The notes of this run's preview files, for the next start's clean-up.
+    PreviewLedger& PreviewNotes() { return *previewNotes; }
+    // The user's folders for what outlives a run: the kept texts, and the notes of the
+    // instances now running.
+    static QString RecoveryFolder();
+    static QString RuntimeFolder();
 
     SyntaxSettings settings;
 
@@ -55,12 +70,16 @@ private:
     CTagvaneDoc* FindOpenDocument(const QString& path) const;
     CChildFrame* CreateFrame(CTagvaneDoc* doc);
     void RefreshAllViews();
+    CTagvaneDoc* OpenRecovered(const std::string& text, const QString& path);
 
     std::unique_ptr<Profile> profile;
+    std::unique_ptr<PreviewLedger> previewNotes = std::make_unique<PreviewLedger>();
+    std::unique_ptr<ExitSignals> exitSignals;
     RecentFileList recentFiles;
     std::unique_ptr<CMainFrame> mainFrame;
     std::vector<std::unique_ptr<CTagvaneDoc>> documents;
     int untitledCount = 0;
+    bool closingForSignal = false;
 };
 
 // The one application object of the process.

@@ -52,6 +52,14 @@ bool CTagvaneDoc::OnOpenDocument(const QString& path, QWidget* messageParent) {
     return true;
 }
 
+void CTagvaneDoc::TakeRecoveredText(const std::string& text) {
+    if (sourceView)
+        sourceView->SetWholeText(text);
+    else
+        buffer.LoadWholeText(nullptr, text);
+    buffer.ForgetSavePoint();
+}
+
 bool CTagvaneDoc::OnSaveDocument(const QString& path, QWidget* messageParent) {
     std::string error;
     if (!WriteTextFileAtomically(LocalName(path), GetSourceText(), error)) {

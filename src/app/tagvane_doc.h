@@ -26,6 +26,9 @@ public:
     // Reads the file, through the source view when there is one; on failure tells the
     // user why, naming the file, and returns false.
     bool OnOpenDocument(const QString& path, QWidget* messageParent);
+    // A text kept by an earlier run that ended unasked: it becomes the whole text, and
+    // the document is modified until it is saved.
+    void TakeRecoveredText(const std::string& text);
     // Writes the file; on failure tells the user why, naming the file; the document then
     // stays modified.
     bool OnSaveDocument(const QString& path, QWidget* messageParent);

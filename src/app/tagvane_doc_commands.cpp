@@ -43,10 +43,12 @@ bool CTagvaneDoc::DoSave(const QString& path, bool replace) {
 }
 
 void CTagvaneDoc::OnFileSaveAs() {
-    const QString target = PromptSaveAsFileName(DialogParent());
+    const QString target =
+        PromptSaveAsFileName(DialogParent(), pathName.isEmpty() ? title : pathName);
     if (target.isEmpty()) return;
-    // A copy: the document keeps its own name, and a later Save writes to that again.
-    OnSaveDocument(target, DialogParent());
+    // The new file becomes the document's file: its title, the recent list, the preview's
+    // folder and every later Save follow it, so no edit is left only in the old file.
+    if (OnSaveDocument(target, DialogParent())) SetPathName(target);
 }
 
 void CTagvaneDoc::OnCloseDocument() {

@@ -7,7 +7,10 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWebEngineView>
+#include <cerrno>
+#include <cstring>
 
+#include "app/tagvane_app.h"
 #include "app/tagvane_doc.h"
 #include "editor/preview_file.h"
 
@@ -42,21 +45,49 @@ CTagvaneView::~CTagvaneView() {
 void CTagvaneView::OnInitialUpdate() { OnUpdate(); }
 
 void CTagvaneView::OnUpdate() {
-    QString path = GetPreviewFile();
-    if (path.isEmpty()) return;
+    if (document == nullptr || document->previewView == nullptr) return;
     const std::string text = document->GetSourceText();
-    PreviewWrite written = WritePreviewFile(LocalName(path), text);
-    if (written == PreviewWrite::Missing) {
-        // Removed behind our back (a clean-up of the temporary folder): make a new one.
-        previewFile.clear();
+    QString path = GetPreviewFile();
+    PreviewWrite written =
+        path.isEmpty() ? PreviewWrite::Missing : WritePreviewFile(LocalName(path), text);
+    if (written == PreviewWrite::Missing || written == PreviewWrite::CannotOpen) {
+        // Removed behind our back (a clean-up of the temporary folder), or something else put
+        // in its place (a link): that name is no longer ours. Make a new file.
+        ForgetPreviewFile();
         path = GetPreviewFile();
-        if (path.isEmpty()) return;
-        written = WritePreviewFile(LocalName(path), text);
+        written = path.isEmpty() ? PreviewWrite::Missing : WritePreviewFile(LocalName(path), text);
     }
-    if (written == PreviewWrite::Missing || written == PreviewWrite::CannotOpen) return;
+    if (written != PreviewWrite::Written) {
+        if (written == PreviewWrite::Incomplete)
+            ShowProblem(QStringLiteral("The preview file %1 could not be written whole.")
+                            .arg(QDir::toNativeSeparators(path)));
+        else if (!path.isEmpty())
+            ShowProblem(QStringLiteral("The preview file %1 could not be written.")
+                            .arg(QDir::toNativeSeparators(path)));
+        else
+            ShowProblem(lastProblem);
+        return;
+    }
+    problem.clear();
     // A proper file address, so that spaces, '#' or '?' in the path do not cut it short.
     browser->load(QUrl::fromLocalFile(path));
 }
+
+void CTagvaneView::ShowProblem(const QString& text) {
+    problem = text;
+    browser->setHtml(QStringLiteral("<html><body><p>No preview: %1</p></body></html>")
+                         .arg(text.toHtmlEscaped()));
+}
+
+namespace {
+// Why no preview file could be made in a folder, from what the last try left in errno.
+QString CreateFailure(const QString& folder, int err) {
+    const QString why = err == EEXIST ? QStringLiteral("every preview file name is taken")
+                                      : QString::fromLocal8Bit(std::strerror(err));
+    return QStringLiteral("no preview file can be made in %1 (%2)")
+        .arg(QDir::toNativeSeparators(folder), why);
+}
+}  // namespace
 
 QString CTagvaneView::GetPreviewFile() {
     if (document == nullptr || document->previewView == nullptr) return {};
@@ -67,18 +98,38 @@ QString CTagvaneView::GetPreviewFile() {
     }
     if (!previewFile.isEmpty()) return previewFile;
 
-    QString folder = docPath.left(docPath.lastIndexOf(QLatin1Char('/')) + 1);
-    if (folder.isEmpty()) folder = QDir::tempPath();
-    const std::string made = CreatePreviewFile(LocalName(folder));
-    if (made.empty()) return {};
-    previewFile = QFile::decodeName(QByteArray::fromStdString(made));
-    return previewFile;
+    // Beside the document, so that its relative links resolve; where that cannot be, in the
+    // temporary folder, so that the page still shows.
+    QStringList folders;
+    const QString beside = docPath.left(docPath.lastIndexOf(QLatin1Char('/')) + 1);
+    if (!beside.isEmpty()) folders << beside;
+    if (!QDir::tempPath().isEmpty()) folders << QDir::tempPath();
+    QStringList failures;
+    for (const QString& folder : folders) {
+        errno = 0;
+        const std::string made = CreatePreviewFile(LocalName(folder));
+        if (made.empty()) {
+            failures << CreateFailure(folder, errno ? errno : EEXIST);
+            continue;
+        }
+        previewFile = QFile::decodeName(QByteArray::fromStdString(made));
+        if (TheApp()) TheApp()->PreviewNotes().Add(made);
+        return previewFile;
+    }
+    lastProblem = failures.join(QStringLiteral("; ")) + QLatin1Char('.');
+    return {};
+}
+
+void CTagvaneView::ForgetPreviewFile() {
+    if (previewFile.isEmpty()) return;
+    if (TheApp()) TheApp()->PreviewNotes().Remove(LocalName(previewFile));
+    previewFile.clear();
 }
 
 void CTagvaneView::DeletePreviewFile() {
     if (previewFile.isEmpty()) return;
     RemovePreviewFile(LocalName(previewFile));
-    previewFile.clear();
+    ForgetPreviewFile();
 }
 
 void CTagvaneView::Print() {

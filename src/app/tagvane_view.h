@@ -20,15 +20,18 @@ public:
 
     void OnInitialUpdate();
     // Refresh: writes the document's whole text to the preview file and loads it. When no
-    // file can be made or opened the browser keeps what it showed.
+    // file can be made or written, the face says why instead.
     void OnUpdate();
 
-    // The file to write, made on first need, or empty when no preview can be made (the
-    // window has not finished making its views, or no file could be created). A change of
-    // the document's path gives a new file in the new folder.
+    // The file to write, made on first need beside the document or else in the temporary
+    // folder, or empty when no preview can be made (the window has not finished making its
+    // views, or no file could be created). A change of the document's path gives a new file
+    // in the new folder.
     QString GetPreviewFile();
     void DeletePreviewFile();
     const QString& PreviewFile() const { return previewFile; }
+    // What the face shows instead of the page when the last refresh failed; empty otherwise.
+    const QString& Problem() const { return problem; }
 
     CTagvaneDoc* Document() const { return document; }
     QWebEngineView* Browser() const { return browser; }
@@ -41,9 +44,15 @@ public:
     bool PrintTo(std::unique_ptr<QPrinter> printer);
 
 private:
+    void ShowProblem(const QString& text);
+    // Lets go of the file's name without touching what is there now.
+    void ForgetPreviewFile();
+
     CTagvaneDoc* document;
     QWebEngineView* browser;
     std::unique_ptr<QPrinter> printer;  // kept alive while the browser prints on it
     QString previewFile;
     QString lastDocPath;
+    QString problem;
+    QString lastProblem;  // why GetPreviewFile last came back empty
 };

@@ -108,6 +108,12 @@ public:
 
     // Marks the current state as the one on disk: called after loading and saving.
     void SetSavePoint();
+    // No state of the history is the one on disk any more (a text brought back from
+    // recovery): modified until the next save.
+    void ForgetSavePoint() {
+        savePoint = -1;
+        SetTextModified(true);
+    }
     // Closes the current undo step to merging (see UE_NO_MERGE).
     void SealUndoGroup();
 

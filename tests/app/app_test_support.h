@@ -157,10 +157,13 @@ class AppTest : public ::testing::Test {
 public:
     void SetUp() override {
         ASSERT_TRUE(root.isValid());
-        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "TMPDIR"}) {
+        for (const char* name :
+             {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "TMPDIR"}) {
             saved.push_back({name, qgetenv(name)});
             const QString dir = root.filePath(QString::fromLatin1(name));
             ASSERT_TRUE(QDir().mkpath(dir));
+            // The runtime folder must be the user's alone, or it is not taken.
+            QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
             qputenv(name, dir.toLocal8Bit());
         }
     }

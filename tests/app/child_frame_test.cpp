@@ -150,7 +150,9 @@ TEST_F(ChildFrameTest, DisabledCommandsAndKeysWithoutHandlersDoNothing) {
 TEST_F(ChildFrameTest, ThePreviewFileLiesBesideTheDocumentAndGoesWithItsWindow) {
     ASSERT_TRUE(StartWithPage());
     const QString folder = QFileInfo(page).path();
-    // The window's first update, after the file was read, wrote the preview.
+    // No preview file until the preview is shown.
+    EXPECT_TRUE(PreviewFilesIn(folder).isEmpty());
+    ASSERT_TRUE(LoadsPreview([&] { Frame()->ExecuteCommand(ID_VIEW_PREVIEW); }));
     const QStringList files = PreviewFilesIn(folder);
     ASSERT_EQ(files.size(), 1);
     EXPECT_EQ(ReadAll(folder + "/" + files[0]), "<p>one</p>\r\n<p>two</p>");
@@ -175,13 +177,15 @@ TEST_F(ChildFrameTest, NewWindowHasItsOwnViewsAndTheDocumentFollowsTheWindowThat
     EXPECT_NE(second->SourceView(), first->SourceView());
     EXPECT_EQ(Doc()->sourceView, second->SourceView());
     EXPECT_EQ(Doc()->previewView, second->PreviewView());
-    EXPECT_EQ(PreviewFilesIn(folder).size(), 2);
     EXPECT_EQ(second->CurrentViewId(), ID_VIEW_SOURCE);
 
-    // One text: typing in one window shows in the other, and F5 refreshes every preview.
+    // One text: typing in one window shows in the other, and F5 refreshes every preview
+    // that is shown, each from a file of its own.
     QTest::keyClicks(second->SourceWidget(), "new ");
     EXPECT_EQ(first->SourceView()->GetWholeText(), Text());
+    first->ShowFace(ID_VIEW_PREVIEW);
     ASSERT_TRUE(LoadsPreview([&] { Frame()->ExecuteCommand(ID_VIEW_PREVIEW); }));
+    EXPECT_EQ(PreviewFilesIn(folder).size(), 2);
     ASSERT_TRUE(Frame()->ExecuteCommand(ID_VIEW_REFRESH));
     EXPECT_EQ(ReadAll(first->PreviewView()->PreviewFile()).toStdString(), Text());
 

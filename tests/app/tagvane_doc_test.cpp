@@ -38,6 +38,27 @@ TEST_F(DocumentTest, TypingThenCtrlSWritesTheFileBytes) {
     EXPECT_EQ(Titles(), QStringList{"a.html"});
 }
 
+TEST_F(DocumentTest, UndoRightAfterOpeningKeepsTheTextAndNothingAsksToBeSaved) {
+    const QString path = MakeFile("u.html", "<p>loaded</p>");
+    ASSERT_TRUE(Start({path}));
+    EXPECT_FALSE(Frame()->QueryCommand(ID_EDIT_UNDO).enabled);
+    QTest::keyClick(Source(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Doc()->GetSourceText(), "<p>loaded</p>");
+    EXPECT_FALSE(Doc()->IsModified());
+
+    // A typed word and two Undos: back to the file's text, not to nothing.
+    Type("w");
+    QTest::keyClick(Source(), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(Source(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Doc()->GetSourceText(), "<p>loaded</p>");
+    EXPECT_FALSE(Doc()->IsModified());
+    // Closing asks nothing, and the file keeps its bytes.
+    const auto asked = AnswerMessageBox(QMessageBox::Yes);
+    ASSERT_TRUE(Frame()->ExecuteCommand(ID_FILE_CLOSE));
+    EXPECT_FALSE(*asked);
+    EXPECT_EQ(ReadAll(path), "<p>loaded</p>");
+}
+
 TEST_F(DocumentTest, SaveOfAnUntitledDocumentAsksForANameAndRetitles) {
     ASSERT_TRUE(Start());
     Type("<p>new</p>");
@@ -69,7 +90,7 @@ TEST_F(DocumentTest, SaveOfAnUntitledDocumentAsksForANameAndRetitles) {
     EXPECT_EQ(ReadAll(target + ".htm"), "<p>new</p>!");
 }
 
-TEST_F(DocumentTest, SaveAsWritesACopyAndKeepsTheDocumentsNameAndPath) {
+TEST_F(DocumentTest, SaveAsMakesTheNewFileTheDocumentsFile) {
     const QString path = MakeFile("orig.html", "<p>o</p>");
     ASSERT_TRUE(Start({path}));
     Type("+");
@@ -80,19 +101,22 @@ TEST_F(DocumentTest, SaveAsWritesACopyAndKeepsTheDocumentsNameAndPath) {
     EXPECT_EQ(seen->title, "Save As");
     EXPECT_EQ(seen->defaultSuffix, "");
     EXPECT_EQ(seen->filters, HtmlFileFilters());
+    ASSERT_FALSE(seen->proposed.isEmpty());
+    EXPECT_EQ(QFileInfo(seen->proposed[0]).fileName(), "orig.html");
 
     EXPECT_EQ(ReadAll(copy), "+<p>o</p>");
     EXPECT_EQ(ReadAll(path), "<p>o</p>");
     EXPECT_FALSE(Doc()->IsModified());
-    EXPECT_EQ(Doc()->PathName(), path);
-    EXPECT_EQ(Titles(), QStringList{"orig.html"});
-    EXPECT_EQ(app->RecentFiles().Entries(), std::vector<std::string>{path.toStdString()});
+    EXPECT_EQ(Doc()->PathName(), copy);
+    EXPECT_EQ(Titles(), QStringList{"copy.html"});
+    EXPECT_EQ(app->RecentFiles().Entries(),
+              (std::vector<std::string>{copy.toStdString(), path.toStdString()}));
 
-    // Save goes to the document's own file again.
+    // Save goes to the new file; the old one keeps what it had.
     Type("-");
     ASSERT_TRUE(Frame()->ExecuteCommand(ID_FILE_SAVE));
-    EXPECT_EQ(ReadAll(path), "+-<p>o</p>");
-    EXPECT_EQ(ReadAll(copy), "+<p>o</p>");
+    EXPECT_EQ(ReadAll(copy), "+-<p>o</p>");
+    EXPECT_EQ(ReadAll(path), "<p>o</p>");
 }
 
 TEST_F(DocumentTest, TheOpenAndSaveAsDialogsOfferTheHtmlTypesFirst) {

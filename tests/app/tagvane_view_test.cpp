@@ -231,24 +231,57 @@ TEST_F(PreviewViewTest, UnsavedDocumentPreviewsFromTheTempFolderAndMovesWhenSave
     EXPECT_EQ(RunScript(view->Browser(), "document.images[0].naturalWidth").toInt(), 6);
 }
 
-TEST_F(PreviewViewTest, WhenNoFileCanBeMadeTheBrowserKeepsThePageItShowed) {
+TEST_F(PreviewViewTest, WithNoFolderBesideTheDocumentThePreviewComesFromTheTempFolder) {
     const QString site = CopySite();
     CTagvaneDoc doc;
     ASSERT_TRUE(Open(doc, site + "/index.html"));
     auto view = MakeView(doc);
     ASSERT_TRUE(RefreshAndWait(*view));
     const QString shown = view->PreviewFile();
-    const QUrl shownUrl = view->Browser()->url();
 
     // Saved under a folder that has since gone away.
     doc.SetPathName(root.filePath("gone/a.htm"));
-    QSignalSpy started(view->Browser(), &QWebEngineView::loadStarted);
-    view->OnUpdate();
-    EXPECT_TRUE(view->PreviewFile().isEmpty());
+    ASSERT_TRUE(RefreshAndWait(*view));
     EXPECT_FALSE(QFileInfo::exists(shown));  // the old file went with the old path
-    EXPECT_EQ(started.count(), 0);
-    EXPECT_EQ(view->Browser()->url(), shownUrl);
+    EXPECT_EQ(QFileInfo(view->PreviewFile()).absolutePath(), QDir(tempFolder).absolutePath());
+    EXPECT_TRUE(view->Problem().isEmpty());
     EXPECT_EQ(PageText(view->Browser()), "Fixture page\n\nRelative image below.");
+}
+
+TEST_F(PreviewViewTest, WhenNoFileCanBeMadeAnywhereTheFaceSaysWhy) {
+    CTagvaneDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument("Tagvn1"));
+    doc.buffer.LoadWholeText(nullptr, "<p>text</p>");
+    doc.SetPathName(root.filePath("gone/a.htm"), false);
+    qputenv("TMPDIR", root.filePath("no temp either").toLocal8Bit());
+    auto view = MakeView(doc);
+    ASSERT_TRUE(RefreshAndWait(*view));
+    EXPECT_TRUE(view->PreviewFile().isEmpty());
+    EXPECT_TRUE(view->Problem().contains("gone")) << view->Problem().toStdString();
+    EXPECT_EQ(PageText(view->Browser()).rfind("No preview: ", 0), 0u) << PageText(view->Browser());
+}
+
+TEST_F(PreviewViewTest, AFileReplacedByALinkIsLeftAloneAndANewOneMade) {
+    const QString site = CopySite();
+    CTagvaneDoc doc;
+    ASSERT_TRUE(Open(doc, site + "/index.html"));
+    auto view = MakeView(doc);
+    ASSERT_TRUE(RefreshAndWait(*view));
+    const QString first = view->PreviewFile();
+    const QString target = root.filePath("elsewhere.txt");
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("not to be touched") == 17);
+    }
+    ASSERT_TRUE(QFile::remove(first));
+    ASSERT_TRUE(QFile::link(target, first));
+
+    doc.buffer.LoadWholeText(nullptr, "<p>fresh</p>");
+    ASSERT_TRUE(RefreshAndWait(*view));
+    EXPECT_NE(view->PreviewFile(), first);
+    EXPECT_EQ(PageText(view->Browser()), "fresh");
+    EXPECT_EQ(ReadAll(target), "not to be touched");
+    EXPECT_TRUE(QFileInfo(first).isSymLink());
 }
 
 TEST_F(PreviewViewTest, AFileRemovedBehindItsBackIsMadeAgain) {
