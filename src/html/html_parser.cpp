@@ -201,6 +201,7 @@ std::uint64_t EventMask(const char* p, int n) {
 struct PointRecorder {
     std::vector<HtmlLineMemo::Point>& found;
     int nextAt;
+    int spacing;
 };
 
 // Steps the packed state over the events in text[from, to). With `lastOpen`, also
@@ -233,7 +234,7 @@ int ScanState(int state, const char* text, int from, int to, int* lastOpen,
                 int after = event == kCommentOpen ? j + 4 : j + 1;
                 if (after >= recorder->nextAt) {
                     recorder->found.push_back({after, state});
-                    recorder->nextAt = after + HtmlLineMemo::kPointSpacing;
+                    recorder->nextAt = after + recorder->spacing;
                 }
             }
         }
@@ -258,13 +259,13 @@ const HtmlLineMemo::Point* LastSurePoint(const HtmlLineMemo& memo, int at) {
 // Notes the state where runs began for a window, outside every tag, unless a point is
 // already close before it.
 void NoteWindowPoint(HtmlLineMemo& memo, int pos, int state) {
-    constexpr int kNear = 256;
     constexpr std::size_t kMostPoints = 4096;
+    int near = memo.pointSpacing / 64;
     if (memo.unconfirmedFrom >= 0 && pos >= memo.unconfirmedFrom) return;
     if (memo.points.size() >= kMostPoints) return;
     auto after = std::find_if(memo.points.begin(), memo.points.end(),
                               [&](const HtmlLineMemo::Point& p) { return p.pos > pos; });
-    if (after != memo.points.begin() && std::prev(after)->pos >= pos - kNear) return;
+    if (after != memo.points.begin() && std::prev(after)->pos >= pos - near) return;
     memo.points.insert(after, HtmlLineMemo::Point{pos, state});
 }
 
@@ -287,16 +288,30 @@ int ScanWithMemo(int state, const char* text, int from, int to, int length, Html
                  int* lastOpen) {
     if (!memo) return ScanState(state, text, from, to, lastOpen);
     std::vector<HtmlLineMemo::Point>& points = memo->points;
+    auto firstAt = [&](int pos) {
+        return std::find_if(points.begin(), points.end(),
+                            [&](const HtmlLineMemo::Point& p) { return p.pos >= pos; });
+    };
+    if (memo->unconfirmedFrom >= 0 && from > memo->unconfirmedFrom) {
+        // Unconfirmed points before `from` are passed unchecked: the state there may have
+        // changed, and a later point found right would vouch for them wrongly.
+        points.erase(firstAt(memo->unconfirmedFrom), firstAt(from));
+        if (firstAt(memo->unconfirmedFrom) == points.end()) {
+            // None left that could confirm the end state.
+            memo->unconfirmedFrom = -1;
+            memo->endState = -1;
+        }
+    }
     std::vector<HtmlLineMemo::Point> found;
-    std::size_t k = 0;
-    while (k < points.size() && points[k].pos <= from) ++k;
+    // A point at `from` itself is checked by the empty scan up to it.
+    std::size_t k = std::size_t(firstAt(from) - points.begin());
     int previous = k > 0 ? points[k - 1].pos : 0;
     int at = from;
     bool early = false;
     for (;;) {
         bool atPoint = k < points.size() && points[k].pos <= to;
         int stop = atPoint ? points[k].pos : to;
-        PointRecorder recorder{found, previous + HtmlLineMemo::kPointSpacing};
+        PointRecorder recorder{found, previous + memo->pointSpacing, memo->pointSpacing};
         std::size_t before = found.size();
         state = ScanState(state, text, at, stop, lastOpen, &recorder);
         at = stop;

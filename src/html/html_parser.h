@@ -44,16 +44,20 @@ public:
     bool StartsFrom(std::uint32_t cookie) const;
 
     // The parser's record. A point is the packed state before text[pos], which lies
-    // outside every tag; they are at least kPointSpacing apart.
+    // outside every tag. Scans note one every `pointSpacing` characters or so, and a
+    // window's start is noted unless a point lies within pointSpacing / 64 before it.
     static constexpr int kPointSpacing = 16 * 1024;
+    int pointSpacing = kPointSpacing;  // kept by Clear; tests make it small
     struct Point {
         int pos;
         int state;
     };
     std::vector<Point> points;  // ascending
     int cookie = -1;            // the packed start state they were found from; -1: none
-    // Points at or after this are from before the last edit and not yet confirmed; the
-    // end state holds again once one of them is found to be right. -1 when none.
+    // Points at or after this are from before the last edit and not yet confirmed: each
+    // holds, with every later point and the end state, if the state found at it is the
+    // one it records. A scan that starts past one cannot check it, so drops it. -1 when
+    // none.
     int unconfirmedFrom = -1;
     int endState = -1;  // packed; -1 when unknown
 };

@@ -487,4 +487,98 @@ TEST(HtmlParserTest, AMemoKeptThroughEditsGivesWhatAWholeParseGives) {
     }
 }
 
+// One drawing call through `memo`, compared with a whole parse of the line as it is now:
+// the cookie when wanted, and the colour of every character of the window.
+testing::AssertionResult MemoCallMatchesWholeParse(std::uint32_t cookie, const std::string& line,
+                                                   HtmlLineMemo& memo, int begin, int end,
+                                                   bool wantCookie) {
+    const SyntaxSettings& settings = DefaultSettings();
+    Drawn whole = Draw(cookie, line, settings);
+    std::vector<int> expected = ColoursOf(whole.blocks, line.size());
+    std::vector<TextBlock> blocks(line.empty() ? 1 : line.size() * 3);
+    int count = -1;
+    std::uint32_t result = ColorizeHtmlSpan(cookie, line.data(), int(line.size()), blocks.data(),
+                                            count, settings, begin, end, &memo, wantCookie);
+    if (wantCookie && result != whole.cookie)
+        return testing::AssertionFailure() << "ends in " << CookieName(result)
+                                           << ", a whole parse in " << CookieName(whole.cookie);
+    blocks.resize(std::size_t(std::max(count, 0)));
+    std::vector<int> got = ColoursOf(blocks, line.size());
+    for (int i = begin; i < end; ++i) {
+        if (got[std::size_t(i)] != expected[std::size_t(i)])
+            return testing::AssertionFailure()
+                   << "char " << i << " is " << SlotName(got[std::size_t(i)])
+                   << ", a whole parse says " << SlotName(expected[std::size_t(i)]);
+    }
+    return testing::AssertionSuccess();
+}
+
+// An edit before points noted for earlier windows leaves them unconfirmed. A window drawn
+// from the line's start then passes one of them unchecked, and a later one found in its old
+// state must not vouch for it: here the insert put the point inside a tag, the delete took
+// the tag away again, and the point's old word ("outside") would have been taken for the
+// end state.
+TEST(HtmlParserTest, AMemoDoesNotTrustPointsAWindowPassedUnchecked) {
+    std::string line(80, '\'');
+    HtmlLineMemo memo;
+    EXPECT_TRUE(MemoCallMatchesWholeParse(0, line, memo, 71, 77, true));
+    EXPECT_TRUE(MemoCallMatchesWholeParse(0, line, memo, 56, 66, true));
+    line.insert(8, "<a");
+    memo.Edited(8, 0, 2);
+    EXPECT_TRUE(MemoCallMatchesWholeParse(0, line, memo, 0, 64, true));
+    line.erase(8, 1);
+    memo.Edited(8, 1, 0);
+    EXPECT_TRUE(MemoCallMatchesWholeParse(0, line, memo, 13, 33, true));
+}
+
+// Short lines made of the bytes that move the parser (and some that do not), with the
+// memo's spacing made small so that every rule of the memo is at work on them: random
+// inserts, deletes and replacements, new start cookies and windows, each call compared
+// with a whole parse. A failure prints the steps that led to it.
+TEST(HtmlParserTest, AMemoWithCloseSpacingAgreesWithAWholeParseThroughRandomEdits) {
+    static const char* const kPieces[] = {"<", ">",  "\"", "'",    "-",   "!",   "{",     "}", "a",
+                                          "b", "td", " ",  "<!--", "-->", "<b>", "<!-->", "--"};
+    std::mt19937 rng(1302);
+    auto pick = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(rng); };
+    auto piece = [&] {
+        std::string text;
+        for (int n = pick(1, 3); n > 0; --n) text += kPieces[pick(0, int(std::size(kPieces)) - 1)];
+        return text;
+    };
+    int calls = 0;
+    for (int round = 0; round < 400; ++round) {
+        std::string line;
+        for (int size = pick(0, 120); int(line.size()) < size;) line += piece();
+        HtmlLineMemo memo;
+        memo.pointSpacing = std::vector<int>{1, 3, 16, 64}[std::size_t(pick(0, 3))];
+        std::uint32_t cookie = 0;
+        std::ostringstream steps;
+        steps << "line '" << line << "', spacing " << memo.pointSpacing;
+        for (int step = 0; step < 40; ++step) {
+            for (int edits = pick(0, 2); edits > 0; --edits) {
+                int length = int(line.size());
+                int at = pick(0, length);
+                int removed = pick(0, 2) == 0 ? 0 : std::min(length - at, pick(1, 6));
+                std::string inserted = removed > 0 && pick(0, 1) == 0 ? "" : piece();
+                line.replace(std::size_t(at), std::size_t(removed), inserted);
+                memo.Edited(at, removed, int(inserted.size()));
+                steps << "; replace " << removed << " at " << at << " by '" << inserted << "'";
+            }
+            if (pick(0, 15) == 0) {
+                cookie = std::uint32_t(pick(0, 15));
+                steps << "; cookie " << cookie;
+            }
+            int length = int(line.size());
+            int begin = pick(0, 3) == 0 ? 0 : pick(0, length);
+            int end = std::min(length, begin + pick(0, 40));
+            bool wantCookie = pick(0, 3) != 0;
+            steps << "; colour [" << begin << "," << end << ")" << (wantCookie ? "" : " only");
+            ASSERT_TRUE(MemoCallMatchesWholeParse(cookie, line, memo, begin, end, wantCookie))
+                << steps.str();
+            ++calls;
+        }
+    }
+    EXPECT_EQ(calls, 400 * 40);
+}
+
 }  // namespace
