@@ -5,6 +5,7 @@
 #include <QMdiArea>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/frame_placement.h"
@@ -118,6 +119,8 @@ void CChildFrame::UpdateTitle() {
     if (!document) return;
     QString title = document->Title();
     if (windowNumber > 0) title += QLatin1Char(':') + QString::number(windowNumber);
+    // The desktop's mark of unsaved changes.
+    if (document->IsModified()) title += QLatin1Char('*');
     setWindowTitle(title);
 }
 
@@ -142,8 +145,17 @@ void CChildFrame::closeEvent(QCloseEvent* event) {
     // Only the last window of a modified document asks; Cancel keeps it open.
     const bool ask = promptOnClose && document->Frames().size() == 1;
     promptOnClose = true;
-    if (ask && !document->SaveModified()) {
+    if (ask && document->IsModified()) {
+        // The question waits until the close button's own handling is over: asked from
+        // inside it, a Cancel left the button deaf to the next click.
         event->ignore();
+        if (!questionPending) {
+            questionPending = true;
+            QTimer::singleShot(0, this, [this] {
+                questionPending = false;
+                if (document && document->SaveModified()) CloseWithoutPrompt();
+            });
+        }
         return;
     }
     closing = true;

@@ -58,6 +58,8 @@ public:
     // Closes without asking to save (the document is being closed as a whole).
     void CloseWithoutPrompt();
     bool IsClosing() const { return closing; }
+    // The keyboard goes to the view of the face shown.
+    void FocusActiveView();
 
     // The size Cascade gives document windows: most of the MDI area.
     QSize sizeHint() const override;
@@ -68,9 +70,9 @@ protected:
 private:
     QWidget* CreateView(int id);
     void DestroyViews();
-    void FocusActiveView();
 
     CTagvaneDoc* document;
+    bool questionPending = false;
     const SyntaxSettings& settings;
     CFramePlacement* placement;
     QTabBar* tabBar;

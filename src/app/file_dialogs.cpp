@@ -1,6 +1,7 @@
 #include "app/file_dialogs.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 
 #include "res/command_ids.h"
 #include "res/strings.h"
@@ -20,16 +21,26 @@ QString AllFilesFilter() {
     return Filter(Text(LoadString(IDS_ALL_FILES_FILTER)), {QStringLiteral("*")});
 }
 
+// The folder of the last file chosen, where the next dialog starts unless a file's own
+// folder is given.
+QString& LastFolder() {
+    static QString folder;
+    return folder;
+}
+
 // Options first: the dialog takes them before any other property.
 void Prepare(QFileDialog& dialog) {
     // Our own dialog everywhere, so that the filters read as they are written.
     dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
+    if (!LastFolder().isEmpty()) dialog.setDirectory(LastFolder());
 }
 
 QString Run(QFileDialog& dialog) {
     if (dialog.exec() != QDialog::Accepted) return {};
     const QStringList files = dialog.selectedFiles();
-    return files.isEmpty() ? QString() : files.front();
+    if (files.isEmpty()) return {};
+    LastFolder() = QFileInfo(files.front()).absolutePath();
+    return files.front();
 }
 
 }  // namespace

@@ -49,6 +49,8 @@ CMainFrame::CMainFrame(CTagvaneApp& app)
     connect(mdiArea, &QMdiArea::subWindowActivated, this, [this] {
         UpdateFrameTitle();
         UpdateMenuBar();
+        // The window that comes forward (after another one closed, too) takes the keys.
+        if (CChildFrame* frame = ActiveChildFrame()) frame->FocusActiveView();
     });
     idleTimer.setInterval(100);
     connect(&idleTimer, &QTimer::timeout, this, &CMainFrame::OnIdle);

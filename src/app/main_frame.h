@@ -57,6 +57,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -77,6 +78,7 @@ private:
     // main_frame_windows.cpp
     void RegisterCommands();
     void UpdateFrameTitle();
+    QString FrameTitle() const;
     void ArrangeIcons();
 
     CTagvaneApp& app;

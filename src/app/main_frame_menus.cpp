@@ -1,12 +1,17 @@
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 
+#include "app/child_frame.h"
 #include "app/main_frame.h"
 #include "app/recent_file_list.h"
 #include "app/tagvane_app.h"
+#include "app/tagvane_doc.h"
 #include "res/command_ids.h"
 #include "res/menus.h"
 #include "res/strings.h"
@@ -117,6 +122,42 @@ void CMainFrame::UpdateRecentFileItems(QMenu* menu) {
     }
 }
 
+namespace {
+// For files of one name in different folders, the shortest end of each folder's path that
+// tells them apart ("site", "backup/site"); empty for a name no other file shares.
+QHash<QString, QString> FolderHints(const QStringList& paths) {
+    QHash<QString, QStringList> folders;  // file name -> the different folders it is in
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        QStringList& list = folders[info.fileName()];
+        if (!list.contains(info.absolutePath())) list << info.absolutePath();
+    }
+    QHash<QString, QString> hints;  // keyed by the file's path
+    for (auto group = folders.cbegin(); group != folders.cend(); ++group) {
+        const QStringList& list = group.value();
+        if (list.size() < 2) continue;
+        for (int depth = 1;; ++depth) {
+            QHash<QString, QString> tried;
+            QSet<QString> seen;
+            bool longest = true;
+            for (const QString& folder : list) {
+                const QStringList parts = folder.split(QLatin1Char('/'));
+                longest = longest && depth >= parts.size();
+                const QString hint =
+                    parts.mid(qMax(0, parts.size() - depth)).join(QLatin1Char('/'));
+                tried[folder + QLatin1Char('/') + group.key()] = hint;
+                seen.insert(hint);
+            }
+            if (seen.size() == list.size() || longest) {
+                hints.insert(tried);
+                break;
+            }
+        }
+    }
+    return hints;
+}
+}  // namespace
+
 void CMainFrame::UpdateWindowList(QMenu* menu) {
     bool isWindowMenu = false;
     for (QAction* action : menu->actions())
@@ -128,9 +169,21 @@ void CMainFrame::UpdateWindowList(QMenu* menu) {
     QAction* separator = menu->addSeparator();
     separator->setProperty(kAddedItem, true);
     QMdiSubWindow* current = mdiArea->currentSubWindow();
+    QStringList paths;
+    for (QMdiSubWindow* window : windows)
+        if (auto* frame = qobject_cast<CChildFrame*>(window); frame && frame->Document())
+            paths << frame->Document()->PathName();
+    paths.removeAll(QString());
+    const QHash<QString, QString> hints = FolderHints(paths);
     for (int i = 0; i < windows.size(); ++i) {
         QMdiSubWindow* window = windows[i];
         QString title = window->windowTitle();
+        if (auto* frame = qobject_cast<CChildFrame*>(window); frame && frame->Document()) {
+            const QString hint =
+                hints.value(QFileInfo(frame->Document()->PathName()).absoluteFilePath());
+            if (!frame->Document()->PathName().isEmpty() && !hint.isEmpty())
+                title += QStringLiteral(" (%1)").arg(QDir::toNativeSeparators(hint));
+        }
         title.replace(QLatin1Char('&'), QStringLiteral("&&"));
         QAction* action = menu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(title));
         action->setProperty(kAddedItem, true);

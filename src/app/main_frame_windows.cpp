@@ -1,3 +1,4 @@
+#include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStatusBar>
@@ -37,11 +38,21 @@ void CMainFrame::RegisterCommands() {
     Update(ID_WINDOW_ARRANGE, needsWindow);
 }
 
-void CMainFrame::UpdateFrameTitle() {
+QString CMainFrame::FrameTitle() const {
     QString title = QString::fromLatin1(LoadString(IDR_MAINFRAME));
     if (CChildFrame* frame = ActiveChildFrame())
         title += QStringLiteral(" - ") + frame->windowTitle();
-    setWindowTitle(title);
+    return title;
+}
+
+void CMainFrame::UpdateFrameTitle() { setWindowTitle(FrameTitle()); }
+
+void CMainFrame::changeEvent(QEvent* event) {
+    // A maximised document window adds " - [its title]" to ours, which already names it:
+    // the title is put back to ours, so the name shows once.
+    if (event->type() == QEvent::WindowTitleChange && windowTitle() != FrameTitle())
+        setWindowTitle(FrameTitle());
+    QMainWindow::changeEvent(event);
 }
 
 void CMainFrame::ArrangeIcons() {

@@ -84,7 +84,7 @@ void CTagvaneApp::OfferRecovery() {
     box.button(QMessageBox::Cancel)->setText(QStringLiteral("&Later"));
     box.setDefaultButton(QMessageBox::Yes);
     const int answer = box.exec();
-    mainFrame->activateWindow();  // the question came before the window had the focus
+    mainFrame->activateWindow();                // the question came before the window had the focus
     if (answer == QMessageBox::Cancel) return;  // asked again at the next start
 
     for (const auto& entry : entries) {

@@ -17,6 +17,9 @@ std::string LocalName(const QString& path) { return QFile::encodeName(path).toSt
 
 CTagvaneDoc::CTagvaneDoc() {
     buffer.InitEmpty(LE_DOS);
+    buffer.SetModifiedChangedHook([this] {
+        for (CChildFrame* frame : frames) frame->UpdateTitle();
+    });
     Handle(ID_FILE_CLOSE, [this] {
         if (SaveModified()) OnCloseDocument();
     });

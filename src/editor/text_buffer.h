@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -67,7 +68,13 @@ public:
     void SetReadOnly(bool value) { readOnly = value; }
     LineEnding GetLineEnding() const { return lineEnding; }
     bool IsTextModified() const { return modified; }
-    virtual void SetTextModified(bool value) { modified = value; }
+    virtual void SetTextModified(bool value) {
+        if (modified == value) return;
+        modified = value;
+        if (modifiedChanged) modifiedChanged();
+    }
+    // Called whenever the modified state turns, so that the windows can show it.
+    void SetModifiedChangedHook(std::function<void()> hook) { modifiedChanged = std::move(hook); }
 
     // Lines from (startChar, startLine) to (endChar, endLine) joined with CR LF.
     void RangeText(int startLine, int startChar, int endLine, int endChar, std::string& out) const;
@@ -135,6 +142,7 @@ private:
 
     bool readOnly = false;
     bool modified = false;
+    std::function<void()> modifiedChanged;
     LineEnding lineEnding = LE_DOS;
     int undoLimit = kUndoLimit;
     std::vector<TextLine> lines;

@@ -193,7 +193,7 @@ TEST_F(ChildFrameTest, NewWindowHasItsOwnViewsAndTheDocumentFollowsTheWindowThat
     const auto asked = apptest::WhenModal([](QWidget* w) { w->close(); });
     second->close();
     EXPECT_FALSE(*asked);
-    EXPECT_EQ(Titles(), QStringList{"page.html"});
+    EXPECT_EQ(Titles(), QStringList{"page.html*"});
     EXPECT_EQ(Doc()->sourceView, first->SourceView());
     EXPECT_EQ(Doc()->previewView, first->PreviewView());
     EXPECT_EQ(PreviewFilesIn(folder).size(), 1);

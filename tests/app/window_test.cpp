@@ -1,0 +1,107 @@
+#include <QApplication>
+#include <QMenu>
+
+#include "app_test_support.h"
+#include "res/command_ids.h"
+
+namespace {
+
+using apptest::AnswerMessageBox;
+using apptest::AppTest;
+using apptest::WriteFile;
+
+class WindowTest : public AppTest {
+protected:
+    QString MakeFile(const QString& name, const QByteArray& bytes) {
+        const QString path = DataFile(name);
+        EXPECT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        EXPECT_TRUE(WriteFile(path, bytes));
+        return path;
+    }
+    // The document entries of the Window menu, as it shows them.
+    QStringList WindowMenuEntries() {
+        QStringList entries;
+        for (QMenu* menu : Frame()->CurrentMenus()) {
+            Q_EMIT menu->aboutToShow();
+            bool isWindowMenu = false;
+            for (QAction* action : menu->actions())
+                isWindowMenu = isWindowMenu || action->data().toInt() == ID_WINDOW_NEW;
+            if (!isWindowMenu) continue;
+            for (QAction* action : menu->actions())
+                if (action->text().startsWith('&') && action->text().size() > 2 &&
+                    action->text()[1].isDigit())
+                    entries << action->text();
+        }
+        return entries;
+    }
+};
+
+TEST_F(WindowTest, AModifiedDocumentShowsAStarInItsTitlesUntilSaved) {
+    const QString path = MakeFile("page.html", "<p>x</p>");
+    ASSERT_TRUE(Start({path}));
+    EXPECT_EQ(Titles(), QStringList{"page.html"});
+    QTest::keyClicks(Source(), "y");
+    EXPECT_EQ(Titles(), QStringList{"page.html*"});
+    EXPECT_EQ(Frame()->windowTitle(), "Tagvane - page.html*");
+    EXPECT_EQ(WindowMenuEntries(), QStringList{"&1 page.html*"});
+    QTest::keyClick(Source(), Qt::Key_Z, Qt::ControlModifier);  // back to the saved text
+    EXPECT_EQ(Titles(), QStringList{"page.html"});
+    QTest::keyClicks(Source(), "z");
+    QTest::keyClick(Source(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(Titles(), QStringList{"page.html"});
+    EXPECT_EQ(Frame()->windowTitle(), "Tagvane - page.html");
+}
+
+TEST_F(WindowTest, AMaximisedDocumentIsNamedOnceInTheMainTitle) {
+    ASSERT_TRUE(Start());
+    Child()->showMaximized();
+    QApplication::processEvents();
+    EXPECT_EQ(Frame()->windowTitle(), "Tagvane - Tagvn1");
+    ASSERT_NE(app->OnFileNew(), nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(Frame()->windowTitle(), "Tagvane - Tagvn2");
+}
+
+TEST_F(WindowTest, FilesOfOneNameInDifferentFoldersAreToldApartInTheWindowMenu) {
+    const QString a = MakeFile("a/site/index.html", "a");
+    const QString b = MakeFile("b/site/index.html", "b");
+    const QString other = MakeFile("a/site/other.html", "o");
+    ASSERT_TRUE(Start({a}));
+    ASSERT_NE(app->OpenDocumentFile(b), nullptr);
+    ASSERT_NE(app->OpenDocumentFile(other), nullptr);
+    EXPECT_EQ(WindowMenuEntries(),
+              QStringList({"&1 index.html (a/site)", "&2 index.html (b/site)", "&3 other.html"}));
+}
+
+TEST_F(WindowTest, CancelInTheSaveQuestionLeavesTheCloseButtonWorking) {
+    ASSERT_TRUE(Start());
+    QTest::keyClicks(Source(), "text");
+    QPointer<CChildFrame> child = Child();
+    const auto first = AnswerMessageBox(QMessageBox::Cancel);
+    child->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *first; }, apptest::kTimeoutMs));
+    QApplication::processEvents();
+    ASSERT_FALSE(child.isNull());
+    EXPECT_TRUE(child->isVisible());
+
+    const auto second = AnswerMessageBox(QMessageBox::No);
+    child->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return child.isNull(); }, apptest::kTimeoutMs));
+    EXPECT_TRUE(*second);
+    EXPECT_TRUE(app->Documents().empty());
+}
+
+TEST_F(WindowTest, AfterAMaximisedWindowClosesTheNextOneTakesTheKeys) {
+    ASSERT_TRUE(Start());
+    CChildFrame* first = Child();
+    ASSERT_NE(app->OnFileNew(), nullptr);
+    Child()->showMaximized();
+    Child()->close();
+    QApplication::processEvents();
+    ASSERT_EQ(Child(), first);
+    EXPECT_EQ(QApplication::focusWidget(), first->SourceWidget());
+    QTest::keyClicks(QApplication::focusWidget(), "typed");
+    EXPECT_EQ(first->Document()->GetSourceText(), "typed");
+}
+
+}  // namespace
