@@ -1,0 +1,166 @@
+#include "editor/document_read.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+#include "editor/posix_file.h"
+
+using posix_file::ErrorText;
+using posix_file::UniqueFd;
+
+namespace {
+
+std::string TooLarge(std::uint64_t size, std::uint64_t most) {
+    return "it is larger than the editor can hold (" + std::to_string(size) + " bytes; at most " +
+           std::to_string(most) + ")";
+}
+
+// Follows the text as its blocks arrive: refuses at the first NUL and keeps the number of
+// lines and the length of the line still open, so that a file too much for the buffer is
+// turned away as soon as it shows.
+class TextScan {
+public:
+    explicit TextScan(const ReadLimits& limits) : limits_(limits) {}
+
+    // Checks data[from, data.size()), the block just read; earlier bytes were checked.
+    bool Check(const std::string& data, std::size_t from, std::string& error) {
+        const char* base = data.data();
+        const std::size_t end = data.size();
+        if (const void* nul = std::memchr(base + from, '\0', end - from)) {
+            error = "it contains NUL bytes (the first at offset " +
+                    std::to_string(static_cast<const char*>(nul) - base) +
+                    "); it is not a text file";
+            return false;
+        }
+        std::size_t pos = from;
+        if (lfMayFollow_ && pos < end) {
+            // The block before ended in CR: an LF here belongs to that break.
+            if (base[pos] == '\n') lineStart_ = ++pos;
+            lfMayFollow_ = false;
+        }
+        while (const void* found = std::memchr(base + pos, '\r', end - pos)) {
+            const std::size_t cr = std::size_t(static_cast<const char*>(found) - base);
+            if (!LineFits(cr - lineStart_, error)) return false;
+            if (++breaks_ + 1 > limits_.maxLines) {
+                error = "it has more lines than the editor can hold (more than " +
+                        std::to_string(limits_.maxLines) + ")";
+                return false;
+            }
+            pos = cr + 1;
+            if (pos == end)
+                lfMayFollow_ = true;
+            else if (base[pos] == '\n')
+                ++pos;
+            lineStart_ = pos;
+        }
+        return LineFits(end - lineStart_, error);
+    }
+
+private:
+    bool LineFits(std::uint64_t length, std::string& error) const {
+        if (length <= limits_.maxLineBytes) return true;
+        error = "line " + std::to_string(breaks_ + 1) +
+                " is longer than the editor can hold (more than " +
+                std::to_string(limits_.maxLineBytes) + " bytes)";
+        return false;
+    }
+
+    const ReadLimits& limits_;
+    std::uint64_t breaks_ = 0;
+    std::size_t lineStart_ = 0;
+    bool lfMayFollow_ = false;
+};
+
+// Opens the file for reading only if it is a regular file. The stat comes first so that
+// nothing else is ever opened (opening a device can have effects of its own); O_NONBLOCK
+// guards the window in which a pipe could take the file's place.
+UniqueFd OpenRegular(const std::string& path, struct stat& st, std::string& error) {
+    if (::stat(path.c_str(), &st) != 0) {
+        error = ErrorText(errno);
+        return {};
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = posix_file::NotRegularReason(st.st_mode);
+        return {};
+    }
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0) {
+        error = ErrorText(errno);
+        return {};
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = posix_file::NotRegularReason(st.st_mode);
+        return {};
+    }
+    int flags = ::fcntl(fd.Get(), F_GETFL);
+    if (flags != -1) ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+}  // namespace
+
+ReadStatus ReadDocumentBytes(const std::string& path, std::string& bytes, std::string& error,
+                             const ReadOptions& options) {
+    const ReadLimits& limits = options.limits;
+    struct stat st {};
+    UniqueFd fd = OpenRegular(path, st, error);
+    if (!fd.Valid()) return ReadStatus::Failed;
+
+    const std::uint64_t size = st.st_size > 0 ? std::uint64_t(st.st_size) : 0;
+    if (size > limits.maxFileBytes) {
+        error = TooLarge(size, limits.maxFileBytes);
+        return ReadStatus::Failed;
+    }
+
+    std::string data;
+    try {
+        // Room for the whole text once; blocks are read straight into it.
+        data.reserve(std::size_t(size));
+        TextScan scan(limits);
+        for (;;) {
+            const std::size_t old = data.size();
+            ssize_t n;
+            if (data.capacity() > old) {
+                const std::size_t want = std::min(data.capacity() - old, kReadBlockBytes);
+                data.resize(old + want);  // within the room: no reallocation
+                n = posix_file::ReadSome(fd.Get(), data.data() + old, want);
+                data.resize(old + std::size_t(std::max<ssize_t>(n, 0)));
+            } else {
+                // All of the size seen at the start is in; a file that grew goes on here.
+                char more[16 * 1024];
+                n = posix_file::ReadSome(fd.Get(), more, sizeof more);
+                if (n > 0) data.append(more, std::size_t(n));
+            }
+            if (n < 0) {
+                error = ErrorText(errno);
+                return ReadStatus::Failed;
+            }
+            if (n == 0) break;
+            if (data.size() > limits.maxFileBytes) {
+                error = TooLarge(data.size(), limits.maxFileBytes);
+                return ReadStatus::Failed;
+            }
+            if (!scan.Check(data, old, error)) return ReadStatus::Failed;
+            if (options.progress &&
+                !options.progress(data.size(), std::max<std::uint64_t>(size, data.size()))) {
+                error = "cancelled";
+                return ReadStatus::Cancelled;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        error = "there is not enough memory to open it (" + std::to_string(size) + " bytes)";
+        return ReadStatus::Failed;
+    } catch (const std::length_error&) {
+        error = TooLarge(size, limits.maxFileBytes);
+        return ReadStatus::Failed;
+    }
+    bytes = std::move(data);
+    return ReadStatus::Read;
+}

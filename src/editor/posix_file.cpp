@@ -1,0 +1,102 @@
+#include "editor/posix_file.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+namespace posix_file {
+
+void UniqueFd::Reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+std::string ErrorText(int err) { return std::strerror(err); }
+
+std::string NotRegularReason(mode_t mode) {
+    if (S_ISDIR(mode)) return "it is a folder";
+    const char* kind = "a special file";
+    if (S_ISFIFO(mode))
+        kind = "a named pipe (FIFO)";
+    else if (S_ISCHR(mode))
+        kind = "a character device";
+    else if (S_ISBLK(mode))
+        kind = "a block device";
+    else if (S_ISSOCK(mode))
+        kind = "a socket";
+    else if (S_ISLNK(mode))
+        kind = "a symbolic link";
+    return std::string("it is ") + kind + ", not a regular file";
+}
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) {
+            // A write that takes nothing would loop for ever; treat it as a full device.
+            errno = ENOSPC;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+ssize_t ReadSome(int fd, char* data, std::size_t size) {
+    for (;;) {
+        ssize_t n = ::read(fd, data, size);
+        if (n >= 0 || errno != EINTR) return n;
+    }
+}
+
+std::string FolderOf(const std::string& path) {
+    auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void SyncFolder(const std::string& folder) {
+    UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.Valid()) ::fsync(fd.Get());
+}
+
+std::string RandomSuffix(std::size_t count) {
+    static constexpr char kChars[] =
+        "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    std::string bytes(count, '\0');
+    ssize_t got = ::getrandom(bytes.data(), count, GRND_NONBLOCK);
+    if (got != static_cast<ssize_t>(count)) {
+        // No entropy yet (early boot): the clock and a counter still make clashes rare,
+        // and every caller retries on a clash anyway.
+        static std::atomic<unsigned long long> calls{0};
+        unsigned long long seed = static_cast<unsigned long long>(
+                                      std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                                  (calls++ * 0x9E3779B97F4A7C15ull) ^
+                                  static_cast<unsigned long long>(::getpid());
+        for (char& c : bytes) {
+            seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+            c = static_cast<char>(seed >> 33);
+        }
+    }
+    for (char& c : bytes) c = kChars[static_cast<unsigned char>(c) % (sizeof kChars - 1)];
+    return bytes;
+}
+
+}  // namespace posix_file

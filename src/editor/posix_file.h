@@ -1,0 +1,66 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+
+// Small helpers over the POSIX file calls shared by document reading and saving.
+namespace posix_file {
+
+// Owns a file descriptor and closes it once.
+class UniqueFd {
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : fd_(fd) {}
+    ~UniqueFd() { Reset(); }
+    UniqueFd(UniqueFd&& other) noexcept : fd_(other.Release()) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            fd_ = other.Release();
+        }
+        return *this;
+    }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+
+    int Get() const { return fd_; }
+    bool Valid() const { return fd_ >= 0; }
+    int Release() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    void Reset();
+
+private:
+    int fd_ = -1;
+};
+
+// The system's text for an errno value ("Permission denied").
+std::string ErrorText(int err);
+
+// Why a file of this kind is refused: "it is a folder", "it is a named pipe (FIFO), not a
+// regular file", ...
+std::string NotRegularReason(mode_t mode);
+
+// Writes all of `data`, going on after short writes and interrupted calls. On failure
+// returns false with errno set.
+bool WriteAll(int fd, const char* data, std::size_t size);
+
+// One read(), retried when interrupted; the result is read()'s.
+ssize_t ReadSome(int fd, char* data, std::size_t size);
+
+// The folder part of a path ("." for a bare name) and the last part.
+std::string FolderOf(const std::string& path);
+std::string NameOf(const std::string& path);
+
+// Makes a rename or a new name in `folder` durable. Best effort: some file systems refuse
+// to sync a folder, and the data itself is already safe by then.
+void SyncFolder(const std::string& folder);
+
+// `count` characters from [0-9A-Za-z], from the system's random source.
+std::string RandomSuffix(std::size_t count);
+
+}  // namespace posix_file
