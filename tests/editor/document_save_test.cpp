@@ -1,0 +1,613 @@
+#include "editor/document_save.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "child_process.h"
+#include "temp_dir_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using testing_host::ChildResult;
+using testing_host::ChildUser;
+using testing_host::kNobodyUid;
+using testing_host::kNogroupGid;
+using testing_host::RunInChild;
+
+struct stat StatOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return st;
+}
+
+std::set<std::string> NamesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// A text of a few write blocks, each line numbered, so that a mix of old and new shows.
+std::string LargeText(char mark, std::size_t size) {
+    std::string text;
+    for (std::size_t i = 0; text.size() < size; ++i)
+        text += std::string(1, mark) + std::to_string(i) + " <p>line</p>\r\n";
+    return text;
+}
+
+class DocumentSaveTest : public testing_host::TempDirTest {
+protected:
+    // Whole-file reads in one call: these tests read megabytes many times over.
+    static std::string Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary | std::ios::ate);
+        std::string bytes(std::size_t(std::max<std::streamoff>(in.tellg(), 0)), '\0');
+        in.seekg(0);
+        in.read(bytes.data(), std::streamsize(bytes.size()));
+        return bytes;
+    }
+
+    void SetUp() override {
+        TempDirTest::SetUp();
+        // Nothing a test does may reach the user's real cache.
+        if (const char* old = std::getenv("XDG_CACHE_HOME")) oldCache = old;
+        ::setenv("XDG_CACHE_HOME", Path("cache").c_str(), 1);
+        options.backupFolder = Path("backup");
+    }
+    void TearDown() override {
+        if (oldCache)
+            ::setenv("XDG_CACHE_HOME", oldCache->c_str(), 1);
+        else
+            ::unsetenv("XDG_CACHE_HOME");
+        TempDirTest::TearDown();
+    }
+
+    SaveStatus Save(const std::string& path, std::string_view bytes) {
+        error.clear();
+        return SaveDocumentBytes(path, bytes, error, options);
+    }
+
+    // No backup copy left once a save is over.
+    bool BackupFolderEmpty() const {
+        return !fs::exists(options.backupFolder) || fs::is_empty(options.backupFolder);
+    }
+
+    static bool IsRoot() { return ::geteuid() == 0; }
+
+    SaveOptions options;
+    std::string error;
+    std::optional<std::string> oldCache;
+};
+
+// --- what a replaced file keeps
+
+struct KeptFile {
+    const char* name;
+    mode_t mode;
+    bool otherOwner;  // owned by nobody:nogroup (needs root)
+    bool otherGroup;  // our own user, group nogroup (needs root to set up)
+};
+
+void PrintTo(const KeptFile& file, std::ostream* os) { *os << file.name; }
+
+class DocumentSaveKeepsTest : public DocumentSaveTest,
+                              public testing::WithParamInterface<KeptFile> {};
+
+TEST_P(DocumentSaveKeepsTest, OwnerGroupAndFullMode) {
+    const KeptFile& kept = GetParam();
+    if ((kept.otherOwner || kept.otherGroup) && !IsRoot())
+        GTEST_SKIP() << "giving a file to another user needs root";
+    const std::string path = Path("page.html");
+    Write(path, "old");
+    uid_t uid = kept.otherOwner ? kNobodyUid : ::geteuid();
+    gid_t gid = kept.otherOwner || kept.otherGroup ? kNogroupGid : ::getegid();
+    ASSERT_EQ(::chown(path.c_str(), uid, gid), 0);
+    ASSERT_EQ(::chmod(path.c_str(), kept.mode), 0);
+    const ino_t oldInode = StatOf(path).st_ino;
+
+    ASSERT_EQ(Save(path, "new"), SaveStatus::Saved) << error;
+    EXPECT_EQ(Read(path), "new");
+    const struct stat st = StatOf(path);
+    EXPECT_EQ(st.st_uid, uid);
+    EXPECT_EQ(st.st_gid, gid);
+    EXPECT_EQ(st.st_mode & 07777, kept.mode);
+    // Replaced by a rename, so what was kept was carried over to a new file.
+    EXPECT_NE(st.st_ino, oldInode);
+    EXPECT_EQ(NamesIn(dir), std::set<std::string>{"page.html"});
+}
+
+INSTANTIATE_TEST_SUITE_P(, DocumentSaveKeepsTest,
+                         testing::Values(KeptFile{"Plain0640", 0640, false, false},
+                                         KeptFile{"Setgid2750", 02750, false, false},
+                                         KeptFile{"Setgid2750OtherGroup", 02750, false, true},
+                                         KeptFile{"SetuidSticky5755", 05755, false, false},
+                                         KeptFile{"OtherOwner0640", 0640, true, false},
+                                         KeptFile{"OtherOwnerSetgid2770", 02770, true, false}),
+                         [](const testing::TestParamInfo<KeptFile>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// An ACL "user::rw-, user:nobody:r--, group::r--, mask::r--, other::---" in the kernel's
+// xattr form.
+std::string AclValue() {
+    struct Entry {
+        std::uint16_t tag, perm;
+        std::uint32_t id;
+    };
+    const Entry entries[] = {
+        {0x01, 6, 0xFFFFFFFF}, {0x02, 4, kNobodyUid}, {0x04, 4, 0xFFFFFFFF},
+        {0x10, 4, 0xFFFFFFFF}, {0x20, 0, 0xFFFFFFFF},
+    };
+    std::string value(4, '\0');
+    const std::uint32_t version = 2;
+    std::memcpy(value.data(), &version, 4);
+    value.append(reinterpret_cast<const char*>(entries), sizeof entries);
+    return value;
+}
+
+std::optional<std::string> Attribute(const std::string& path, const char* name) {
+    char buffer[1024];
+    ssize_t n = ::getxattr(path.c_str(), name, buffer, sizeof buffer);
+    if (n < 0) return std::nullopt;
+    return std::string(buffer, std::size_t(n));
+}
+
+TEST_F(DocumentSaveTest, ExtendedAttributesAndAclsAreKept) {
+    const std::string path = Path("page.html");
+    Write(path, "old");
+    ::chmod(path.c_str(), 0640);
+    if (::setxattr(path.c_str(), "user.tagvane.note", "kept", 4, 0) != 0)
+        GTEST_SKIP() << "this file system takes no user attributes: " << std::strerror(errno);
+    const std::string acl = AclValue();
+    if (::setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+        GTEST_SKIP() << "this file system takes no ACLs: " << std::strerror(errno);
+    const ino_t oldInode = StatOf(path).st_ino;
+
+    ASSERT_EQ(Save(path, "new"), SaveStatus::Saved) << error;
+    EXPECT_EQ(Read(path), "new");
+    EXPECT_NE(StatOf(path).st_ino, oldInode);
+    EXPECT_EQ(Attribute(path, "user.tagvane.note"), "kept");
+    EXPECT_EQ(Attribute(path, "system.posix_acl_access"), acl);
+    EXPECT_EQ(StatOf(path).st_mode & 07777, 0640u);
+}
+
+TEST_F(DocumentSaveTest, AFolderDefaultAclIsNotAddedToAFileWithout) {
+    const std::string path = Path("page.html");
+    Write(path, "old");
+    ::chmod(path.c_str(), 0600);
+    // Set after the file was made: a new file in the folder would inherit it.
+    const std::string acl = AclValue();
+    if (::setxattr(dir.c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) != 0)
+        GTEST_SKIP() << "this file system takes no ACLs: " << std::strerror(errno);
+
+    ASSERT_EQ(Save(path, "new"), SaveStatus::Saved) << error;
+    EXPECT_EQ(Read(path), "new");
+    EXPECT_EQ(Attribute(path, "system.posix_acl_access"), std::nullopt);
+    EXPECT_EQ(StatOf(path).st_mode & 07777, 0600u);
+}
+
+// --- rewriting in place
+
+TEST_F(DocumentSaveTest, AHardLinkStaysOneFile) {
+    Write(Path("a.html"), "old text, longer than the new");
+    ASSERT_EQ(::link(Path("a.html").c_str(), Path("b.html").c_str()), 0);
+    const ino_t inode = StatOf(Path("a.html")).st_ino;
+
+    ASSERT_EQ(Save(Path("a.html"), "new"), SaveStatus::Saved) << error;
+    EXPECT_EQ(Read(Path("a.html")), "new");
+    EXPECT_EQ(Read(Path("b.html")), "new");
+    EXPECT_EQ(StatOf(Path("a.html")).st_ino, inode);
+    EXPECT_EQ(StatOf(Path("a.html")).st_nlink, 2u);
+    EXPECT_TRUE(BackupFolderEmpty());
+    EXPECT_EQ(StatOf(options.backupFolder).st_mode & 07777, 0700u);
+}
+
+// Makes `folder` reachable for the nobody user, with a backup folder of nobody's own.
+void OpenToNobody(const fs::path& root, const std::string& backup) {
+    fs::permissions(root, fs::perms::owner_all | fs::perms::others_exec);
+    fs::create_directory(backup);
+    ASSERT_EQ(::chown(backup.c_str(), kNobodyUid, kNogroupGid), 0);
+}
+
+TEST_F(DocumentSaveTest, AWritableFileInAReadOnlyFolderIsSavedInPlace) {
+    // The web server's folder: the page is group-writable, the folder is not ours to write.
+    const std::string folder = Path("site");
+    const std::string path = folder + "/page.html";
+    fs::create_directory(folder);
+    Write(path, "old text");
+    ::chmod(path.c_str(), 0666);
+    ::chmod(folder.c_str(), 0555);
+    const ino_t inode = StatOf(path).st_ino;
+    std::string status;
+    if (IsRoot()) {
+        // Root may write any folder, so the save runs as nobody.
+        OpenToNobody(dir, options.backupFolder);
+        ChildResult child = RunInChild(
+            [&](std::string& out) {
+                SaveStatus saved = Save(path, "new");
+                out = (saved == SaveStatus::Saved ? "saved" : "not saved: ") + error;
+            },
+            ChildUser::Nobody);
+        ASSERT_TRUE(child.exited && child.code == 0) << child.code;
+        status = child.output;
+    } else {
+        status = Save(path, "new") == SaveStatus::Saved ? "saved" : "not saved: " + error;
+    }
+    EXPECT_EQ(status, "saved");
+    EXPECT_EQ(Read(path), "new");
+    EXPECT_EQ(StatOf(path).st_ino, inode);
+    EXPECT_EQ(StatOf(path).st_uid, ::geteuid());
+    EXPECT_EQ(NamesIn(folder), std::set<std::string>{"page.html"});
+    EXPECT_TRUE(BackupFolderEmpty());
+}
+
+TEST_F(DocumentSaveTest, AnotherUsersWritableFileInASharedFolderKeepsItsOwner) {
+    if (!IsRoot()) GTEST_SKIP() << "needs root to save as another user";
+    // A sticky, world-writable folder like /tmp: the folder is writable for nobody, but a
+    // new file could not be given root's ownership, so the file is written in place.
+    const std::string folder = Path("shared");
+    const std::string path = folder + "/page.html";
+    fs::create_directory(folder);
+    ::chmod(folder.c_str(), 01777);
+    Write(path, "old");
+    ::chmod(path.c_str(), 0666);
+    OpenToNobody(dir, options.backupFolder);
+    ChildResult child = RunInChild(
+        [&](std::string& out) { out = Save(path, "new") == SaveStatus::Saved ? "" : error; },
+        ChildUser::Nobody);
+    ASSERT_TRUE(child.exited && child.code == 0) << child.code;
+    EXPECT_EQ(child.output, "");
+    EXPECT_EQ(Read(path), "new");
+    EXPECT_EQ(StatOf(path).st_uid, 0u);
+    EXPECT_EQ(NamesIn(folder), std::set<std::string>{"page.html"});
+}
+
+TEST_F(DocumentSaveTest, AFailedRewriteKeepsTheCopyAndNamesIt) {
+    // The default backup folder, under XDG_CACHE_HOME.
+    options.backupFolder.clear();
+    const std::string old = "old contents";
+    Write(Path("a.html"), old);
+    ASSERT_EQ(::link(Path("a.html").c_str(), Path("b.html").c_str()), 0);
+    // A file size limit makes the write fail after the copy is made.
+    ChildResult child = RunInChild([&](std::string& out) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{64, 64};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        out = Save(Path("a.html"), std::string(1000, 'n')) == SaveStatus::Failed ? error : "";
+    });
+    ASSERT_TRUE(child.exited && child.code == 0);
+    const fs::path backups = fs::path(Path("cache")) / "tagvane";
+    ASSERT_EQ(NamesIn(backups).size(), 1u);
+    const std::string copy = (backups / *NamesIn(backups).begin()).string();
+    EXPECT_EQ(child.output, "File too large; the old contents are kept in " + copy);
+    EXPECT_EQ(Read(copy), old);
+    EXPECT_EQ(StatOf(copy).st_mode & 07777, 0600u);
+    EXPECT_EQ(StatOf(backups.string()).st_mode & 07777, 0700u);
+}
+
+TEST_F(DocumentSaveTest, AnUnusableBackupFolderStopsTheSaveBeforeTheFile) {
+    Write(Path("backup"), "a file where the folder should be");
+    Write(Path("a.html"), "old");
+    ASSERT_EQ(::link(Path("a.html").c_str(), Path("b.html").c_str()), 0);
+    EXPECT_EQ(Save(Path("a.html"), "new"), SaveStatus::Failed);
+    EXPECT_EQ(error, "cannot use the backup folder " + Path("backup") + ": Not a directory");
+    EXPECT_EQ(Read(Path("a.html")), "old");
+}
+
+// --- what is not written
+
+TEST_F(DocumentSaveTest, AReadOnlyFileIsNotTouched) {
+    const std::string path = Path("page.html");
+    Write(path, "old");
+    ::chmod(path.c_str(), 0444);
+    const ino_t inode = StatOf(path).st_ino;
+    EXPECT_EQ(Save(path, "new"), SaveStatus::ReadOnly);
+    EXPECT_EQ(error, "it is read-only (no one may write to it)");
+    EXPECT_EQ(Read(path), "old");
+    EXPECT_EQ(StatOf(path).st_ino, inode);
+    EXPECT_EQ(NamesIn(dir), std::set<std::string>{"page.html"});
+}
+
+TEST_F(DocumentSaveTest, AFileTheUserMayNotWriteIsNotReplacedThroughItsFolder) {
+    if (!IsRoot()) GTEST_SKIP() << "needs root to save as another user";
+    // The folder is writable for all, the file only for root.
+    const std::string folder = Path("open");
+    const std::string path = folder + "/page.html";
+    fs::create_directory(folder);
+    ::chmod(folder.c_str(), 0777);
+    Write(path, "old");
+    ::chmod(path.c_str(), 0644);
+    OpenToNobody(dir, options.backupFolder);
+    const ino_t inode = StatOf(path).st_ino;
+    ChildResult child = RunInChild(
+        [&](std::string& out) {
+            out = Save(path, "new") == SaveStatus::ReadOnly ? error : "not read-only";
+        },
+        ChildUser::Nobody);
+    ASSERT_TRUE(child.exited && child.code == 0) << child.code;
+    EXPECT_EQ(child.output, "it is read-only (Permission denied)");
+    EXPECT_EQ(Read(path), "old");
+    EXPECT_EQ(StatOf(path).st_ino, inode);
+}
+
+struct SpecialFile {
+    const char* name;
+    // Makes the special file at the path given and returns false when it cannot.
+    std::function<bool(const std::string&)> make;
+    mode_t kind;
+    const char* error;
+};
+
+void PrintTo(const SpecialFile& file, std::ostream* os) { *os << file.name; }
+
+class DocumentSaveSpecialTest : public DocumentSaveTest,
+                                public testing::WithParamInterface<SpecialFile> {};
+
+TEST_P(DocumentSaveSpecialTest, IsRefusedDirectlyAndThroughALink) {
+    const SpecialFile& special = GetParam();
+    const std::string path = Path("special");
+    if (!special.make(path)) GTEST_SKIP() << "cannot make it here: " << std::strerror(errno);
+    fs::create_symlink(path, Path("link.html"));
+    for (const std::string& name : {path, Path("link.html")}) {
+        EXPECT_EQ(Save(name, "new"), SaveStatus::Failed) << name;
+        EXPECT_EQ(error, special.error) << name;
+    }
+    EXPECT_EQ(StatOf(path).st_mode & S_IFMT, special.kind);
+    EXPECT_TRUE(fs::is_symlink(Path("link.html")));
+    EXPECT_EQ(NamesIn(dir), (std::set<std::string>{"link.html", "special"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , DocumentSaveSpecialTest,
+    testing::Values(
+        SpecialFile{"Fifo", [](const std::string& p) { return ::mkfifo(p.c_str(), 0666) == 0; },
+                    S_IFIFO, "it is a named pipe (FIFO), not a regular file"},
+        SpecialFile{"Socket",
+                    [](const std::string& p) {
+                        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                        sockaddr_un address{};
+                        address.sun_family = AF_UNIX;
+                        std::strncpy(address.sun_path, p.c_str(), sizeof address.sun_path - 1);
+                        bool bound =
+                            ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+                        ::close(fd);
+                        return bound;
+                    },
+                    S_IFSOCK, "it is a socket, not a regular file"},
+        // A twin of /dev/null made in the test's own folder (root only).
+        SpecialFile{"CharacterDevice",
+                    [](const std::string& p) {
+                        return ::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+                    },
+                    S_IFCHR, "it is a character device, not a regular file"},
+        SpecialFile{"Folder", [](const std::string& p) { return ::mkdir(p.c_str(), 0755) == 0; },
+                    S_IFDIR, "it is a folder"}),
+    [](const testing::TestParamInfo<SpecialFile>& info) { return std::string(info.param.name); });
+
+// --- links, names and new files
+
+TEST_F(DocumentSaveTest, ALinkToNothingGetsItsFileCreated) {
+    fs::create_directory(Path("sub"));
+    fs::create_symlink("sub/new.html", Path("link.html"));
+    const mode_t mask = ::umask(027);
+    const SaveStatus saved = Save(Path("link.html"), "new");
+    ::umask(mask);
+    ASSERT_EQ(saved, SaveStatus::Saved) << error;
+    EXPECT_TRUE(fs::is_symlink(Path("link.html")));
+    EXPECT_EQ(fs::read_symlink(Path("link.html")), "sub/new.html");
+    EXPECT_EQ(Read(Path("sub/new.html")), "new");
+    EXPECT_EQ(StatOf(Path("sub/new.html")).st_mode & 07777, 0640u);
+    EXPECT_EQ(NamesIn(Path("sub")), std::set<std::string>{"new.html"});
+}
+
+TEST_F(DocumentSaveTest, ALinkToAFileSavesThatFile) {
+    fs::create_directory(Path("real"));
+    Write(Path("real/page.html"), "old");
+    fs::create_symlink("real/page.html", Path("link.html"));
+    ASSERT_EQ(Save(Path("link.html"), "new"), SaveStatus::Saved) << error;
+    EXPECT_TRUE(fs::is_symlink(Path("link.html")));
+    EXPECT_EQ(Read(Path("real/page.html")), "new");
+    EXPECT_EQ(NamesIn(Path("real")), std::set<std::string>{"page.html"});
+}
+
+TEST_F(DocumentSaveTest, ALongNameIsSavedWithEitherKindOfTemporaryFile) {
+    const std::string name = std::string(245, 'n') + ".html";
+    ASSERT_EQ(name.size(), 250u);
+    for (bool named : {false, true}) {
+        options.namedTemporary = named;
+        for (const char* text : {"first", "second"}) {
+            ASSERT_EQ(Save(Path(name), text), SaveStatus::Saved) << named << ": " << error;
+            EXPECT_EQ(Read(Path(name)), text);
+            EXPECT_EQ(NamesIn(dir), std::set<std::string>{name});
+        }
+    }
+}
+
+// --- a save killed midway
+
+// Counts the checkpoints of one save, for picking where to stop the next ones.
+int CountSteps(const std::function<void(SaveOptions&)>& save, SaveOptions options) {
+    int steps = 0;
+    options.checkpoint = [&] { ++steps; };
+    save(options);
+    return steps;
+}
+
+// Options whose save kills its process at the checkpoint numbered `stop`.
+SaveOptions KilledAt(SaveOptions options, int stop) {
+    options.checkpoint = [stop, calls = 0]() mutable {
+        if (++calls == stop) ::raise(SIGKILL);
+    };
+    return options;
+}
+
+// Runs the save in a child that the save kills at checkpoint `stop`.
+void SaveKilledAt(const std::string& path, std::string_view text, const SaveOptions& options,
+                  int stop) {
+    const SaveOptions killed = KilledAt(options, stop);
+    ChildResult child = RunInChild([&](std::string&) {
+        std::string ignored;
+        SaveDocumentBytes(path, text, ignored, killed);
+    });
+    ASSERT_FALSE(child.exited) << "the save ended before step " << stop;
+}
+
+TEST_F(DocumentSaveTest, ANewFileIsNeverHalfWritten) {
+    // Whichever step the save is stopped at, the name holds all of the text or nothing.
+    const std::string path = Path("new.html");
+    const std::string text = LargeText('n', 5 << 19);
+    for (bool named : {false, true}) {
+        options.namedTemporary = named;
+        const int steps = CountSteps(
+            [&](SaveOptions& counting) {
+                std::string ignored;
+                SaveDocumentBytes(path, text, ignored, counting);
+                fs::remove(path);
+            },
+            options);
+        for (int stop = 1; stop <= steps; ++stop) {
+            SaveKilledAt(path, text, options, stop);
+            if (fs::exists(path)) {
+                EXPECT_EQ(Read(path), text) << named << " " << stop;
+            }
+            fs::remove(path);
+        }
+        // The next save into the folder removes whatever the killed ones left.
+        ASSERT_EQ(Save(path, "x"), SaveStatus::Saved) << error;
+        EXPECT_EQ(NamesIn(dir), std::set<std::string>{"new.html"}) << named;
+        fs::remove(path);
+    }
+}
+
+TEST_F(DocumentSaveTest, AReplaceKilledAnywhereLeavesTheOldOrTheNewFile) {
+    const std::string path = Path("page.html");
+    const std::string old = LargeText('o', 5 << 19);
+    const std::string text = LargeText('n', (2 << 20) + 12345);
+    int steps[2];
+    for (bool named : {false, true}) {
+        options.namedTemporary = named;
+        steps[named] = CountSteps(
+            [&](SaveOptions& counting) {
+                Write(path, old);
+                std::string ignored;
+                SaveDocumentBytes(path, text, ignored, counting);
+            },
+            options);
+    }
+    std::mt19937 random(20240611);
+    for (int round = 0; round < 30; ++round) {
+        Write(path, old);
+        const bool named = round % 2 == 1;
+        options.namedTemporary = named;
+        const int stop = std::uniform_int_distribution<int>(1, steps[named])(random);
+        const std::string where = "stopped at step " + std::to_string(stop) + " of " +
+                                  std::to_string(steps[named]) + (named ? ", named" : "");
+        SaveKilledAt(path, text, options, stop);
+        const std::string now = Read(path);
+        EXPECT_TRUE(now == old || now == text) << where;
+
+        // The next save leaves nothing of the killed one beside the file.
+        ASSERT_EQ(Save(path, "next"), SaveStatus::Saved) << error;
+        EXPECT_EQ(NamesIn(dir), std::set<std::string>{"page.html"}) << where;
+    }
+}
+
+TEST_F(DocumentSaveTest, ARewriteKilledAnywhereLeavesTheFileOrItsCopyWhole) {
+    const std::string path = Path("page.html");
+    const std::string old = LargeText('o', 5 << 19);
+    const std::string text = LargeText('n', 3 << 19);
+    // A second name keeps the file from being replaced: it is rewritten in place.
+    Write(path, old);
+    ASSERT_EQ(::link(path.c_str(), Path("link.html").c_str()), 0);
+    const int steps = CountSteps(
+        [&](SaveOptions& counting) {
+            std::string ignored;
+            SaveDocumentBytes(path, text, ignored, counting);
+        },
+        options);
+    std::mt19937 random(7);
+    for (int round = 0; round < 12; ++round) {
+        fs::remove_all(options.backupFolder);
+        Write(path, old);
+        const int stop = std::uniform_int_distribution<int>(1, steps)(random);
+        SaveKilledAt(path, text, options, stop);
+        const std::string now = Read(path);
+        if (now != old && now != text) {
+            const std::set<std::string> copies = NamesIn(options.backupFolder);
+            ASSERT_EQ(copies.size(), 1u) << "stopped at step " << stop << " of " << steps;
+            EXPECT_EQ(Read((fs::path(options.backupFolder) / *copies.begin()).string()), old);
+        }
+        EXPECT_EQ(Read(Path("link.html")), now);
+    }
+}
+
+// --- temporary files left by killed saves
+
+pid_t DeadPid() {
+    pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    int status;
+    ::waitpid(pid, &status, 0);
+    return pid;
+}
+
+TEST_F(DocumentSaveTest, OnlyOurTemporariesOfDeadProcessesAreRemoved) {
+    const long dead = DeadPid();
+    const long live = ::getppid();
+    struct Planted {
+        std::string name;
+        bool removed;
+    };
+    const std::vector<Planted> planted = {
+        {TemporaryFileName(dead, "aB3dE9"), true},
+        {TemporaryFileName(live, "aB3dE9"), false},
+        {TemporaryFileName(::getpid(), "aB3dE9"), false},
+        {TemporaryFileName(dead, "aB3dE"), false},    // suffix too short
+        {TemporaryFileName(dead, "aB3dE9x"), false},  // suffix too long
+        {TemporaryFileName(dead, "aB3d.9"), false},
+        {".tagvane-0" + std::to_string(dead) + "-aB3dE9", false},
+        {TemporaryFileName(dead, "aB3dE9") + ".html", false},
+        {"page.html", false},
+    };
+    for (const Planted& file : planted) Write(Path(file.name), "x");
+    // A link and a folder of the pattern are not ours to remove either.
+    const std::string link = TemporaryFileName(dead, "LINK00");
+    fs::create_symlink("page.html", Path(link));
+    const std::string folder = TemporaryFileName(dead, "DIR000");
+    fs::create_directory(Path(folder));
+    std::set<std::string> kept = {link, folder};
+    if (IsRoot()) {
+        const std::string others = TemporaryFileName(dead, "OTHER0");
+        Write(Path(others), "x");
+        ASSERT_EQ(::chown(Path(others).c_str(), kNobodyUid, kNogroupGid), 0);
+        kept.insert(others);
+    }
+    for (const Planted& file : planted) {
+        if (!file.removed) kept.insert(file.name);
+    }
+
+    ASSERT_EQ(Save(Path("page.html"), "new"), SaveStatus::Saved) << error;
+    EXPECT_EQ(NamesIn(dir), kept);
+}
+
+}  // namespace
