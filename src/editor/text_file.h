@@ -3,19 +3,23 @@
 #include <string>
 #include <string_view>
 
+#include "editor/document_read.h"
+#include "editor/document_save.h"
+
 class CTextBuffer;
 class CBufferView;
 
 // Reading and writing a document's bytes. Errors come back as a short reason a user
-// can read ("No such file or directory", "it contains NUL bytes").
+// can read ("No such file or directory", "it contains NUL bytes ...").
 
-// Reads all bytes of the file. Refuses a file with a NUL byte: the buffer cannot hold
-// one, and cutting the text there would lose the rest on the next save.
+// Reads all bytes of a regular file, within the default limits (see ReadDocumentBytes).
+// Refuses a file with a NUL byte: the buffer cannot hold one, and cutting the text there
+// would lose the rest on the next save.
 bool ReadTextFile(const std::string& path, std::string& bytes, std::string& error);
 
-// Writes the bytes to a new file in the same folder and renames it over the target, so
-// the old file stays whole until the new one is complete. Keeps the target's
-// permissions; follows a symbolic link to the file it names.
+// Saves the bytes so that the old file stays whole until the new contents are safe (see
+// SaveDocumentBytes). Follows a symbolic link to the file it names. A read-only file is
+// not written: false, with `error` saying so.
 bool WriteTextFileAtomically(const std::string& path, std::string_view bytes, std::string& error);
 
 // The document's open: reads the file and loads it as the buffer's whole text; the

@@ -39,7 +39,7 @@ TEST_F(TextFileTest, FileWithNulIsRefusedAndNothingChanges) {
     buffer.InsertString(nullptr, 0, 0, "kept", endLine, endChar);
     std::string error;
     EXPECT_FALSE(LoadDocumentFile(buffer, nullptr, Path("nul.html"), error));
-    EXPECT_EQ(error, "it contains NUL bytes");
+    EXPECT_EQ(error, "it contains NUL bytes (the first at offset 2); it is not a text file");
     EXPECT_EQ(buffer.GetWholeText(), "kept");
     EXPECT_EQ(Read(Path("nul.html")), std::string("ab\0cd", 5));
 }
@@ -73,18 +73,17 @@ TEST_F(TextFileTest, SaveThroughALinkWritesTheLinkedFile) {
     EXPECT_EQ(Read(Path("real.html")), "new");
 }
 
-TEST_F(TextFileTest, FailedSaveKeepsTheOldFileAndTheDocumentModified) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write into a read-only folder";
+TEST_F(TextFileTest, ARefusedSaveKeepsTheOldFileAndTheDocumentModified) {
     const std::string path = Path("page.html");
     Write(path, "old");
+    ::chmod(path.c_str(), 0444);
     CTextBuffer buffer;
     buffer.InitEmpty();
     int endLine, endChar;
     buffer.InsertString(nullptr, 0, 0, "new", endLine, endChar);
-    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
     std::string error;
     EXPECT_FALSE(SaveDocumentFile(buffer, path, error));
-    EXPECT_EQ(error, "Permission denied");
+    EXPECT_EQ(error, "it is read-only (no one may write to it)");
     EXPECT_TRUE(buffer.IsTextModified());
     EXPECT_EQ(Read(path), "old");
 }
@@ -108,7 +107,7 @@ TEST_F(TextFileTest, SaveOverAFolderFailsAndTheDocumentStaysModified) {
     buffer.InsertString(nullptr, 0, 0, "new", endLine, endChar);
     std::string error;
     EXPECT_FALSE(SaveDocumentFile(buffer, Path("page.html"), error));
-    EXPECT_EQ(error, "Is a directory");
+    EXPECT_EQ(error, "it is a folder");
     EXPECT_TRUE(buffer.IsTextModified());
     EXPECT_TRUE(fs::is_directory(Path("page.html")));
 }
