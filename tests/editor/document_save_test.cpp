@@ -259,6 +259,8 @@ TEST_F(DocumentSaveTest, AWritableFileInAReadOnlyFolderIsSavedInPlace) {
     EXPECT_EQ(StatOf(path).st_uid, ::geteuid());
     EXPECT_EQ(NamesIn(folder), std::set<std::string>{"page.html"});
     EXPECT_TRUE(BackupFolderEmpty());
+    // So that the fixture can clean up when the test runs as an ordinary user.
+    fs::permissions(folder, fs::perms::owner_all);
 }
 
 TEST_F(DocumentSaveTest, AnotherUsersWritableFileInASharedFolderKeepsItsOwner) {
