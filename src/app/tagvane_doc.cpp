@@ -1,13 +1,16 @@
 #include "app/tagvane_doc.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QProgressDialog>
 
 #include "app/child_frame.h"
 #include "app/main_frame.h"
 #include "app/tagvane_app.h"
-#include "editor/text_file.h"
+#include "editor/document_read.h"
+#include "editor/document_save.h"
 #include "html/view_html_src.h"
 #include "res/command_ids.h"
 
@@ -39,7 +42,23 @@ bool CTagvaneDoc::OnNewDocument(const QString& newTitle) {
 bool CTagvaneDoc::OnOpenDocument(const QString& path, QWidget* messageParent) {
     std::string bytes;
     std::string error;
-    if (!ReadTextFile(LocalName(path), bytes, error)) {
+    // A slow read (a large file, a slow disk) shows its progress after half a second and
+    // can be cancelled.
+    QProgressDialog progress(QStringLiteral("Opening %1...").arg(QDir::toNativeSeparators(path)),
+                             QStringLiteral("Cancel"), 0, 1000, messageParent);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    progress.setAutoReset(false);
+    ReadOptions options;
+    options.progress = [&progress](std::uint64_t done, std::uint64_t total) {
+        progress.setValue(total ? int(done * 1000 / total) : 0);
+        QCoreApplication::processEvents();
+        return !progress.wasCanceled();
+    };
+    const ReadStatus status = ReadDocumentBytes(LocalName(path), bytes, error, options);
+    progress.reset();
+    if (status == ReadStatus::Cancelled) return false;
+    if (status != ReadStatus::Read) {
         QMessageBox::critical(
             messageParent, QStringLiteral("Tagvane"),
             QStringLiteral("Cannot open the file %1:\n%2.")
@@ -65,7 +84,19 @@ void CTagvaneDoc::TakeRecoveredText(const std::string& text) {
 
 bool CTagvaneDoc::OnSaveDocument(const QString& path, QWidget* messageParent) {
     std::string error;
-    if (!WriteTextFileAtomically(LocalName(path), GetSourceText(), error)) {
+    const SaveStatus status = SaveDocumentBytes(LocalName(path), GetSourceText(), error);
+    if (status == SaveStatus::ReadOnly) {
+        // Never replaced behind the user's back: they choose another name, or keep the text
+        // unsaved.
+        const auto answer = QMessageBox::question(
+            messageParent, QStringLiteral("Tagvane"),
+            QStringLiteral("The file %1 is read-only.\nSave it under another name?")
+                .arg(QDir::toNativeSeparators(path)),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        saveAsOffered = answer == QMessageBox::Yes;
+        return false;
+    }
+    if (status != SaveStatus::Saved) {
         QMessageBox::critical(
             messageParent, QStringLiteral("Tagvane"),
             QStringLiteral("Cannot save the file %1:\n%2.")

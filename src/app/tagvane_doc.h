@@ -79,5 +79,7 @@ private:
 
     QString pathName;
     QString title;
+    // The last save found the file read-only and the user chose to give another name.
+    bool saveAsOffered = false;
     std::vector<CChildFrame*> frames;
 };

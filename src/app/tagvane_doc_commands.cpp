@@ -1,5 +1,6 @@
 #include <QFileInfo>
 #include <QMessageBox>
+#include <utility>
 
 #include "app/child_frame.h"
 #include "app/file_dialogs.h"
@@ -23,8 +24,9 @@ bool CTagvaneDoc::SaveModified() {
 
 bool CTagvaneDoc::DoFileSave() {
     const QFileInfo info(pathName);
-    // A file that is gone or cannot be written to gets a new name, as a new document does.
-    if (pathName.isEmpty() || !info.exists() || !info.isWritable()) return DoSave(QString());
+    // A file that is gone gets a new name, as a new document does; a read-only one is
+    // told of first (OnSaveDocument).
+    if (pathName.isEmpty() || !info.exists()) return DoSave(QString());
     return DoSave(pathName);
 }
 
@@ -37,7 +39,11 @@ bool CTagvaneDoc::DoSave(const QString& path, bool replace) {
         target = PromptSaveFileName(DialogParent(), proposed);
         if (target.isEmpty()) return false;
     }
-    if (!OnSaveDocument(target, DialogParent())) return false;
+    saveAsOffered = false;
+    if (!OnSaveDocument(target, DialogParent())) {
+        if (!std::exchange(saveAsOffered, false)) return false;
+        return DoSave(QString());
+    }
     if (replace) SetPathName(target);
     return true;
 }
@@ -46,9 +52,14 @@ void CTagvaneDoc::OnFileSaveAs() {
     const QString target =
         PromptSaveAsFileName(DialogParent(), pathName.isEmpty() ? title : pathName);
     if (target.isEmpty()) return;
+    saveAsOffered = false;
+    if (!OnSaveDocument(target, DialogParent())) {
+        if (std::exchange(saveAsOffered, false)) OnFileSaveAs();
+        return;
+    }
     // The new file becomes the document's file: its title, the recent list, the preview's
     // folder and every later Save follow it, so no edit is left only in the old file.
-    if (OnSaveDocument(target, DialogParent())) SetPathName(target);
+    SetPathName(target);
 }
 
 void CTagvaneDoc::OnCloseDocument() {

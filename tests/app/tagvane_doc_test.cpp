@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
@@ -227,6 +229,48 @@ TEST_F(DocumentTest, AFailedSaveTellsTheUserAndTheDocumentStaysModified) {
     EXPECT_TRUE(message.contains("/no/such/dir/d.html")) << message.toStdString();
     EXPECT_TRUE(Doc()->IsModified());
     EXPECT_EQ(Doc()->PathName(), path);
+}
+
+// A read-only file is never replaced unasked, not even by root through the folder's
+// permission: the user is told and offered another name.
+TEST_F(DocumentTest, SavingAReadOnlyFileTellsTheUserAndOffersAnotherName) {
+    const QString path = MakeFile("ro.html", "<p>ro</p>");
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
+    ASSERT_TRUE(Start({path}));
+    Type("+");
+    QString message;
+    const auto refused = AnswerMessageBox(QMessageBox::No, &message);
+    ASSERT_TRUE(Frame()->ExecuteCommand(ID_FILE_SAVE));
+    EXPECT_TRUE(*refused);
+    EXPECT_TRUE(message.contains("read-only")) << message.toStdString();
+    EXPECT_EQ(ReadAll(path), "<p>ro</p>");
+    EXPECT_TRUE(Doc()->IsModified());
+
+    const QString other = DataFile("other.html");
+    const auto offered = AnswerMessageBox(QMessageBox::Yes);
+    const auto named = AnswerFileDialog(other);
+    ASSERT_TRUE(Frame()->ExecuteCommand(ID_FILE_SAVE));
+    EXPECT_TRUE(*offered);
+    EXPECT_TRUE(named->shown);
+    EXPECT_EQ(ReadAll(path), "<p>ro</p>");
+    EXPECT_EQ(ReadAll(other), "+<p>ro</p>");
+    EXPECT_EQ(Doc()->PathName(), other);
+    EXPECT_FALSE(Doc()->IsModified());
+}
+
+// Whatever is not a regular file is refused with a message that names its kind, and is
+// never opened for reading (a FIFO with no writer would hang the program).
+TEST_F(DocumentTest, OpeningWhatIsNotAFileIsRefusedWithItsKind) {
+    const QString fifo = DataFile("pipe.html");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(Start());
+    QString message;
+    const auto told = AnswerMessageBox(QMessageBox::Ok, &message);
+    EXPECT_EQ(app->OpenDocumentFile(fifo), nullptr);
+    EXPECT_TRUE(*told);
+    EXPECT_TRUE(message.contains(fifo)) << message.toStdString();
+    EXPECT_TRUE(message.contains("FIFO")) << message.toStdString();
+    EXPECT_EQ(app->Documents().size(), 1u);
 }
 
 TEST_F(DocumentTest, FilesDroppedOnTheMainWindowOpen) {
