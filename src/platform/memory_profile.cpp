@@ -45,12 +45,16 @@ bool MemoryProfile::GetBinary(std::string_view section, std::string_view entry,
     return false;
 }
 
-bool MemoryProfile::WriteBinary(std::string_view section, std::string_view entry,
-                                const void* data, std::size_t size) {
+bool MemoryProfile::WriteBinary(std::string_view section, std::string_view entry, const void* data,
+                                std::size_t size) {
     std::vector<std::uint8_t> bytes(size);
     if (size) std::memcpy(bytes.data(), data, size);
     values[Key(section, entry)] = std::move(bytes);
     return true;
+}
+
+bool MemoryProfile::HasValue(std::string_view section, std::string_view entry) {
+    return values.count(Key(section, entry)) != 0;
 }
 
 bool MemoryProfile::SectionExists(std::string_view section) {

@@ -20,6 +20,7 @@ public:
                    std::vector<std::uint8_t>& out) override;
     bool WriteBinary(std::string_view section, std::string_view entry, const void* data,
                      std::size_t size) override;
+    bool HasValue(std::string_view section, std::string_view entry) override;
     bool SectionExists(std::string_view section) override;
     void Flush() override {}
 

@@ -4,6 +4,7 @@
 
 #include "app/placement_text.h"
 #include "app_test_support.h"
+#include "platform/profile.h"
 #include "res/command_ids.h"
 
 namespace {
@@ -60,6 +61,8 @@ protected:
         ini.setValue(key, value);
     }
     QVariant Read(const QString& key) {
+        // A running application holds its writes until they are flushed.
+        if (app) app->GetProfile()->Flush();
         QSettings ini(SettingsFile(), QSettings::IniFormat);
         return ini.value(key);
     }

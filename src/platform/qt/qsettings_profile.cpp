@@ -1,10 +1,18 @@
 #include "platform/qt/qsettings_profile.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QStandardPaths>
 #include <QStringList>
-#include <QVariant>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/code_page.h"
 
@@ -43,19 +51,161 @@ QString KeyOf(std::string_view section, std::string_view entry) {
     QString key = FromBytes(entry);
     return section.empty() ? key : GroupName(section) + QLatin1Char('/') + key;
 }
+
+std::string Words(const QString& text) { return text.toStdString(); }
+
+QString Shown(const QString& path) { return QDir::toNativeSeparators(path); }
+
+QString SystemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+QByteArray Local(const QString& path) { return QFile::encodeName(path); }
+
+const char* KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISFIFO(mode)) return "a pipe";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
+// What a settings name leads to: the path a write would replace, or why none may be.
+struct WriteTarget {
+    QString path;
+    std::string problem;
+};
+
+// Follows symbolic links by hand (not canonicalFilePath, which needs the end to exist),
+// so that a dangling link names the file to create and a loop is caught.
+WriteTarget ResolveWriteTarget(const QString& name) {
+    constexpr int kMaxLinks = 40;
+    const QString absolute = QFileInfo(name).absoluteFilePath();
+    QString path = absolute;
+    for (int links = 0;; ++links) {
+        struct stat st;
+        if (lstat(Local(path).constData(), &st) != 0) {
+            // Nothing there: a write makes the file, or WriteProblem tells why it cannot.
+            if (errno == ENOENT || errno == ENOTDIR) return {path, {}};
+            return {path, Words(QStringLiteral("%1 cannot be reached (%2)")
+                                    .arg(Shown(path), SystemError(errno)))};
+        }
+        if (S_ISREG(st.st_mode)) return {path, {}};
+        if (!S_ISLNK(st.st_mode)) {
+            const QString kind = QString::fromLatin1(KindOf(st.st_mode));
+            if (path == absolute)
+                return {path, Words(QStringLiteral("%1 is %2").arg(Shown(path), kind))};
+            return {path, Words(QStringLiteral("%1 leads to %2, which is %3")
+                                    .arg(Shown(absolute), Shown(path), kind))};
+        }
+        if (links == kMaxLinks)
+            return {path,
+                    Words(QStringLiteral("%1 is a loop of symbolic links").arg(Shown(absolute)))};
+        std::vector<char> buffer(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+        const ssize_t n = readlink(Local(path).constData(), buffer.data(), buffer.size());
+        if (n < 0 || static_cast<std::size_t>(n) >= buffer.size())
+            return {path, Words(QStringLiteral("the link %1 cannot be read").arg(Shown(path)))};
+        const QString target = QFile::decodeName(QByteArray(buffer.data(), n));
+        // A relative target counts from the link's folder; ".." is left to the system,
+        // which knows where it leads when that folder is itself a link.
+        path = target.startsWith(QLatin1Char('/'))
+                   ? target
+                   : QFileInfo(path).path() + QLatin1Char('/') + target;
+    }
+}
+
+std::string FolderProblem(const QString& folder, int error) {
+    const QString shown = Shown(folder);
+    switch (error) {
+        case EACCES:
+            return Words(QStringLiteral("the folder %1 is not writable").arg(shown));
+        case EPERM:
+            return Words(QStringLiteral("the folder %1 cannot be changed (it is marked immutable)")
+                             .arg(shown));
+        case EROFS:
+            return Words(QStringLiteral("the folder %1 is on a read-only file system").arg(shown));
+        default:
+            return Words(QStringLiteral("the folder %1 cannot be written (%2)")
+                             .arg(shown, SystemError(error)));
+    }
+}
+
+std::string FileProblem(const QString& file, int error) {
+    const QString shown = Shown(file);
+    switch (error) {
+        case EACCES:
+            return Words(QStringLiteral("%1 is read-only").arg(shown));
+        case EPERM:
+            return Words(
+                QStringLiteral("%1 cannot be changed (it is marked immutable)").arg(shown));
+        case EROFS:
+            return Words(QStringLiteral("%1 is on a read-only file system").arg(shown));
+        default:
+            return Words(
+                QStringLiteral("%1 cannot be written (%2)").arg(shown, SystemError(error)));
+    }
+}
+
+// Why a regular file (or nothing) at `target` cannot be written: the file is replaced by
+// a new one made in its folder, so the folder must take new files. A folder that does
+// not exist yet is made by the write, so the nearest one that exists decides.
+std::string WriteProblem(const QString& target) {
+    const QString folder = QFileInfo(target).path();
+    QString existing = folder;
+    struct stat st;
+    while (stat(Local(existing).constData(), &st) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR) return FolderProblem(existing, errno);
+        const QString parent = QFileInfo(existing).path();
+        if (parent == existing) return FolderProblem(existing, errno);
+        existing = parent;
+    }
+    if (!S_ISDIR(st.st_mode))
+        return Words(QStringLiteral("%1 is not a folder").arg(Shown(existing)));
+    if (access(Local(existing).constData(), W_OK | X_OK) != 0)
+        return FolderProblem(existing, errno);
+    if (existing == folder && access(Local(target).constData(), F_OK) == 0 &&
+        access(Local(target).constData(), W_OK) != 0)
+        return FileProblem(target, errno);
+    return {};
+}
+
+// Marks a write as under way for as long as it lasts, however it ends.
+class WritingScope {
+public:
+    explicit WritingScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~WritingScope() { flag_ = false; }
+    WritingScope(const WritingScope&) = delete;
+    WritingScope& operator=(const WritingScope&) = delete;
+
+private:
+    bool& flag_;
+};
 }  // namespace
 
-QSettingsProfile::QSettingsProfile() : settings_(UserSettingsPath(), QSettings::IniFormat) {}
+QSettingsProfile::QSettingsProfile() : QSettingsProfile(UserSettingsPath()) {}
 
-QSettingsProfile::QSettingsProfile(const QString& filePath)
-    : settings_(filePath, QSettings::IniFormat) {}
+QSettingsProfile::QSettingsProfile(const QString& filePath) : path_(filePath) {
+    const WriteTarget target = ResolveWriteTarget(path_);
+    if (target.problem.empty())
+        reader_ = std::make_unique<QSettings>(target.path, QSettings::IniFormat);
+}
 
-QSettingsProfile::~QSettingsProfile() { settings_.sync(); }
+QSettingsProfile::~QSettingsProfile() { Flush(); }
+
+QVariant QSettingsProfile::Value(const QString& key) const {
+    auto it = pending_.find(key);
+    if (it != pending_.end()) return it->second;
+    return reader_ ? reader_->value(key) : QVariant();
+}
+
+bool QSettingsProfile::Put(const QString& key, QVariant value) {
+    if (key.isEmpty()) return false;
+    pending_[key] = std::move(value);
+    return true;
+}
 
 int QSettingsProfile::GetInt(std::string_view section, std::string_view entry, int def) {
     QString key = KeyOf(section, entry);
     if (key.isEmpty()) return def;
-    QVariant value = settings_.value(key);
+    QVariant value = Value(key);
     bool ok = false;
     qlonglong number = 0;
     if (value.typeId() == QMetaType::QString)
@@ -68,17 +218,14 @@ int QSettingsProfile::GetInt(std::string_view section, std::string_view entry, i
 }
 
 bool QSettingsProfile::WriteInt(std::string_view section, std::string_view entry, int value) {
-    QString key = KeyOf(section, entry);
-    if (key.isEmpty()) return false;
-    settings_.setValue(key, value);
-    return settings_.isWritable();
+    return Put(KeyOf(section, entry), value);
 }
 
 std::string QSettingsProfile::GetString(std::string_view section, std::string_view entry,
                                         std::string_view def) {
     QString key = KeyOf(section, entry);
     if (key.isEmpty()) return std::string(def);
-    QVariant value = settings_.value(key);
+    QVariant value = Value(key);
     switch (value.typeId()) {
         case QMetaType::QString:
             return ToBytes(value.toString());
@@ -92,17 +239,14 @@ std::string QSettingsProfile::GetString(std::string_view section, std::string_vi
 
 bool QSettingsProfile::WriteString(std::string_view section, std::string_view entry,
                                    std::string_view value) {
-    QString key = KeyOf(section, entry);
-    if (key.isEmpty()) return false;
-    settings_.setValue(key, FromBytes(value));
-    return settings_.isWritable();
+    return Put(KeyOf(section, entry), FromBytes(value));
 }
 
 bool QSettingsProfile::GetBinary(std::string_view section, std::string_view entry,
                                  std::vector<std::uint8_t>& out) {
     QString key = KeyOf(section, entry);
     if (key.isEmpty()) return false;
-    QVariant value = settings_.value(key);
+    QVariant value = Value(key);
     if (value.typeId() != QMetaType::QByteArray) return false;
     QByteArray bytes = value.toByteArray();
     out.assign(bytes.begin(), bytes.end());
@@ -111,19 +255,89 @@ bool QSettingsProfile::GetBinary(std::string_view section, std::string_view entr
 
 bool QSettingsProfile::WriteBinary(std::string_view section, std::string_view entry,
                                    const void* data, std::size_t size) {
+    return Put(KeyOf(section, entry),
+               QByteArray(static_cast<const char*>(data), static_cast<qsizetype>(size)));
+}
+
+bool QSettingsProfile::HasValue(std::string_view section, std::string_view entry) {
     QString key = KeyOf(section, entry);
     if (key.isEmpty()) return false;
-    settings_.setValue(key,
-                       QByteArray(static_cast<const char*>(data), static_cast<qsizetype>(size)));
-    return settings_.isWritable();
+    return pending_.count(key) != 0 || (reader_ && reader_->contains(key));
 }
 
 bool QSettingsProfile::SectionExists(std::string_view section) {
-    if (section.empty()) return !settings_.allKeys().isEmpty();
-    settings_.beginGroup(GroupName(section));
-    bool exists = !settings_.childKeys().isEmpty() || !settings_.childGroups().isEmpty();
-    settings_.endGroup();
+    if (section.empty()) return !pending_.empty() || (reader_ && !reader_->allKeys().isEmpty());
+    const QString group = GroupName(section);
+    const QString prefix = group + QLatin1Char('/');
+    for (const auto& entry : pending_)
+        if (entry.first.startsWith(prefix)) return true;
+    if (!reader_) return false;
+    reader_->beginGroup(group);
+    bool exists = !reader_->childKeys().isEmpty() || !reader_->childGroups().isEmpty();
+    reader_->endGroup();
     return exists;
 }
 
-void QSettingsProfile::Flush() { settings_.sync(); }
+void QSettingsProfile::Flush() {
+    // Inside Update, the write at its end takes this one's place.
+    if (writing_) return;
+    Write(nullptr);
+}
+
+void QSettingsProfile::Update(const std::function<void(Profile&)>& update) {
+    if (writing_) {
+        update(*this);
+        return;
+    }
+    Write(&update);
+}
+
+void QSettingsProfile::Write(const std::function<void(Profile&)>* update) {
+    if (!update && pending_.empty()) {
+        flushError_.clear();
+        return;
+    }
+    WritingScope scope(writing_);
+    flushError_.clear();
+    // Whatever stops the write, the caller's changes still go into memory, to be tried
+    // again by a later flush.
+    auto refuse = [&](std::string problem) {
+        if (update) (*update)(*this);
+        flushError_ = std::move(problem);
+    };
+
+    const WriteTarget target = ResolveWriteTarget(path_);
+    if (!target.problem.empty()) return refuse(target.problem);
+    if (std::string problem = WriteProblem(target.path); !problem.empty()) return refuse(problem);
+    const QString folder = QFileInfo(target.path).path();
+    if (!QDir().mkpath(folder))
+        return refuse(Words(QStringLiteral("the folder %1 cannot be made").arg(Shown(folder))));
+
+    // Not QSettings' own lock name (the file's name plus ".lock"): it takes that one
+    // while it syncs, and a second lock on it from this process would wait for itself.
+    const QString lockName = target.path + QLatin1String(kLockSuffix);
+    QLockFile lock(lockName);
+    if (!lock.tryLock(kLockWaitMs)) {
+        return refuse(
+            Words(lock.error() == QLockFile::LockFailedError
+                      ? QStringLiteral("another program kept the lock %1").arg(Shown(lockName))
+                      : QStringLiteral("the lock %1 cannot be made").arg(Shown(lockName))));
+    }
+
+    // Opened anew, so that `update` merges with what the file holds now.
+    reader_ = std::make_unique<QSettings>(target.path, QSettings::IniFormat);
+    if (update) (*update)(*this);
+    if (pending_.empty()) return;
+
+    QSettings out(target.path, QSettings::IniFormat);
+    for (const auto& [key, value] : pending_) out.setValue(key, value);
+    out.sync();
+    if (out.status() != QSettings::NoError) {
+        std::string problem = WriteProblem(target.path);
+        flushError_ = problem.empty()
+                          ? Words(QStringLiteral("%1 could not be written").arg(Shown(target.path)))
+                          : problem;
+        return;
+    }
+    pending_.clear();
+}
