@@ -57,11 +57,12 @@ void CRegistryKey::Close() {
     lazyWrite_ = true;
 }
 
-bool CRegistryKey::ReadBinary(std::string_view name, void* buffer) {
+bool CRegistryKey::ReadBinary(std::string_view name, void* buffer, std::size_t* length) {
     std::optional<std::string> section = SectionFor(keyPath_);
     if (!section) return false;
     std::vector<std::uint8_t> value;
     if (!store_->GetBinary(*section, name, value)) return false;
+    if (length) *length = value.size();
     if (value.size() > kBinarySize) return false;
     if (!value.empty()) std::memcpy(buffer, value.data(), value.size());
     return true;

@@ -50,7 +50,9 @@ public:
 
     // Reads a binary value of at most kBinarySize bytes into `buffer`: a shorter value
     // fills only the start; a longer one is not read and leaves `buffer` untouched.
-    bool ReadBinary(std::string_view name, void* buffer);
+    // `length`, when given, receives the stored value's length whenever one is found,
+    // also when it is too long to read, so the caller can refuse a record of wrong size.
+    bool ReadBinary(std::string_view name, void* buffer, std::size_t* length = nullptr);
     // Writes exactly kBinarySize bytes from `buffer`.
     bool WriteBinary(std::string_view name, const void* buffer);
     // Refuses texts over 254 characters.

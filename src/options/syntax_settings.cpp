@@ -1,5 +1,7 @@
 #include "options/syntax_settings.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -25,6 +27,34 @@ void SyntaxSettings::ResetFont(LOGFONTA& font) {
     font = LOGFONTA{};
     font.lfWeight = FW_NORMAL;
     std::strcpy(font.lfFaceName, "Courier New");
+}
+
+int SyntaxSettings::ClampFontHeight(int height, int dpi) {
+    if (height == 0) return 0;
+    if (dpi <= 0) dpi = kDefaultDpi;
+    // Points to pixels, rounding inward so the pixel range stays within the point range.
+    const long long minPixels = (static_cast<long long>(kMinFontPoints) * dpi + 71) / 72;
+    const long long maxPixels =
+        std::max(minPixels, static_cast<long long>(kMaxFontPoints) * dpi / 72);
+    // Widened first: the magnitude of INT_MIN does not fit an int.
+    const long long magnitude =
+        std::clamp(std::llabs(static_cast<long long>(height)), minPixels, maxPixels);
+    return static_cast<int>(height < 0 ? -magnitude : magnitude);
+}
+
+bool SyntaxSettings::SanitizeFont(LOGFONTA& font, int dpi) {
+    const std::size_t faceLength = strnlen(font.lfFaceName, sizeof font.lfFaceName);
+    if (faceLength == sizeof font.lfFaceName) return false;
+    bool blank = true;
+    for (std::size_t i = 0; i < faceLength; ++i) {
+        const auto c = static_cast<unsigned char>(font.lfFaceName[i]);
+        if (c < 0x20 || c == 0x7F) return false;
+        if (c != ' ') blank = false;
+    }
+    if (blank) return false;
+    if (font.lfWeight < 0 || font.lfWeight > 1000) return false;
+    font.lfHeight = ClampFontHeight(font.lfHeight, dpi);
+    return true;
 }
 
 void SyntaxSettings::SetDefaults() {

@@ -48,6 +48,21 @@ public:
     static void ResetColors(std::map<int, COLORREF>& text, std::map<int, COLORREF>& back,
                             std::set<int>& bold, std::set<int>& italic);
     static void ResetFont(LOGFONTA& font);
+
+    // Text sizes the editor accepts from the settings: smaller is unreadable, larger
+    // shows a few characters per window.
+    static constexpr int kMinFontPoints = 6;
+    static constexpr int kMaxFontPoints = 72;
+    // The resolution a stored pixel height is judged at when the caller knows no better.
+    static constexpr int kDefaultDpi = 96;
+    // A LOGFONTA height (pixels; negative: character height, positive: cell height, 0:
+    // the desktop's size) brought into kMinFontPoints..kMaxFontPoints at `dpi` dots per
+    // inch, keeping its sign; 0 stays 0. A `dpi` of 0 or less means kDefaultDpi.
+    static int ClampFontHeight(int height, int dpi = kDefaultDpi);
+    // True when `font` can be used: a face name that is NUL-terminated within its field,
+    // not blank and free of control characters, and a weight of 0..1000. Clamps the
+    // height as ClampFontHeight does; an unusable record is left as it was.
+    static bool SanitizeFont(LOGFONTA& font, int dpi = kDefaultDpi);
     void SetDefaults();
 
     // The profile of Load, Save and the start-up steps; not owned. Without one, Load finds
@@ -65,6 +80,12 @@ public:
 
     // Adds what the profile holds; values already in memory are kept. Missing values
     // read as black on white, plain; a missing font leaves `editorFont` as it is.
+    // What is stored but unusable falls back to the first-run value instead of being
+    // taken as it stands: a colour outside 0..0xFFFFFF (or not a number) gives that
+    // slot's first-run colour; a font record that SanitizeFont refuses gives the first-
+    // run font, and a usable one has its height clamped at kDefaultDpi; a tag list that
+    // is missing, not text, or made only of empty fields gives the default list, while
+    // an empty text is the user's own empty list.
     void Load();
     void Save();
 
@@ -82,6 +103,9 @@ public:
     void RefreshAllViews();
 
 private:
+    void LoadTags();
+    void LoadFont();
+
     Profile* profile_ = nullptr;
     std::function<void()> refreshAllViews_;
 };

@@ -1,4 +1,5 @@
 // Reading and writing the settings: the profile layout and the start-up steps.
+#include <optional>
 #include <string>
 
 #include "options/syntax_settings.h"
@@ -19,6 +20,29 @@ constexpr COLORREF kReadBackColor = 0xFFFFFF;
 
 std::string SlotSection(int index) {
     return std::string(SyntaxSettings::kSection) + "\\" + std::to_string(index);
+}
+
+// A stored text, or nothing when the value is missing or is no text.
+std::optional<std::string> ReadText(Profile& profile, std::string_view section,
+                                    std::string_view entry) {
+    if (!profile.HasValue(section, entry)) return std::nullopt;
+    std::string text = profile.GetString(section, entry, "");
+    if (!text.empty()) return text;
+    // An empty answer is either the stored text or the default given for a value that is
+    // no text; a second default tells which.
+    if (!profile.GetString(section, entry, "?").empty()) return std::nullopt;
+    return text;
+}
+
+// A stored colour: `missing` when there is none, `firstRun` when what is stored is no
+// 24-bit colour (the bits above would otherwise leak into the drawing code).
+COLORREF ReadColor(Profile* profile, std::string_view section, std::string_view entry,
+                   COLORREF missing, COLORREF firstRun) {
+    if (!profile || !profile->HasValue(section, entry)) return missing;
+    // Stored as signed integers; the bits are the colour. -1 is no colour either, so it
+    // serves as the default for a value that is not a number.
+    const int value = profile->GetInt(section, entry, -1);
+    return value >= 0 && value <= 0xFFFFFF ? static_cast<COLORREF>(value) : firstRun;
 }
 }  // namespace
 
@@ -48,25 +72,44 @@ void SyntaxSettings::InitializeFromStore(Profile& profile, std::string_view comp
 }
 
 void SyntaxSettings::Load() {
-    auto getInt = [this](const std::string& section, std::string_view entry, int def) {
-        return profile_ ? profile_->GetInt(section, entry, def) : def;
-    };
-
-    if (profile_) SplitTagList(profile_->GetString(kSection, kTags, ""), tagNames);
-
+    LoadTags();
     for (int index = 0; index < kColorIndexCount; ++index) {
         const std::string section = SlotSection(index);
         displayNames.emplace(index, ColorIndexDisplayName(index));
-        // Stored as signed integers; the bits are the colour.
-        textColors.emplace(index, static_cast<COLORREF>(
-                                      getInt(section, kColor, static_cast<int>(kReadTextColor))));
-        backColors.emplace(index, static_cast<COLORREF>(
-                                      getInt(section, kBkColor, static_cast<int>(kReadBackColor))));
-        if (getInt(section, kBold, 0) != 0) boldIndices.insert(index);
-        if (getInt(section, kItalic, 0) != 0) italicIndices.insert(index);
+        textColors.emplace(
+            index, ReadColor(profile_, section, kColor, kReadTextColor, FirstRunTextColor(index)));
+        backColors.emplace(index, ReadColor(profile_, section, kBkColor, kReadBackColor,
+                                            FirstRunBackColor(index)));
+        if (profile_ && profile_->GetInt(section, kBold, 0) != 0) boldIndices.insert(index);
+        if (profile_ && profile_->GetInt(section, kItalic, 0) != 0) italicIndices.insert(index);
     }
+    LoadFont();
+}
 
-    registry.ReadBinary(kFont, &editorFont);
+void SyntaxSettings::LoadTags() {
+    const std::optional<std::string> list =
+        profile_ ? ReadText(*profile_, kSection, kTags) : std::nullopt;
+    // Taken apart on the side, so that a list of nothing but empty fields adds nothing
+    // before the default list replaces it.
+    std::set<std::string> stored;
+    if (list && (list->empty() || SplitTagList(*list, stored) != 0))
+        tagNames.insert(stored.begin(), stored.end());
+    else
+        SplitTagList(kDefaultTagList, tagNames);
+}
+
+void SyntaxSettings::LoadFont() {
+    LOGFONTA stored{};
+    std::size_t length = 0;
+    const bool read = registry.ReadBinary(kFont, &stored, &length);
+    // A value of the wrong type reads as nothing through the key; the profile still
+    // knows it is there.
+    const bool present = read || length != 0 || (profile_ && profile_->HasValue(kSection, kFont));
+    if (!present) return;
+    if (read && length == sizeof stored && SanitizeFont(stored))
+        editorFont = stored;
+    else
+        ResetFont(editorFont);
 }
 
 void SyntaxSettings::Save() {

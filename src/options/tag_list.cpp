@@ -33,19 +33,23 @@ std::string UpperTagName(std::string_view name) {
     return upper;
 }
 
-void SplitTagList(std::string_view list, std::set<std::string>& tags) {
+std::size_t SplitTagList(std::string_view list, std::set<std::string>& tags) {
+    std::size_t names = 0;
     std::size_t start = 0;
-    while (start < list.size()) {
+    while (start <= list.size()) {
         std::size_t comma = list.find(',', start);
         std::size_t end = comma == std::string_view::npos ? list.size() : comma;
         std::string_view field = list.substr(start, end - start);
-        if (field.empty()) break;
         while (!field.empty() && IsTagSpace(field.front())) field.remove_prefix(1);
         while (!field.empty() && IsTagSpace(field.back())) field.remove_suffix(1);
-        tags.insert(UpperTagName(field));
+        if (!field.empty()) {
+            tags.insert(UpperTagName(field));
+            ++names;
+        }
         if (comma == std::string_view::npos) break;
         start = comma + 1;
     }
+    return names;
 }
 
 std::string JoinTagList(const std::set<std::string>& tags) {

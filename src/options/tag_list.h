@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <set>
 #include <string>
 #include <string_view>
@@ -15,10 +16,11 @@ inline constexpr std::string_view kDefaultTagList =
 std::string UpperTagName(std::string_view name);
 
 // Adds the fields of a comma-separated list to `tags`, trimmed of white space and upper-
-// cased, without emptying the set first. The first empty field ends the list, so "A,,B"
-// gives only A and a trailing comma ends it cleanly; a field of white space only is
-// added as an empty name.
-void SplitTagList(std::string_view list, std::set<std::string>& tags);
+// cased, without emptying the set first. A field that is empty once trimmed names no tag
+// and is skipped, wherever it stands: ",A,,B," gives A and B (the stored form ends in a
+// comma, and a hand-edited list may have stray ones). Returns how many names the list
+// held, so a caller can tell a list of empty fields (",,,") from one of real names.
+std::size_t SplitTagList(std::string_view list, std::set<std::string>& tags);
 
 // The stored form of a tag set: every name in set order, each followed by a comma.
 std::string JoinTagList(const std::set<std::string>& tags);

@@ -107,14 +107,20 @@ TEST_F(RegistryKeyTest, ReadBinaryTakesAtMostSixtyBytes) {
 
     EXPECT_FALSE(key.ReadBinary("Font", buffer.data()));  // missing
 
+    std::size_t length = 99;
+    EXPECT_FALSE(key.ReadBinary("Font", buffer.data(), &length));
+    EXPECT_EQ(length, 99u);  // nothing found, nothing told
+
     std::vector<std::uint8_t> tooLong(61, 0x11);
     profile.WriteBinary("Syntax Coloring", "Font", tooLong.data(), tooLong.size());
-    EXPECT_FALSE(key.ReadBinary("Font", buffer.data()));
+    EXPECT_FALSE(key.ReadBinary("Font", buffer.data(), &length));
+    EXPECT_EQ(length, 61u);  // found, though not read
     for (std::uint8_t b : buffer) ASSERT_EQ(b, 0xAA);
 
     std::vector<std::uint8_t> shorter(40, 0x22);
     profile.WriteBinary("Syntax Coloring", "Font", shorter.data(), shorter.size());
-    EXPECT_TRUE(key.ReadBinary("Font", buffer.data()));
+    EXPECT_TRUE(key.ReadBinary("Font", buffer.data(), &length));
+    EXPECT_EQ(length, 40u);
     for (std::size_t i = 0; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], i < 40 ? 0x22 : 0xAA) << i;
 
     std::array<std::uint8_t, 60> written;

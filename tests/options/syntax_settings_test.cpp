@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "options/tag_list.h"
 #include "platform/memory_profile.h"
@@ -126,7 +129,9 @@ TEST_F(SyntaxSettingsTest, LoadFallsBackToBlackOnWhitePlain) {
     settings.textColors[2] = 0x111111;   // loading adds, never replaces
     settings.Load();
 
-    EXPECT_TRUE(settings.tagNames.empty());
+    std::set<std::string> defaultTags;
+    SyntaxSettings::ResetTags(defaultTags);
+    EXPECT_EQ(settings.tagNames, defaultTags);  // no list stored: the default one
     for (int i = 0; i < kColorIndexCount; ++i) {
         SCOPED_TRACE(i);
         COLORREF text = i == 4 ? 0x123456 : i == 2 ? 0x111111 : 0;
@@ -143,6 +148,160 @@ TEST_F(SyntaxSettingsTest, LoadFallsBackToBlackOnWhitePlain) {
     EXPECT_EQ(settings.displayNames.at(11), "Error background");
     EXPECT_EQ(settings.displayNames.at(15), "Breakpoint Background");
     EXPECT_EQ(settings.displayNames.at(17), "Tag parameter");
+}
+
+// A stored value; none means the value is missing.
+using Stored = std::optional<MemoryProfile::Value>;
+using Bytes = std::vector<std::uint8_t>;
+
+TEST_F(SyntaxSettingsTest, ColoursThatAreNoTwentyFourBitValueGiveTheSlotsFirstRunColour) {
+    struct Case {
+        const char* name;
+        Stored stored;
+        std::optional<COLORREF> read;  // none: the slot's first-run colour
+    };
+    const Case cases[] = {
+        {"negative", -1, {}},
+        {"most negative", INT_MIN, {}},
+        {"one above 24 bits", 0x1000000, {}},
+        {"top byte set", 0x7F00FF00, {}},
+        {"text", std::string("red"), {}},
+        {"empty text", std::string(), {}},
+        {"binary", Bytes{1, 2, 3}, {}},
+        {"white", 0xFFFFFF, 0xFFFFFFu},
+        {"black", 0, 0u},
+    };
+    // A desktop-coloured slot and a fixed-coloured one.
+    for (int slot : {CI_NORMALTEXT, CI_TAG}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "slot " << slot << ", " << c.name);
+            MemoryProfile stored;
+            const std::string section = "Syntax Coloring\\" + std::to_string(slot);
+            stored.values[{section, "Color"}] = *c.stored;
+            stored.values[{section, "BkColor"}] = *c.stored;
+            SyntaxSettings settings;
+            settings.SetProfile(&stored);
+            settings.Load();
+            EXPECT_EQ(settings.textColors.at(slot), c.read.value_or(kFirstRun[slot].text));
+            EXPECT_EQ(settings.backColors.at(slot), c.read.value_or(kFirstRun[slot].back));
+        }
+    }
+}
+
+Bytes FontRecord(void (*damage)(LOGFONTA&)) {
+    LOGFONTA font{};
+    font.lfHeight = -16;
+    font.lfWeight = FW_BOLD;
+    font.lfItalic = 1;
+    std::strcpy(font.lfFaceName, "Liberation Mono");
+    if (damage) damage(font);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&font);
+    return Bytes(bytes, bytes + sizeof font);
+}
+
+Bytes Resized(std::size_t size) {
+    Bytes bytes = FontRecord(nullptr);
+    bytes.resize(size);
+    return bytes;
+}
+
+TEST_F(SyntaxSettingsTest, UnusableFontRecordsGiveTheFirstRunFontAndHeightsAreClamped) {
+    struct Case {
+        const char* name;
+        Stored stored;
+        std::optional<int> height;  // the record taken with this height; none: first-run font
+        int weight = FW_BOLD;
+    };
+    const Case cases[] = {
+        {"usable", FontRecord(nullptr), -16},
+        {"height -100000", FontRecord([](LOGFONTA& f) { f.lfHeight = -100000; }), -96},
+        {"height 2e9", FontRecord([](LOGFONTA& f) { f.lfHeight = 2000000000; }), 96},
+        {"most negative height", FontRecord([](LOGFONTA& f) { f.lfHeight = INT_MIN; }), -96},
+        {"height -1", FontRecord([](LOGFONTA& f) { f.lfHeight = -1; }), -8},
+        {"cell height 3", FontRecord([](LOGFONTA& f) { f.lfHeight = 3; }), 8},
+        {"desktop's size", FontRecord([](LOGFONTA& f) { f.lfHeight = 0; }), 0},
+        {"weight 0", FontRecord([](LOGFONTA& f) { f.lfWeight = 0; }), -16, 0},
+        {"weight 1001", FontRecord([](LOGFONTA& f) { f.lfWeight = 1001; }), {}},
+        {"negative weight", FontRecord([](LOGFONTA& f) { f.lfWeight = -400; }), {}},
+        {"no face name", FontRecord([](LOGFONTA& f) { f.lfFaceName[0] = 0; }), {}},
+        {"blank face name", FontRecord([](LOGFONTA& f) { std::strcpy(f.lfFaceName, "   "); }), {}},
+        {"face name without its NUL",
+         FontRecord([](LOGFONTA& f) { std::memset(f.lfFaceName, 'A', sizeof f.lfFaceName); }),
+         {}},
+        {"control character in the face name",
+         FontRecord([](LOGFONTA& f) { f.lfFaceName[3] = 1; }),
+         {}},
+        {"59 bytes", Resized(59), {}},
+        {"61 bytes", Resized(61), {}},
+        {"no bytes", Bytes{}, {}},
+        {"text", std::string("Courier New"), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryProfile stored;
+        stored.values[{"Syntax Coloring", "Font"}] = *c.stored;
+        SyntaxSettings settings;
+        settings.SetProfile(&stored);
+        settings.OpenRegistryKey("Marrowick");
+        settings.Load();
+        if (!c.height) {
+            ExpectDefaultFont(settings.editorFont);
+            continue;
+        }
+        EXPECT_EQ(settings.editorFont.lfHeight, *c.height);
+        EXPECT_EQ(settings.editorFont.lfWeight, c.weight);
+        EXPECT_EQ(settings.editorFont.lfItalic, 1);
+        EXPECT_STREQ(settings.editorFont.lfFaceName, "Liberation Mono");
+    }
+}
+
+TEST_F(SyntaxSettingsTest, FontHeightsAreClampedAtTheGivenResolution) {
+    struct Case {
+        int height;
+        int dpi;
+        int clamped;
+    };
+    const Case cases[] = {
+        {-1, 144, -12}, {-1000, 144, -144}, {50, 72, 50}, {5, 72, 6},        {100, 72, 72},
+        {-13, 0, -13},  {-5, -1, -8},       {0, 144, 0},  {INT_MAX, 96, 96},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SyntaxSettings::ClampFontHeight(c.height, c.dpi), c.clamped)
+            << c.height << " at " << c.dpi << " dpi";
+}
+
+TEST_F(SyntaxSettingsTest, MissingOrUnreadableTagListsGiveTheDefaultListAndAnEmptyOneStays) {
+    std::set<std::string> defaults;
+    SyntaxSettings::ResetTags(defaults);
+    struct Case {
+        const char* name;
+        Stored stored;
+        std::optional<std::set<std::string>> tags;  // none: the default list
+    };
+    const Case cases[] = {
+        {"missing", {}, {}},
+        {"a number", 5, {}},
+        {"binary", Bytes{'A', ','}, {}},
+        {"only empty fields", std::string(",,,"), {}},
+        {"only blank fields", std::string(" ,\t, "), {}},
+        {"the user's empty list", std::string(), std::set<std::string>{}},
+        {"a leading empty field", std::string(",a,b"), std::set<std::string>{"A", "B"}},
+        {"stored form", std::string("P,TD,"), std::set<std::string>{"P", "TD"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryProfile stored;
+        if (c.stored) stored.values[{"Syntax Coloring", "Tags"}] = *c.stored;
+        SyntaxSettings settings;
+        settings.SetProfile(&stored);
+        settings.OpenRegistryKey("Marrowick");
+        settings.Load();
+        EXPECT_EQ(settings.tagNames, c.tags.value_or(defaults));
+        // What was read is what goes back, so a fallback mends the file.
+        settings.Save();
+        EXPECT_EQ(stored.GetString("Syntax Coloring", "Tags", "?"),
+                  JoinTagList(c.tags.value_or(defaults)));
+    }
 }
 
 TEST_F(SyntaxSettingsTest, SaveAndLoadRoundTrip) {

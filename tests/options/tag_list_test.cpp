@@ -23,20 +23,22 @@ TEST_P(TagListSplitTest, YieldsTrimmedUpperCaseNames) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TagListSplitTest,
-    testing::Values(SplitCase{"a, b ,,c", {"A", "B"}},      // empty field ends the list
-                    SplitCase{"font,FONT,Font", {"FONT"}},  // one entry across cases
-                    SplitCase{"A,B,", {"A", "B"}},          // stored form
-                    SplitCase{"", {}},                      //
-                    SplitCase{",A", {}},                    //
-                    SplitCase{"A, \t ,B", {"A", "", "B"}},  // white space only: empty name
-                    SplitCase{"\r\n\v\fTD\t ", {"TD"}},     // every kind of white space
-                    SplitCase{"x", {"X"}},                  // no comma at all
+    testing::Values(SplitCase{"a, b ,,c", {"A", "B", "C"}},  // empty fields are skipped
+                    SplitCase{"font,FONT,Font", {"FONT"}},   // one entry across cases
+                    SplitCase{"A,B,", {"A", "B"}},           // stored form
+                    SplitCase{"", {}},                       //
+                    SplitCase{",A", {"A"}},                  // a leading comma too
+                    SplitCase{",,,", {}},                    //
+                    SplitCase{"A, \t ,B", {"A", "B"}},       // white space only: no name
+                    SplitCase{"\r\n\v\fTD\t ", {"TD"}},      // every kind of white space
+                    SplitCase{"x", {"X"}},                   // no comma at all
                     SplitCase{"\xE9t\xE9,\xFF", {"\xC9T\xC9", "\x9F"}}));  // windows-1252 letters
 
-TEST(TagListTest, SplitAddsWithoutEmptyingTheSet) {
+TEST(TagListTest, SplitAddsWithoutEmptyingTheSetAndCountsTheNamesFound) {
     Tags tags{"OLD"};
-    SplitTagList("new", tags);
+    EXPECT_EQ(SplitTagList("new,,old, ", tags), 2u);  // names, not fields, and not new ones
     EXPECT_EQ(tags, (Tags{"NEW", "OLD"}));
+    EXPECT_EQ(SplitTagList(", \t,", tags), 0u);
 }
 
 TEST(TagListTest, DefaultListGivesTheFortyEightNames) {

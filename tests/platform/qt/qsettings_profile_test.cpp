@@ -109,7 +109,9 @@ TEST_F(QSettingsProfileTest, LaterStartRecreatesNothing) {
     }
 
     EXPECT_EQ(KeysInFile(), QSet<QString>{QStringLiteral("Syntax Coloring/Initialized")});
-    EXPECT_TRUE(settings.tagNames.empty());
+    std::set<std::string> defaultTags;
+    SyntaxSettings::ResetTags(defaultTags);
+    EXPECT_EQ(settings.tagNames, defaultTags);  // none stored: the default list
     ASSERT_EQ(settings.textColors.size(), 18u);
     for (int i = 0; i < kColorIndexCount; ++i) {
         EXPECT_EQ(settings.textColors[i], 0u) << i;
