@@ -15,15 +15,21 @@ void RecentFileList::Add(const std::string& path) {
     std::erase(entries, path);
     entries.insert(entries.begin(), path);
     if (static_cast<int>(entries.size()) > maxSize) entries.resize(maxSize);
+    added.insert(path);
+    removed.erase(path);
 }
 
 void RecentFileList::Remove(int index) {
-    if (index >= 0 && index < static_cast<int>(entries.size()))
-        entries.erase(entries.begin() + index);
+    if (index < 0 || index >= static_cast<int>(entries.size())) return;
+    added.erase(entries[index]);
+    removed.insert(entries[index]);
+    entries.erase(entries.begin() + index);
 }
 
 void RecentFileList::ReadList(Profile& profile) {
     entries.clear();
+    added.clear();
+    removed.clear();
     for (int i = 0; i < maxSize; ++i) {
         std::string path = profile.GetString(kSection, EntryName(i), "");
         if (!path.empty() && std::find(entries.begin(), entries.end(), path) == entries.end())
@@ -32,8 +38,22 @@ void RecentFileList::ReadList(Profile& profile) {
 }
 
 void RecentFileList::WriteList(Profile& profile) const {
+    std::vector<std::string> merged;
+    auto take = [&](const std::string& path) {
+        if (!path.empty() && static_cast<int>(merged.size()) < maxSize &&
+            std::find(merged.begin(), merged.end(), path) == merged.end())
+            merged.push_back(path);
+    };
+    for (const std::string& path : entries)
+        if (added.count(path)) take(path);
     for (int i = 0; i < maxSize; ++i) {
-        const std::string value = i < static_cast<int>(entries.size()) ? entries[i] : "";
+        std::string path = profile.GetString(kSection, EntryName(i), "");
+        if (!removed.count(path)) take(path);
+    }
+    for (const std::string& path : entries) take(path);
+
+    for (int i = 0; i < maxSize; ++i) {
+        const std::string value = i < static_cast<int>(merged.size()) ? merged[i] : "";
         // Untouched when already empty, so that a fresh profile gets no empty values.
         if (value.empty() && profile.GetString(kSection, EntryName(i), "").empty()) continue;
         profile.WriteString(kSection, EntryName(i), value);

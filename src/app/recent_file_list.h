@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,8 +23,13 @@ public:
     const std::vector<std::string>& Entries() const { return entries; }
     int MaxSize() const { return maxSize; }
 
+    // Takes the profile's list; what was added or removed before is forgotten.
     void ReadList(Profile& profile);
-    // Writes the entries and empties the values of entries no longer in the list.
+    // Writes the list merged with the one the profile holds now, which another instance
+    // may have written since ReadList: the files added here since then, newest first;
+    // then the profile's entries, less those removed here; then the rest of this list;
+    // no file twice and at most MaxSize in all. Empties the values beyond. Run it inside
+    // Profile::Update so that no other writer comes between the read and the write.
     void WriteList(Profile& profile) const;
 
     // The menu text of entry `index`: its number with a mnemonic ("&1" .. "&9", then
@@ -33,4 +39,7 @@ public:
 private:
     int maxSize;
     std::vector<std::string> entries;
+    // Since ReadList: the files this instance opened, and those it dropped.
+    std::set<std::string> added;
+    std::set<std::string> removed;
 };

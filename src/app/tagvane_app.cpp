@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QIcon>
+#include <QMessageBox>
 
 #include "app/desktop_integration.h"
 #include "app/exit_signals.h"
@@ -87,10 +88,27 @@ bool CTagvaneApp::InitInstance(const QStringList& args) {
 }
 
 int CTagvaneApp::ExitInstance() {
-    settings.Save();
-    if (profile) {
-        recentFiles.WriteList(*profile);
-        profile->Flush();
+    if (!profile) {
+        settings.Save();
+        return 0;
+    }
+    // One locked step, so that another instance writing at the same time loses nothing
+    // and its recent files merge with ours.
+    profile->Update([this](Profile& current) {
+        settings.Save();
+        recentFiles.WriteList(current);
+    });
+    const std::string error = profile->FlushError();
+    if (!error.empty()) {
+        const auto* file = dynamic_cast<const QSettingsProfile*>(profile.get());
+        const QString text = QStringLiteral("Cannot save the settings to %1:\n%2.")
+                                 .arg(file ? QDir::toNativeSeparators(file->FileName()) : QString(),
+                                      QString::fromStdString(error));
+        // Said once: in a box when there is a desktop to show it on.
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+            QMessageBox::warning(nullptr, QStringLiteral("Tagvane"), text);
+        else
+            qWarning("%s", qUtf8Printable(text));
     }
     return 0;
 }

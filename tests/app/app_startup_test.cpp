@@ -14,6 +14,22 @@ namespace {
 using apptest::AppTest;
 using AppStartupTest = AppTest;
 
+struct BoxesSeen {
+    int count = 0;
+    QString first;
+};
+
+// Answers every message box from now on with OK, counting them and keeping the first text.
+void AnswerEveryBox(const std::shared_ptr<BoxesSeen>& seen) {
+    apptest::WhenModal([seen](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        if (seen->count++ == 0) seen->first = box->text();
+        box->button(QMessageBox::Ok)->click();
+        AnswerEveryBox(seen);
+    });
+}
+
 TEST_F(AppStartupTest, WithoutArgumentsOpensTagvn1OnTheSourceFaceAndWritesFirstRunSettings) {
     ASSERT_TRUE(Start());
     EXPECT_EQ(Titles(), QStringList{"Tagvn1"});
@@ -68,6 +84,19 @@ TEST_F(AppStartupTest, MissingFileShowsAMessageNamingItAndEndsTheStart) {
     // The main window was made and went again: it left its placement behind.
     QSettings ini(SettingsFile(), QSettings::IniFormat);
     EXPECT_FALSE(ini.value("Main Frame/Rectangle").toString().isEmpty());
+}
+
+TEST_F(AppStartupTest, SettingsThatCannotBeWrittenAtExitAreReportedOnceWithTheReason) {
+    ASSERT_TRUE(Start());
+    // A folder where the settings file was: the exit must not replace it, and says so.
+    ASSERT_TRUE(QFile::remove(SettingsFile()));
+    ASSERT_TRUE(QDir().mkdir(SettingsFile()));
+    const auto seen = std::make_shared<BoxesSeen>();
+    AnswerEveryBox(seen);
+    Exit();
+    EXPECT_EQ(seen->count, 1);
+    EXPECT_TRUE(seen->first.contains(SettingsFile() + " is a folder")) << seen->first.toStdString();
+    EXPECT_TRUE(QFileInfo(SettingsFile()).isDir());
 }
 
 TEST_F(AppStartupTest, MenusFollowWhetherADocumentIsOpenAndDisabledItemsStayDisabled) {
