@@ -20,6 +20,8 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -49,6 +51,11 @@ constexpr int kMarginCursorHotY = 0;
 
 QRect ToQRect(const CRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
 CPoint ToCPoint(const QPoint& p) { return CPoint(p.x(), p.y()); }
+
+// A coordinate moved by a scroll; far jumps saturate rather than wrap.
+int MovedBy(int value, int delta) {
+    return int(std::clamp<std::int64_t>(std::int64_t(value) + delta, INT_MIN / 2, INT_MAX / 2));
+}
 
 QString ToQString(std::string_view bytes) {
     std::u16string text = BytesToUtf16(bytes);
@@ -155,8 +162,18 @@ void TextViewWidget::InvalidateRect(const CRect* rect, bool /*erase: every pixel
 }
 
 void TextViewWidget::ScrollWindow(int dx, int dy, const CRect* clip) {
-    const QRect area = clip ? ToQRect(*clip) & viewport()->rect() : viewport()->rect();
-    if (area.isEmpty() || (dx == 0 && dy == 0)) return;
+    if (dx == 0 && dy == 0) return;
+    const QRect client = viewport()->rect();
+    const QRect area = clip ? ToQRect(*clip) & client : client;
+    // The caret belongs to the text under it, so it moves with the scrolled pixels; the
+    // view relies on that when it places the caret before it scrolls. A caret out of
+    // sight is on text out of sight, which moves too, so it comes back with its text.
+    const QRect caretBefore = CaretRect();
+    const QRect caretCell(caretPos, caretSize.expandedTo(QSize(1, 1)));
+    if (caretCell.intersects(area) || !caretCell.intersects(client)) {
+        caretPos = QPoint(MovedBy(caretPos.x(), dx), MovedBy(caretPos.y(), dy));
+    }
+    if (area.isEmpty()) return;
     // Areas still waiting for their paint move with the pixels; repaint them where
     // they land, and paint the strip the move uncovers.
     QRegion pending = dirty & area;
@@ -173,19 +190,17 @@ void TextViewWidget::ScrollWindow(int dx, int dy, const CRect* clip) {
         if (dy > 0) uncovered += QRect(kept.left(), kept.top(), kept.width(), sy);
         if (dy < 0) uncovered += QRect(kept.left(), kept.bottom() + 1 - sy, kept.width(), sy);
     }
-    const QRegion repaint = moved + uncovered;
+    QRegion repaint = moved + uncovered;
+    // Where the caret was drawn, where its pixels were carried and where it is now are
+    // painted again, with the rest, at the next UpdateWindow.
+    if (caretShown && !caretSize.isEmpty())
+        repaint += (QRegion(caretBefore) + caretBefore.translated(dx, dy) + CaretRect()) & client;
     dirty += repaint;
-    // The caret's pixels move too; the caret itself is painted where it now is.
-    QRect caret = CaretRect();
     if (clip)
         viewport()->scroll(dx, dy, area);
     else
         viewport()->scroll(dx, dy);
     viewport()->update(repaint);
-    if (caretShown && !caret.isEmpty()) {
-        viewport()->update(caret.translated(dx, dy));
-        viewport()->update(caret);
-    }
 }
 
 void TextViewWidget::UpdateWindow() {

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/edit_view.h"
 #include "editor/text_buffer.h"
 #include "editor/text_view.h"
 #include "platform/qt/qt_font.h"
@@ -78,9 +79,10 @@ public:
     std::vector<int> paintedLines;
 };
 
-class TextViewWidgetTest : public testing::Test {
+// A view of `ViewClass` in a window beside another widget that can take the focus.
+template <class ViewClass>
+class WidgetFixture : public testing::Test {
 protected:
-    // The view in a window beside another widget that can take the focus.
     void SetUp() override {
         ASSERT_TRUE(buffer.InitEmpty());
         window = std::make_unique<QWidget>();
@@ -89,7 +91,7 @@ protected:
         neighbour = new QLineEdit;
         layout->addWidget(widget);
         layout->addWidget(neighbour);
-        view = &widget->CreateView<TypingView>();
+        view = &widget->CreateView<ViewClass>();
         window->resize(420, 330);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -111,12 +113,29 @@ protected:
 
     QWidget* Viewport() { return widget->viewport(); }
 
+    // What the screen shows of the viewport now.
+    QImage OnScreen() {
+        const QPoint origin = Viewport()->mapTo(window.get(), QPoint(0, 0));
+        return window->screen()
+            ->grabWindow(window->winId(), origin.x(), origin.y(), Viewport()->width(),
+                         Viewport()->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+    // A fresh paint of the whole viewport, caret included.
+    QImage FreshPaint() {
+        return Viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
     CTextBuffer buffer;
     std::unique_ptr<QWidget> window;
     TextViewWidget* widget = nullptr;
     QLineEdit* neighbour = nullptr;
-    TypingView* view = nullptr;
+    ViewClass* view = nullptr;
 };
+
+using TextViewWidgetTest = WidgetFixture<TypingView>;
+using EditViewWidgetTest = WidgetFixture<CEditView>;
 
 TEST_F(TextViewWidgetTest, KeysReachTheViewThroughItsAcceleratorTable) {
     Load("alpha\r\nbeta\r\ngamma");
@@ -353,15 +372,7 @@ TEST_F(TextViewWidgetTest, ScrolledScreenMatchesAFreshPaint) {
     // Vertical scroll-bar requests paint at once (UpdateWindow); other scrolls later.
     auto screenMatchesPaint = [&](const char* step, bool paintedAtOnce = false) {
         if (!paintedAtOnce) QApplication::processEvents();
-        QScreen* screen = window->screen();
-        const QPoint origin = Viewport()->mapTo(window.get(), QPoint(0, 0));
-        QImage onScreen = screen
-                              ->grabWindow(window->winId(), origin.x(), origin.y(),
-                                           Viewport()->width(), Viewport()->height())
-                              .toImage()
-                              .convertToFormat(QImage::Format_RGB32);
-        QImage painted = Viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        EXPECT_EQ(onScreen, painted) << step;
+        EXPECT_EQ(OnScreen(), FreshPaint()) << step;
     };
     screenMatchesPaint("start");
     QScrollBar* vbar = widget->verticalScrollBar();
@@ -402,16 +413,109 @@ TEST_F(TextViewWidgetTest, APaintOfPartOfTheWindowDrawsOnlyTheRowsItMeets) {
     // The caret's row (the change refreshes the caret) and the changed row: this view's
     // parser ends every line in the same state, so the rows below keep their colours.
     EXPECT_EQ(view->paintedLines, (std::vector<int>{0, 3}));
-    QScreen* screen = window->screen();
-    const QPoint origin = Viewport()->mapTo(window.get(), QPoint(0, 0));
-    QImage onScreen = screen
-                          ->grabWindow(window->winId(), origin.x(), origin.y(), Viewport()->width(),
-                                       Viewport()->height())
-                          .toImage()
-                          .convertToFormat(QImage::Format_RGB32);
-    QImage painted = Viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    EXPECT_EQ(onScreen, painted);
+    EXPECT_EQ(OnScreen(), FreshPaint());
     QApplication::setCursorFlashTime(flash);
+}
+
+// Whatever scrolls the text, the caret is drawn on its own line and column: the window
+// carries it along with the pixels it moves, out of sight and back again.
+TEST_F(EditViewWidgetTest, CaretStaysOnItsCellWhileTheTextScrolls) {
+    const int flash = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);  // a steady caret, so the screen always shows it
+    const int wheelLines = QApplication::wheelScrollLines();
+    QApplication::setWheelScrollLines(3);
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += "line " + std::to_string(i) + std::string(90, '.') + "\r\n";
+    QScrollBar* vbar = widget->verticalScrollBar();
+    QScrollBar* hbar = widget->horizontalScrollBar();
+    auto wheel = [&](int notches) {
+        QWheelEvent event(QPointF(50, 50), Viewport()->mapToGlobal(QPointF(50, 50)), QPoint(),
+                          QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(Viewport(), &event);
+    };
+    auto dragThumb = [&](QScrollBar* bar, std::vector<int> positions) {
+        bar->setSliderDown(true);
+        for (int at : positions) bar->setSliderPosition(at);
+        bar->setSliderDown(false);
+    };
+    auto key = [&](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(widget, k, modifiers);
+    };
+    // The last row the window shows whole.
+    const int bottomRow = view->VisibleLineCount() - 1;
+    ASSERT_GT(bottomRow, 4);
+
+    struct Case {
+        const char* name;
+        CPoint start;  // where a click puts the caret first
+        std::function<void()> scroll;
+    };
+    const Case cases[] = {
+        {"wheel down one notch", {2, 5}, [&] { wheel(-1); }},
+        {"wheel far down and back",
+         {2, 5},
+         [&] {
+             wheel(-5);
+             wheel(4);
+         }},
+        {"Ctrl+Down", {3, 5}, [&] { key(Qt::Key_Down, Qt::ControlModifier); }},
+        {"Ctrl+Down twice, Ctrl+Up",
+         {3, 5},
+         [&] {
+             key(Qt::Key_Down, Qt::ControlModifier);
+             key(Qt::Key_Down, Qt::ControlModifier);
+             key(Qt::Key_Up, Qt::ControlModifier);
+         }},
+        {"Enter on the bottom row", {4, bottomRow}, [&] { key(Qt::Key_Return); }},
+        {"Undo far above",
+         {0, 1},
+         [&] {
+             key(Qt::Key_X);
+             key(Qt::Key_End, Qt::ControlModifier);
+             key(Qt::Key_Z, Qt::ControlModifier);
+         }},
+        {"PageDown", {2, 3}, [&] { key(Qt::Key_PageDown); }},
+        {"vertical thumb dragged",
+         {1, 6},
+         [&] {
+             dragThumb(vbar, {40, 9, 4});
+         }},
+        {"horizontal thumb dragged",
+         {20, 2},
+         [&] {
+             dragThumb(hbar, {30, 8});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load(text);
+        key(Qt::Key_Home, Qt::ControlModifier);
+        QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::NoModifier,
+                          CellCentre(c.start.x, c.start.y));
+        ASSERT_EQ(view->CursorPos(), c.start);
+        const int top = view->TopLine();
+        const int first = view->FirstColumn();
+
+        c.scroll();
+        ASSERT_TRUE(view->TopLine() != top || view->FirstColumn() != first) << "nothing scrolled";
+        // Where the caret belongs, from the view's caret position, window origin and cell
+        // size (the text has no tabs, so a character is a column).
+        const CPoint cursor = view->CursorPos();
+        const QRect expected(
+            CTextView::MarginWidth() + (cursor.x - view->FirstColumn()) * view->CharWidth(),
+            (cursor.y - view->TopLine()) * view->LineHeight(), 2, view->LineHeight());
+        ASSERT_TRUE(Viewport()->rect().contains(expected))
+            << "the case leaves the caret out of sight";
+        EXPECT_TRUE(widget->CaretShown());
+        EXPECT_EQ(widget->CaretRect(), expected);
+        // And the screen shows it there, with nothing left where it was.
+        QApplication::processEvents();
+        EXPECT_EQ(OnScreen(), FreshPaint());
+    }
+    QApplication::setCursorFlashTime(flash);
+    QApplication::setWheelScrollLines(wheelLines);
 }
 
 TEST_F(TextViewWidgetTest, FocusShowsAndHidesTheCaret) {
