@@ -48,6 +48,7 @@ constexpr int kWheelNotch = 120;
 // The hot spot of the margin pointer: the tip of its arrow (see res/icons/make_icons.py).
 constexpr int kMarginCursorHotX = 16;
 constexpr int kMarginCursorHotY = 0;
+constexpr int kVkF10 = VK_F1 + 9;
 
 QRect ToQRect(const CRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
 CPoint ToCPoint(const QPoint& p) { return CPoint(p.x(), p.y()); }
@@ -682,6 +683,13 @@ void TextViewWidget::keyPressEvent(QKeyEvent* e) {
         e->accept();
         return;
     }
+    // Shift+F10 is the keyboard's other way to the context menu, besides the Menu key,
+    // which the window system turns into a context menu event itself.
+    if (vk == kVkF10 && modifiers == ACC_SHIFT) {
+        ShowKeyboardContextMenu(e->modifiers());
+        e->accept();
+        return;
+    }
     // Alt combinations belong to the menus; only plain and shifted keys type.
     const QString text = e->text();
     if (text.isEmpty() || (e->modifiers() & Qt::AltModifier)) {
@@ -805,6 +813,14 @@ void TextViewWidget::mouseReleaseEvent(QMouseEvent* e) {
     }
     if (e->button() != Qt::LeftButton) return;
     WithModifiers(e->modifiers(), [&] { view->OnLButtonUp(p); });
+}
+
+void TextViewWidget::ShowKeyboardContextMenu(Qt::KeyboardModifiers modifiers) {
+    // Sent, not called: an event this view does not want goes on to the windows around
+    // it, as the Menu key's does.
+    QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(0, 0),
+                                mapToGlobal(QPoint(0, 0)), modifiers);
+    QApplication::sendEvent(this, &menuEvent);
 }
 
 void TextViewWidget::contextMenuEvent(QContextMenuEvent* e) {

@@ -112,6 +112,8 @@ private:
     void ToggleCaretBlink();
     void RestartCaretBlink();
     void UpdateCaretArea();
+    // Asks for the context menu as the keyboard does (Shift+F10).
+    void ShowKeyboardContextMenu(Qt::KeyboardModifiers modifiers);
     // Runs a view handler with the modifiers of the event being handled, so that Shift
     // and Ctrl read as they were when the event happened.
     template <class F>

@@ -6,7 +6,10 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QTest>
 #include <QTimer>
+#include <functional>
+#include <ostream>
 
 #include "editor/text_buffer.h"
 #include "html/view_html_src.h"
@@ -16,9 +19,21 @@
 
 namespace {
 
-// The source view's context menu, asked for from the keyboard: it shows menu 132 and
-// the chosen command runs once.
-TEST(SourceContextMenuTest, KeyboardMenuShowsTheSourceCommandsAndRunsTheChosenOne) {
+// One way of asking for the context menu, and where the menu then shows (viewport
+// coordinates).
+struct MenuRequest {
+    const char* name;
+    std::function<void(TextViewWidget&)> ask;
+    QPoint shownAt;
+};
+
+void PrintTo(const MenuRequest& request, std::ostream* os) { *os << request.name; }
+
+class SourceContextMenuTest : public testing::TestWithParam<MenuRequest> {};
+
+// The source view's context menu shows menu 132 however it is asked for, and the chosen
+// command runs once.
+TEST_P(SourceContextMenuTest, ShowsTheSourceCommandsAndRunsTheChosenOne) {
     SyntaxSettings settings;
     SyntaxSettings::ResetTags(settings.tagNames);
     CTextBuffer buffer;
@@ -30,6 +45,7 @@ TEST(SourceContextMenuTest, KeyboardMenuShowsTheSourceCommandsAndRunsTheChosenOn
     widget.InitialUpdate();
     widget.resize(400, 200);
     widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
     view.OnCommand(ID_EDIT_SELECT_ALL);
     QApplication::clipboard()->clear();
 
@@ -63,15 +79,42 @@ TEST(SourceContextMenuTest, KeyboardMenuShowsTheSourceCommandsAndRunsTheChosenOn
         if (menu->isVisible()) menu->close();
     });
     poll.start();
-    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(0, 0),
-                            widget.mapToGlobal(QPoint(0, 0)));
-    QApplication::sendEvent(&widget, &event);
+    GetParam().ask(widget);
+    // A request that never reaches the view shows no menu: stop looking.
+    poll.stop();
 
     EXPECT_EQ(texts, (QStringList{"Cut\tCtrl+X", "Copy\tCtrl+C", "Paste\tCtrl+V", "Undo\tCtrl+Z",
                                   "Redo\tCtrl+Y"}));
-    EXPECT_EQ(shownAt, QPoint(5, 5));
+    EXPECT_EQ(shownAt, GetParam().shownAt);
     EXPECT_EQ(QApplication::clipboard()->text(), "<p>abc</p>");
     EXPECT_EQ(buffer.GetWholeText(), "<p>abc</p>");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, SourceContextMenuTest,
+    testing::Values(
+        // The window system turns the Menu key into a keyboard context menu event.
+        MenuRequest{"MenuKey",
+                    [](TextViewWidget& widget) {
+                        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(0, 0),
+                                                widget.mapToGlobal(QPoint(0, 0)));
+                        QApplication::sendEvent(&widget, &event);
+                    },
+                    QPoint(5, 5)},
+        // Shift+F10 reaches the view as a key.
+        MenuRequest{"ShiftF10",
+                    [](TextViewWidget& widget) {
+                        QTest::keyClick(&widget, Qt::Key_F10, Qt::ShiftModifier);
+                    },
+                    QPoint(5, 5)},
+        // Through the window, where Qt makes the context menu event of a right click.
+        MenuRequest{"RightClick",
+                    [](TextViewWidget& widget) {
+                        const QPoint at = widget.viewport()->mapTo(&widget, QPoint(60, 12));
+                        QTest::mouseClick(widget.windowHandle(), Qt::RightButton, Qt::NoModifier,
+                                          at);
+                    },
+                    QPoint(60, 12)}),
+    [](const testing::TestParamInfo<MenuRequest>& info) { return std::string(info.param.name); });
 
 }  // namespace
