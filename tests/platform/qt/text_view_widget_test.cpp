@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
@@ -553,13 +554,22 @@ TEST(TextViewWidgetFontTest, LogFontMapsToQtFonts) {
     EXPECT_GE(cell, 17);
     EXPECT_FALSE(QFontInfo(font).bold());
 
-    // "FixedSys" is the desktop's fixed-pitch font at its own size.
+    // "FixedSys" is the desktop's fixed font at its own size. What the text grid needs of
+    // it is that every character is as wide as the cell the view measures ("X"), whatever
+    // the font database says of its pitch.
     LOGFONTA fixed{};
     std::strcpy(fixed.lfFaceName, "FixedSys");
     fixed.lfWeight = FW_NORMAL;
     font = QtFont::FromLogFont(fixed);
-    EXPECT_TRUE(QFontInfo(font).fixedPitch());
+    const QFont desktopFixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    EXPECT_EQ(QFontInfo(font).family(), QFontInfo(desktopFixed).family());
     EXPECT_GT(QFontMetrics(font).height(), 8);
+    TextViewWidget widget;
+    QtFont fixedFont(font);
+    const int width = widget.MeasureText(&fixedFont, "X").cx;
+    EXPECT_GT(width, 2);
+    for (const char* c : {"i", "W", ".", "m", "0", "|", "@", " "})
+        EXPECT_EQ(widget.MeasureText(&fixedFont, c).cx, width) << c;
 }
 
 class TextViewWidgetSurfaceTest : public testing::Test {
