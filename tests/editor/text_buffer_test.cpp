@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -41,6 +42,8 @@ struct ModelCase {
     Lines lines;
     std::string saved;
 };
+
+void PrintTo(const ModelCase& c, std::ostream* os) { *os << c.name; }
 
 class TextModelTest : public ::testing::TestWithParam<ModelCase> {};
 

@@ -1,5 +1,7 @@
 // Text view caret, selection and the keyboard movement commands.
 
+#include <ostream>
+
 #include "res/command_ids.h"
 #include "text_view_fixture.h"
 
@@ -14,6 +16,8 @@ struct MoveCase {
     std::vector<CPoint> stops;  // the cursor after each command
     CPoint selStart, selEnd;    // the selection after the last one
 };
+
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
 
 class TextViewMoveTest : public TextViewTest, public ::testing::WithParamInterface<MoveCase> {};
 
