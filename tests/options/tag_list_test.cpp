@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -12,6 +13,9 @@ struct SplitCase {
     const char* list;
     Tags expected;
 };
+
+// The stored text names each case.
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << '"' << c.list << '"'; }
 
 class TagListSplitTest : public testing::TestWithParam<SplitCase> {};
 
