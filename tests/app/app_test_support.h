@@ -12,6 +12,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -203,6 +204,13 @@ public:
     }
     QString SettingsFile() const { return root.filePath("XDG_CONFIG_HOME/Marrowick/Tagvane.conf"); }
     QString DataFile(const QString& name) const { return root.filePath(name); }
+    // A file of the test's own with these bytes, in folders made as needed.
+    QString MakeFile(const QString& name, const QByteArray& bytes) const {
+        const QString path = DataFile(name);
+        EXPECT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        EXPECT_TRUE(WriteFile(path, bytes));
+        return path;
+    }
     QString TempFolder() const { return root.filePath("TMPDIR"); }
 
     // A switch of face that refreshes the preview, waited for until the page is loaded.

@@ -19,11 +19,6 @@ using apptest::WriteFile;
 
 class DocumentTest : public AppTest {
 protected:
-    QString MakeFile(const QString& name, const QByteArray& bytes) {
-        const QString path = DataFile(name);
-        EXPECT_TRUE(WriteFile(path, bytes));
-        return path;
-    }
     void Type(const QString& text) { QTest::keyClicks(Source(), text); }
 };
 

@@ -12,12 +12,6 @@ using apptest::WriteFile;
 
 class WindowTest : public AppTest {
 protected:
-    QString MakeFile(const QString& name, const QByteArray& bytes) {
-        const QString path = DataFile(name);
-        EXPECT_TRUE(QDir().mkpath(QFileInfo(path).path()));
-        EXPECT_TRUE(WriteFile(path, bytes));
-        return path;
-    }
     // The document entries of the Window menu, as it shows them.
     QStringList WindowMenuEntries() {
         QStringList entries;
