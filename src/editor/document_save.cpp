@@ -132,7 +132,7 @@ void RemoveStaleTemporaries(const std::string& folder) {
         struct stat st {};
         if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (!S_ISREG(st.st_mode) || st.st_uid != me) continue;
-        if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        if (posix_file::ProcessIsRunning(pid)) continue;
         ::unlinkat(fd, entry->d_name, 0);
     }
     ::closedir(dir);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 // Small helpers over the POSIX file calls shared by document reading and saving.
 namespace posix_file {
@@ -59,6 +60,16 @@ std::string NameOf(const std::string& path);
 // Makes a rename or a new name in `folder` durable. Best effort: some file systems refuse
 // to sync a folder, and the data itself is already safe by then.
 void SyncFolder(const std::string& folder);
+
+// Makes the folder and any missing parent, each private to the user (0700) as it is made.
+// False with errno set when the folder itself could not be made and is not there.
+bool MakePrivateFolders(const std::string& folder);
+
+// The names in a folder, "." and ".." included; empty when it cannot be read.
+std::vector<std::string> FolderEntries(const std::string& folder);
+
+// Whether a process of this number exists (also one of another user).
+bool ProcessIsRunning(long pid);
 
 // `count` characters from [0-9A-Za-z], from the system's random source.
 std::string RandomSuffix(std::size_t count);

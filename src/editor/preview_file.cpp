@@ -1,6 +1,5 @@
 #include "editor/preview_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,11 +8,12 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <set>
+
+#include "editor/posix_file.h"
 
 namespace {
 
@@ -71,19 +71,9 @@ PreviewWrite WritePreviewFile(const std::string& path, std::string_view bytes) {
         return PreviewWrite::CannotOpen;
     }
 
-    PreviewWrite result = PreviewWrite::Written;
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, data, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            result = PreviewWrite::Incomplete;
-            break;
-        }
-        data += n;
-        left -= static_cast<std::size_t>(n);
-    }
+    PreviewWrite result = posix_file::WriteAll(fd, bytes.data(), bytes.size())
+                              ? PreviewWrite::Written
+                              : PreviewWrite::Incomplete;
     if (::close(fd) != 0 && errno != EINTR) result = PreviewWrite::Incomplete;
     return result;
 }
@@ -114,11 +104,6 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
     return folder + "/" + name;
 }
 
-bool IsRunning(long pid) {
-    if (pid <= 0) return false;
-    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
-}
-
 // The pid a note's name carries, or 0 when the name is not a note's.
 long LedgerPid(const std::string& name) {
     if (name.size() <= kLedgerSuffix.size() ||
@@ -137,15 +122,6 @@ std::vector<std::string> ReadLedger(const std::string& path) {
     for (std::string line; std::getline(in, line);)
         if (!line.empty()) paths.push_back(line);
     return paths;
-}
-
-std::vector<std::string> EntriesOf(const std::string& folder) {
-    std::vector<std::string> names;
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return names;
-    while (const dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
-    ::closedir(dir);
-    return names;
 }
 
 // A stale preview file goes only if it is plainly one of ours: the exact name, a regular
@@ -186,25 +162,13 @@ void PreviewLedger::Remove(const std::string& path) {
 
 void PreviewLedger::Write() const {
     // The folder is the user's own; made private if it is missing.
-    ::mkdir(folder_.c_str(), 0700);
+    posix_file::MakePrivateFolders(folder_);
     const std::string temp = file_ + ".new";
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return;
     std::string text;
     for (const std::string& path : paths_) text += path + "\n";
-    const char* data = text.data();
-    std::size_t left = text.size();
-    bool ok = true;
-    while (left > 0) {
-        ssize_t n = ::write(fd, data, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        data += n;
-        left -= static_cast<std::size_t>(n);
-    }
+    bool ok = posix_file::WriteAll(fd, text.data(), text.size());
     ok = ::close(fd) == 0 && ok;
     if (ok) ok = ::rename(temp.c_str(), file_.c_str()) == 0;
     if (!ok) ::unlink(temp.c_str());
@@ -216,12 +180,12 @@ int RemoveStalePreviewFiles(const std::string& ledgerFolder,
     std::vector<std::string> deadLedgers;
     std::vector<std::string> leftBehind;
     if (!ledgerFolder.empty()) {
-        for (const std::string& name : EntriesOf(ledgerFolder)) {
+        for (const std::string& name : posix_file::FolderEntries(ledgerFolder)) {
             const long pid = LedgerPid(name);
             if (pid == 0) continue;
             const std::string path = JoinPath(ledgerFolder, name);
             std::vector<std::string> paths = ReadLedger(path);
-            if (IsRunning(pid)) {
+            if (posix_file::ProcessIsRunning(pid)) {
                 live.insert(paths.begin(), paths.end());
             } else {
                 deadLedgers.push_back(path);
@@ -231,7 +195,7 @@ int RemoveStalePreviewFiles(const std::string& ledgerFolder,
     }
     for (const std::string& folder : scanFolders) {
         if (folder.empty()) continue;
-        for (const std::string& name : EntriesOf(folder))
+        for (const std::string& name : posix_file::FolderEntries(folder))
             if (IsPreviewFileName(name)) leftBehind.push_back(JoinPath(folder, name));
     }
 

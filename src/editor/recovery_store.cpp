@@ -1,6 +1,5 @@
 #include "editor/recovery_store.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,9 +9,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iterator>
+
+#include "editor/posix_file.h"
 
 namespace {
 
@@ -20,40 +20,19 @@ constexpr std::string_view kText = ".text";
 constexpr std::string_view kInfo = ".info";
 
 bool WriteWhole(const std::string& path, std::string_view bytes, std::string& error) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        error = std::strerror(errno);
+    posix_file::UniqueFd fd(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd.Valid()) {
+        error = posix_file::ErrorText(errno);
         return false;
     }
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, data, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error = std::strerror(n < 0 ? errno : ENOSPC);
-            ::close(fd);
-            ::unlink(path.c_str());
-            return false;
-        }
-        data += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        error = std::strerror(errno);
+    if (!posix_file::WriteAll(fd.Get(), bytes.data(), bytes.size()) || ::fsync(fd.Get()) != 0 ||
+        ::close(fd.Release()) != 0) {
+        error = posix_file::ErrorText(errno);
         ::unlink(path.c_str());
         return false;
     }
     return true;
-}
-
-bool MakeFolders(const std::string& folder) {
-    // Each missing level is made private to the user.
-    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-        const std::string part = folder.substr(0, slash);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-        if (slash == std::string::npos) return true;
-    }
 }
 
 std::string NewStamp() {
@@ -67,8 +46,8 @@ std::string NewStamp() {
 
 bool RecoveryStore::Keep(std::string_view text, const std::string& path, const std::string& title,
                          std::string& error) {
-    if (!MakeFolders(folder_)) {
-        error = std::strerror(errno);
+    if (!posix_file::MakePrivateFolders(folder_)) {
+        error = posix_file::ErrorText(errno);
         return false;
     }
     const std::string stem = folder_ + "/" + NewStamp();
@@ -83,10 +62,7 @@ bool RecoveryStore::Keep(std::string_view text, const std::string& path, const s
 
 std::vector<RecoveryStore::Entry> RecoveryStore::Entries() const {
     std::vector<Entry> entries;
-    DIR* dir = ::opendir(folder_.c_str());
-    if (!dir) return entries;
-    while (const dirent* item = ::readdir(dir)) {
-        const std::string name = item->d_name;
+    for (const std::string& name : posix_file::FolderEntries(folder_)) {
         if (name.size() <= kInfo.size() ||
             name.compare(name.size() - kInfo.size(), kInfo.size(), kInfo) != 0)
             continue;
@@ -101,7 +77,6 @@ std::vector<RecoveryStore::Entry> RecoveryStore::Entries() const {
         std::getline(in, entry.title);
         entries.push_back(std::move(entry));
     }
-    ::closedir(dir);
     // Stamps start with the time in milliseconds: the numeric order is the order of saving.
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         const long long ta = std::atoll(a.id.c_str());

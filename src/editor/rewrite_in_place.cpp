@@ -34,14 +34,6 @@ std::string DefaultBackupFolder() {
     return home.empty() ? std::string() : home + "/.cache/tagvane";
 }
 
-// Makes the folder and any missing parent, each private to the user as it is made.
-void MakeFolders(const std::string& folder) {
-    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-        ::mkdir(folder.substr(0, slash).c_str(), 0700);
-        if (slash == std::string::npos) return;
-    }
-}
-
 // The backup folder holds copies of files other users may not read, so it must be the
 // user's own and private.
 UniqueFd OpenBackupFolder(const std::string& folder, std::string& error) {
@@ -49,7 +41,7 @@ UniqueFd OpenBackupFolder(const std::string& folder, std::string& error) {
         error = "there is no folder for a backup copy (HOME is not set)";
         return {};
     }
-    MakeFolders(folder);
+    posix_file::MakePrivateFolders(folder);
     UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
     if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0) {

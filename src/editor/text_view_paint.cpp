@@ -104,8 +104,8 @@ void CTextView::PaintLine(Surface& dc, const CRect& rect, int line) {
                  : OneColumnPerChar(line) ? std::min(firstColumn, n)
                                           : LastCharAtOrBeforeColumn(chars, n, firstColumn);
     int cells = (rect.Width() + cell - 1) / cell + 2 + TabSize();
-    int count = ParseForDrawing(line, n,
-                                CharSpan{std::max(hidden - 1, 0), hidden + std::min(cells, n)});
+    int count =
+        ParseForDrawing(line, n, CharSpan{std::max(hidden - 1, 0), hidden + std::min(cells, n)});
 
     Pen pen{rect.left - cell * firstColumn, rect.top, 0};
     if (text != kNoColor) dc.SetTextColor(text);
