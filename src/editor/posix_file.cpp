@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <fstream>
 
 namespace posix_file {
 
@@ -97,7 +98,14 @@ std::vector<std::string> FolderEntries(const std::string& folder) {
 
 bool ProcessIsRunning(long pid) {
     // EPERM: it exists but belongs to someone else.
-    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH);
+    if (pid <= 0 || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)) return false;
+    // A killed process whose parent has not reaped it yet still answers, but runs no more.
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const auto end = line.rfind(')');  // the state follows the command name in brackets
+    return end == std::string::npos || end + 2 >= line.size() ||
+           (line[end + 2] != 'Z' && line[end + 2] != 'X');
 }
 
 std::string RandomSuffix(std::size_t count) {

@@ -176,6 +176,28 @@ TEST_F(PreviewFileTest, StalePreviewsOfADeadRunGoAndThoseOfARunningOneStay) {
     EXPECT_EQ(Read(ledgers + "/" + std::to_string(::getpid()) + ".previews"), "");
 }
 
+// A killed run whose parent has not reaped it yet (a zombie) still answers a signal check,
+// but it runs no more: its files are stale all the same.
+TEST_F(PreviewFileTest, ARunThatDiedButIsNotYetReapedCountsAsEnded) {
+    const std::string ledgers = Path("runtime");
+    const std::string left = Path("TVP7.htm");
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        PreviewLedger* ledger = new PreviewLedger(ledgers);
+        Write(left, "x");
+        ledger->Add(left);
+        ::_exit(0);
+    }
+    // Not reaped: wait until it has ended and stands as a zombie.
+    siginfo_t info{};
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT), 0);
+
+    EXPECT_EQ(RemoveStalePreviewFiles(ledgers, {}), 1);
+    EXPECT_FALSE(fs::exists(left));
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+}
+
 TEST_F(PreviewFileTest, AnEndingRunLeavesNoNote) {
     const std::string ledgers = Path("runtime");
     {
