@@ -20,8 +20,7 @@ public:
     void OnLButtonDblClk(CPoint p) override;
     void OnMouseMove(CPoint p) override;
     void OnRButtonDown(CPoint p) override;
-    // The right button's release; the text view itself has no use for it.
-    void OnRButtonUp(CPoint p);
+    void OnRButtonUp(CPoint p) override;
     void OnKillFocus() override;
 
     // --- keys and commands

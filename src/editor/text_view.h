@@ -66,6 +66,15 @@ public:
     virtual void OnLButtonUp(CPoint p);
     virtual void OnLButtonDblClk(CPoint p);
     virtual void OnRButtonDown(CPoint p);
+    virtual void OnRButtonUp(CPoint p) { (void)p; }
+    // The context menu at a client point (below the top-left corner when asked for from
+    // the keyboard); false when the view has none, so the request goes to the windows
+    // around it.
+    virtual bool OnContextMenu(CPoint clientPoint, bool fromKeyboard) {
+        (void)clientPoint;
+        (void)fromKeyboard;
+        return false;
+    }
     virtual void OnTimer(int id);
     virtual void OnSetCursor(CPoint p);
 

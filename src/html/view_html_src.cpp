@@ -96,7 +96,7 @@ bool CViewHTMLSrc::SetWholeText(std::string_view text) {
     return true;
 }
 
-void CViewHTMLSrc::OnContextMenu(CPoint clientPoint, bool fromKeyboard) {
+bool CViewHTMLSrc::OnContextMenu(CPoint clientPoint, bool fromKeyboard) {
     if (fromKeyboard) {
         CRect client = host.GetClientRect();
         clientPoint = CPoint(client.left + kKeyboardMenuOffset, client.top + kKeyboardMenuOffset);
@@ -104,9 +104,10 @@ void CViewHTMLSrc::OnContextMenu(CPoint clientPoint, bool fromKeyboard) {
     // The menu's own loop takes the right button's release.
     rightButtonDown = false;
     int command = host.TrackPopupMenu(IDR_SOURCE_CONTEXT_MENU, clientPoint);
-    if (command == 0) return;
+    if (command == 0) return true;
     // The menu shows every item enabled; a command that is not possible now does nothing.
     bool enabled = true;
-    if (OnUpdateCommand(command, enabled) && !enabled) return;
+    if (OnUpdateCommand(command, enabled) && !enabled) return true;
     OnCommand(command);
+    return true;
 }

@@ -42,9 +42,8 @@ public:
     // does not merge into; false without a buffer.
     bool SetWholeText(std::string_view text);
 
-    // The context menu, at a client point, or below the window's top-left corner when
-    // asked for from the keyboard. The chosen command runs here.
-    void OnContextMenu(CPoint clientPoint, bool fromKeyboard);
+    // The source menu; the chosen command runs here.
+    bool OnContextMenu(CPoint clientPoint, bool fromKeyboard) override;
 
 private:
     // Lines at least this long have what the parser found along them remembered.

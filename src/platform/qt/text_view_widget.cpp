@@ -25,9 +25,7 @@
 #include <mutex>
 #include <vector>
 
-#include "editor/edit_view.h"
 #include "editor/text_view.h"
-#include "html/view_html_src.h"
 #include "platform/code_page.h"
 #include "platform/qt/qt_image_list.h"
 #include "platform/qt/qt_surface.h"
@@ -808,7 +806,7 @@ void TextViewWidget::mouseReleaseEvent(QMouseEvent* e) {
     if (!view) return;
     const CPoint p = ToCPoint(lastMousePos);
     if (e->button() == Qt::RightButton) {
-        if (auto* edit = dynamic_cast<CEditView*>(view.get())) edit->OnRButtonUp(p);
+        view->OnRButtonUp(p);
         return;
     }
     if (e->button() != Qt::LeftButton) return;
@@ -824,13 +822,9 @@ void TextViewWidget::ShowKeyboardContextMenu(Qt::KeyboardModifiers modifiers) {
 }
 
 void TextViewWidget::contextMenuEvent(QContextMenuEvent* e) {
-    auto* source = dynamic_cast<CViewHTMLSrc*>(view.get());
-    if (!source) {
-        e->ignore();
-        return;
-    }
     const bool fromKeyboard = e->reason() == QContextMenuEvent::Keyboard;
-    source->OnContextMenu(ToCPoint(viewport()->mapFromGlobal(e->globalPos())), fromKeyboard);
+    const CPoint at = ToCPoint(viewport()->mapFromGlobal(e->globalPos()));
+    if (!view || !view->OnContextMenu(at, fromKeyboard)) e->ignore();
 }
 
 void TextViewWidget::mouseDoubleClickEvent(QMouseEvent* e) {
