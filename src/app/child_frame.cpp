@@ -98,7 +98,14 @@ void CChildFrame::InitialUpdateFrame() {
 }
 
 void CChildFrame::ActivateFrame() {
-    const PlacementShow show = placement->LoadPlacement();
+    // While the document windows are maximised the area hands that state on to a window
+    // added to it. Placed at its stored rectangle in that state, the window would be a box
+    // without a title bar in a corner of the area: it takes the rectangle as a normal
+    // window and then joins the others maximised, as on every desktop.
+    const bool joinsMaximised = isMaximized();
+    if (joinsMaximised) setWindowState(windowState() & ~Qt::WindowMaximized);
+    PlacementShow show = placement->LoadPlacement();
+    if (joinsMaximised && show == PlacementShow::Normal) show = PlacementShow::Maximized;
     placement->ShowOwner(show);
     if (show == PlacementShow::Minimized || show == PlacementShow::MinimizedFromMaximized) return;
     if (mdiArea()) mdiArea()->setActiveSubWindow(this);

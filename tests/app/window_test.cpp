@@ -98,4 +98,22 @@ TEST_F(WindowTest, AfterAMaximisedWindowClosesTheNextOneTakesTheKeys) {
     EXPECT_EQ(first->Document()->GetSourceText(), "typed");
 }
 
+TEST_F(WindowTest, ADocumentOpenedWhileMaximisedJoinsTheMaximisedWindows) {
+    ASSERT_TRUE(Start());
+    // A small stored rectangle, as a window closed while normal leaves it.
+    Child()->setGeometry(20, 10, 200, 150);
+    Child()->close();
+    ASSERT_NE(app->OnFileNew(), nullptr);
+    CChildFrame* first = Child();
+    first->showMaximized();
+    QApplication::processEvents();
+    const QString path = MakeFile("page.html", "<p>x</p>");
+    ASSERT_NE(app->OpenDocumentFile(path), nullptr);
+    QApplication::processEvents();
+    CChildFrame* second = Child();
+    ASSERT_NE(second, first);
+    EXPECT_TRUE(second->isMaximized());
+    EXPECT_EQ(second->geometry(), second->mdiArea()->viewport()->rect());
+}
+
 }  // namespace
