@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/geometry.h"
+
+// Search options, as the Find and Replace dialogs and F3 keep them.
+enum : std::uint32_t {
+    SF_MATCHCASE = 0x01,
+    SF_WHOLEWORD = 0x02,
+    SF_UPWARD = 0x10,
+    // Not a dialog option: a match must end inside the range too, not only start there
+    // (replacing inside a selection never reaches outside it).
+    SF_WHOLLYINRANGE = 0x100,
+};
+
+// The lines a search walks: a text as an array of byte lines, without their breaks.
+class SearchLines {
+public:
+    virtual ~SearchLines() = default;
+    virtual int LineCount() const = 0;
+    virtual std::string_view Line(int line) const = 0;
+};
+
+// One searched text with its options, ready to be looked for in many lines. Matches
+// never span lines. Without SF_MATCHCASE the letters a to z and A to Z compare equal;
+// every other byte compares as itself. With SF_WHOLEWORD an occurrence counts only when
+// the bytes on either side of it in its line are not word characters (ASCII letters,
+// digits and the underscore).
+class TextMatcher {
+public:
+    static constexpr std::size_t npos = std::string_view::npos;
+
+    TextMatcher(std::string_view what, std::uint32_t flags);
+
+    std::size_t Length() const { return what.size(); }
+    // The first acceptable occurrence in `line` starting at or after `from`, or npos.
+    std::size_t FindFirst(std::string_view line, std::size_t from) const;
+    // The last acceptable occurrence in `line` starting before `limit`, or npos.
+    std::size_t FindLastBefore(std::string_view line, std::size_t limit) const;
+
+private:
+    // Any occurrence at or after `from`, acceptable or not.
+    std::size_t FindAny(std::string_view line, std::size_t from) const;
+    bool MatchesAt(const char* at) const;
+    bool Acceptable(std::string_view line, std::size_t at) const;
+
+    std::string what;  // folded to upper case unless case matters
+    bool matchCase;
+    bool wholeWord;
+    // The byte of `what` the scan looks for first (the rarest in ordinary HTML), with both
+    // its cases; candidates are then checked in full.
+    std::size_t anchor = 0;
+    unsigned char anchorLow = 0;
+    unsigned char anchorHigh = 0;
+};
+
+// The first acceptable occurrence of `what` in `text` (bytes compared as they are), or -1.
+int FindInText(std::string_view text, std::string_view what, bool wholeWord);
+
+// Looks for `what` in the lines from `start` (clamped into the range), within
+// [rangeBegin, rangeEnd). Downward: the first match starting at or after the position
+// and before rangeEnd (ending there too with SF_WHOLLYINRANGE), then with `wrap` once
+// more from rangeBegin. Upward (SF_UPWARD): the nearest match starting before the
+// position, then the rightmost on each line above, then with `wrap` once more from the
+// end of the range. Returns false, leaving `found` alone, when there is none or the
+// text is empty.
+bool LocateTextInRange(const SearchLines& lines, std::string_view what, CPoint start,
+                       CPoint rangeBegin, CPoint rangeEnd, std::uint32_t flags, bool wrap,
+                       CPoint& found);
+
+// The same over the whole text.
+bool LocateText(const SearchLines& lines, std::string_view what, CPoint start, std::uint32_t flags,
+                bool wrap, CPoint& found);
