@@ -6,6 +6,7 @@
 
 #include "platform/geometry.h"
 #include "platform/logfont.h"
+#include "platform/search_dialogs.h"
 #include "platform/surface.h"
 
 // Scroll-bar request codes, as the window's scroll bars send them.
@@ -96,9 +97,20 @@ public:
     // command, or 0; the caller carries the command out.
     virtual int TrackPopupMenu(int menuId, CPoint clientPoint) = 0;
     // Beeps, for refused input.
+    // Runs the Find dialog modally over this window; true when it closed on a found match.
+    virtual bool RunFindDialog(FindDialogDriver& driver) {
+        (void)driver;
+        return false;
+    }
     virtual void MessageBeep() = 0;
 };
 
-enum MessageBoxType : int { MB_OK = 0, MB_OKCANCEL = 1, MB_YESNOCANCEL = 3, MB_YESNO = 4,
-                            MB_ICONEXCLAMATION = 0x30, MB_ICONINFORMATION = 0x40 };
+enum MessageBoxType : int {
+    MB_OK = 0,
+    MB_OKCANCEL = 1,
+    MB_YESNOCANCEL = 3,
+    MB_YESNO = 4,
+    MB_ICONEXCLAMATION = 0x30,
+    MB_ICONINFORMATION = 0x40
+};
 enum MessageBoxResult : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };

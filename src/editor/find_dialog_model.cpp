@@ -1,0 +1,102 @@
+#include "editor/find_dialog_model.h"
+
+#include "editor/text_view.h"
+#include "platform/code_page.h"
+#include "platform/profile.h"
+
+namespace {
+constexpr char kSection[] = "Editor\\Find";
+constexpr char kMatchCase[] = "MatchCase";
+constexpr char kWholeWord[] = "WholeWord";
+constexpr char kFindWhat[] = "FindWhat";
+}  // namespace
+
+int ViewSearchLines::LineCount() const { return view.ViewLineCount(); }
+
+std::string_view ViewSearchLines::Line(int line) const {
+    return {view.ViewLineText(line), std::size_t(view.ViewLineLength(line))};
+}
+
+void SelectFoundText(CTextView& view, CPoint pt, int length) {
+    const CPoint end(pt.x + length, pt.y);
+    view.PlaceCursor(end);
+    view.PlaceAnchor(end);
+    view.SelectRange(pt, end);
+    view.RefreshCaret();
+    view.ScrollIntoView(end);
+}
+
+bool FindFromCaret(CTextView& view, const std::string& what, std::uint32_t flags) {
+    CPoint start = view.CursorPos();
+    // Upward starts before the selected match, so that each search steps one match back.
+    if ((flags & SF_UPWARD) && view.HasSelection()) {
+        CPoint end;
+        view.SelectionBounds(start, end);
+    }
+    CPoint found;
+    if (!LocateText(ViewSearchLines(view), what, start, flags, true, found)) return false;
+    SelectFoundText(view, found, int(what.size()));
+    return true;
+}
+
+CFindDialogModel::CFindDialogModel(CTextView& view, LastSearch& last, Profile* profile)
+    : view(view), last(last), profile(profile) {
+    if (last.valid) {
+        fields.upward = last.flags & SF_UPWARD;
+        fields.matchCase = last.flags & SF_MATCHCASE;
+        fields.wholeWord = last.flags & SF_WHOLEWORD;
+        fields.findText = last.text;
+    } else if (profile) {
+        fields.matchCase = profile->GetInt(kSection, kMatchCase, 0) != 0;
+        fields.wholeWord = profile->GetInt(kSection, kWholeWord, 0) != 0;
+        fields.findText = profile->GetString(kSection, kFindWhat, "");
+    }
+    if (view.HasSelection()) {
+        CPoint start, end;
+        view.SelectionBounds(start, end);
+        if (start.y == end.y)
+            fields.findText.assign(view.ViewLineText(start.y) + start.x,
+                                   std::size_t(end.x - start.x));
+    }
+}
+
+std::uint32_t CFindDialogModel::FlagsOf(const FindFields& fields) {
+    return (fields.matchCase ? SF_MATCHCASE : 0u) | (fields.wholeWord ? SF_WHOLEWORD : 0u) |
+           (fields.upward ? SF_UPWARD : 0u);
+}
+
+FindDialogDriver::Result CFindDialogModel::FindNext() {
+    if (fields.findText.empty()) return Result::NotFound;
+    const std::uint32_t flags = FlagsOf(fields);
+    if (fromTop) {
+        CPoint found;
+        if (LocateText(ViewSearchLines(view), fields.findText, CPoint(0, 0), flags, true, found)) {
+            SelectFoundText(view, found, int(fields.findText.size()));
+            return Result::Found;
+        }
+    } else if (FindFromCaret(view, fields.findText, flags)) {
+        return Result::Found;
+    }
+    fromTop = true;
+    return Result::NotFound;
+}
+
+bool CFindDialogModel::EncodeText(std::u16string_view text, std::string& bytes) const {
+    int unmapped = 0;
+    bytes = Utf16ToBytes(text, &unmapped);
+    return unmapped == 0;
+}
+
+std::u16string CFindDialogModel::DecodeText(std::string_view bytes) const {
+    return BytesToUtf16(bytes);
+}
+
+void CFindDialogModel::Finish() {
+    last.valid = true;
+    last.flags = FlagsOf(fields);
+    last.text = fields.findText;
+    if (!profile) return;
+    profile->WriteInt(kSection, kMatchCase, fields.matchCase ? 1 : 0);
+    profile->WriteInt(kSection, kWholeWord, fields.wholeWord ? 1 : 0);
+    profile->WriteString(kSection, kFindWhat, fields.findText);
+}

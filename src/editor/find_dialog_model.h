@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "editor/text_search.h"
+#include "platform/geometry.h"
+#include "platform/search_dialogs.h"
+
+class CTextView;
+class Profile;
+
+// A view's last search: what F3 repeats. Forgotten when the view's text is replaced.
+struct LastSearch {
+    bool valid = false;
+    std::uint32_t flags = 0;
+    std::string text;
+    // F3 has something to look for: an empty text would "find" itself at the caret forever.
+    bool Repeatable() const { return valid && !text.empty(); }
+};
+
+// The lines of a view, as the search walks them.
+class ViewSearchLines : public SearchLines {
+public:
+    explicit ViewSearchLines(const CTextView& view) : view(view) {}
+    int LineCount() const override;
+    std::string_view Line(int line) const override;
+
+private:
+    const CTextView& view;
+};
+
+// Selects a found match of `length` bytes on one line: the caret and anchor stand at its
+// end, which is scrolled into view.
+void SelectFoundText(CTextView& view, CPoint pt, int length);
+
+// Looks for the last search (or `what`) from the caret, upward from the selection's start,
+// with one wrap. Returns whether it was found (and selected).
+bool FindFromCaret(CTextView& view, const std::string& what, std::uint32_t flags);
+
+// One run of the Find dialog over a view: the fields come from the view's last search or
+// the stored settings, and from a selection on one line; whatever way the dialog closes,
+// its fields become the last search and are stored.
+class CFindDialogModel : public FindDialogDriver {
+public:
+    // `profile` may be null (nothing is read or stored).
+    CFindDialogModel(CTextView& view, LastSearch& last, Profile* profile);
+
+    FindFields& Fields() override { return fields; }
+    Result FindNext() override;
+    bool EncodeText(std::u16string_view text, std::string& bytes) const override;
+    std::u16string DecodeText(std::string_view bytes) const override;
+
+    // The dialog has closed: the fields become the last search and the stored settings.
+    void Finish();
+
+    static std::uint32_t FlagsOf(const FindFields& fields);
+
+private:
+    CTextView& view;
+    LastSearch& last;
+    Profile* profile;
+    FindFields fields;
+    // Where the next search starts; the top after a search that found nothing.
+    CPoint startPos;
+    bool fromTop = false;
+};
