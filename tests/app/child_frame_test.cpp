@@ -175,8 +175,6 @@ TEST_F(ChildFrameTest, NewWindowHasItsOwnViewsAndTheDocumentFollowsTheWindowThat
     EXPECT_EQ(app->Documents().size(), 1u);
     EXPECT_EQ(second->Document(), first->Document());
     EXPECT_NE(second->SourceView(), first->SourceView());
-    EXPECT_EQ(Doc()->sourceView, second->SourceView());
-    EXPECT_EQ(Doc()->previewView, second->PreviewView());
     EXPECT_EQ(second->CurrentViewId(), ID_VIEW_SOURCE);
 
     // One text: typing in one window shows in the other, and F5 refreshes every preview
@@ -194,11 +192,16 @@ TEST_F(ChildFrameTest, NewWindowHasItsOwnViewsAndTheDocumentFollowsTheWindowThat
     second->close();
     EXPECT_FALSE(*asked);
     EXPECT_EQ(Titles(), QStringList{"page.html*"});
-    EXPECT_EQ(Doc()->sourceView, first->SourceView());
-    EXPECT_EQ(Doc()->previewView, first->PreviewView());
     EXPECT_EQ(PreviewFilesIn(folder).size(), 1);
     EXPECT_TRUE(Doc()->IsModified());
     EXPECT_EQ(Doc()->GetSourceText(), "new <p>one</p>\r\n<p>two</p>");
+    // The window that stays goes on editing and refreshing the one text.
+    first->ShowFace(ID_VIEW_SOURCE);
+    QTest::keyClick(first->SourceWidget(), Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClicks(first->SourceWidget(), "more ");
+    ASSERT_TRUE(LoadsPreview([&] { Frame()->ExecuteCommand(ID_VIEW_PREVIEW); }));
+    EXPECT_EQ(ReadAll(first->PreviewView()->PreviewFile()).toStdString(),
+              "more new <p>one</p>\r\n<p>two</p>");
 }
 
 }  // namespace
