@@ -52,9 +52,6 @@ public:
     const std::vector<std::unique_ptr<CTagvaneDoc>>& Documents() const { return documents; }
     const RecentFileList& RecentFiles() const override { return recentFiles; }
     Profile* GetProfile() const { return profile.get(); }
-    SyntaxSettings& Settings() { return settings; }
-    // The notes of this run's preview files, for the next start's clean-up.
-    PreviewLedger& PreviewNotes() { return *previewNotes; }
     // The user's folders for what outlives a run: the kept texts, and the notes of the
     // instances now running.
     static QString RecoveryFolder();
@@ -73,6 +70,7 @@ private:
 
     SyntaxSettings settings;
     std::unique_ptr<Profile> profile;
+    // The notes of this run's preview files, for the next start's clean-up.
     std::unique_ptr<PreviewLedger> previewNotes = std::make_unique<PreviewLedger>();
     std::unique_ptr<ExitSignals> exitSignals;
     RecentFileList recentFiles;
