@@ -204,4 +204,35 @@ TEST_F(ChildFrameTest, NewWindowHasItsOwnViewsAndTheDocumentFollowsTheWindowThat
               "more new <p>one</p>\r\n<p>two</p>");
 }
 
+// Close and Exit act on the document as a whole: one question for all its windows, and every
+// one of them goes, while the windows of another document stay as they are numbered.
+TEST_F(ChildFrameTest, CloseOfADocumentWithSeveralWindowsAsksOnceAndClosesThemAll) {
+    ASSERT_TRUE(StartWithPage());
+    const QString other = MakeFile("other.html", "o");
+    ASSERT_NE(app->OpenDocumentFile(other), nullptr);
+    ASSERT_TRUE(Frame()->ExecuteCommand(ID_WINDOW_NEW));
+    ASSERT_NE(app->OpenDocumentFile(page), nullptr);  // back to a window of the page
+    ASSERT_TRUE(Frame()->ExecuteCommand(ID_WINDOW_NEW));
+    ASSERT_TRUE(Frame()->ExecuteCommand(ID_WINDOW_NEW));
+    QTest::keyClicks(Source(), "x");
+    EXPECT_EQ(Titles(), QStringList({"page.html:1*", "other.html:1", "other.html:2", "page.html:2*",
+                                     "page.html:3*"}));
+
+    const auto answered = apptest::AnswerMessageBoxes({QMessageBox::No, QMessageBox::No});
+    ASSERT_TRUE(Frame()->ExecuteCommand(ID_FILE_CLOSE));
+    EXPECT_EQ(*answered, 1);
+    EXPECT_EQ(Titles(), QStringList({"other.html:1", "other.html:2"}));
+    ASSERT_EQ(app->Documents().size(), 1u);
+    EXPECT_EQ(Doc()->PathName(), other);
+    EXPECT_EQ(ReadAll(page), "<p>one</p>\r\n<p>two</p>");
+    EXPECT_TRUE(PreviewFilesIn(QFileInfo(page).path()).isEmpty());
+
+    // Exit asks once for a modified document of two windows.
+    QTest::keyClicks(Source(), "y");
+    ASSERT_TRUE(Frame()->ExecuteCommand(ID_APP_EXIT));
+    EXPECT_EQ(*answered, 2);
+    EXPECT_TRUE(app->Documents().empty());
+    EXPECT_TRUE(Frame()->MdiArea()->subWindowList().isEmpty());
+}
+
 }  // namespace
