@@ -10,7 +10,6 @@
 
 #include "app/frame_placement.h"
 #include "app/source_view_commands.h"
-#include "app/tagvane_app.h"
 #include "app/tagvane_doc.h"
 #include "app/tagvane_view.h"
 #include "html/view_html_src.h"
@@ -18,9 +17,11 @@
 #include "res/command_ids.h"
 #include "res/icon_files.h"
 
-CChildFrame::CChildFrame(CTagvaneDoc* doc, const SyntaxSettings& settings, Profile* profile)
+CChildFrame::CChildFrame(CTagvaneDoc* doc, const SyntaxSettings& settings, Profile* profile,
+                         PreviewLedger* previewNotes)
     : document(doc),
       settings(settings),
+      previewNotes(previewNotes),
       placement(new CFramePlacement(this, "Child Windows", profile)),
       tabBar(new QTabBar),
       faces(new QStackedWidget) {
@@ -68,21 +69,47 @@ CChildFrame::CChildFrame(CTagvaneDoc* doc, const SyntaxSettings& settings, Profi
         if (previewView) previewView->Print();
     });
 
-    // The source face first, then the preview, then back to the source: the document
-    // learns of each view in that order, so the preview writes nothing until the file
-    // has been read.
+    connect(doc, &CTagvaneDoc::titleChanged, this, &CChildFrame::UpdateTitle);
+    connect(doc, &CTagvaneDoc::modifiedChanged, this, &CChildFrame::UpdateTitle);
+    connect(doc, &CTagvaneDoc::viewsUpdateRequested, this, &CChildFrame::UpdateViews);
+    connect(doc, &CTagvaneDoc::closeRequested, this, &CChildFrame::CloseWithoutPrompt);
+
+    // Both faces are made now, the source last shown; the preview writes nothing until the
+    // document has its text.
     ShowFace(ID_VIEW_SOURCE);
-    document->sourceView = sourceView;
     ShowFace(ID_VIEW_PREVIEW);
-    document->previewView = previewView;
     ShowFace(ID_VIEW_SOURCE);
-    document->AddFrame(this);
+    UpdateTitle();
 }
 
 CChildFrame::~CChildFrame() {
     if (!placementSaved) placement->SavePlacement();
-    if (document) document->RemoveFrame(this);
     DestroyViews();
+}
+
+std::vector<CChildFrame*> CChildFrame::WindowsShowing(const QMdiArea* area,
+                                                      const CTagvaneDoc* doc) {
+    std::vector<CChildFrame*> windows;
+    if (!area || !doc) return windows;
+    for (QMdiSubWindow* window : area->subWindowList(QMdiArea::CreationOrder)) {
+        auto* frame = qobject_cast<CChildFrame*>(window);
+        if (frame && !frame->closing && frame->document == doc) windows.push_back(frame);
+    }
+    return windows;
+}
+
+std::vector<CChildFrame*> CChildFrame::DocumentWindows() const {
+    if (closing || !document) return {};
+    // A window not yet in an area is its document's only one as far as it can tell.
+    if (!mdiArea()) return {const_cast<CChildFrame*>(this)};
+    return WindowsShowing(mdiArea(), document);
+}
+
+void CChildFrame::NumberDocumentWindows() { NumberWindows(DocumentWindows()); }
+
+void CChildFrame::NumberWindows(const std::vector<CChildFrame*>& windows) {
+    const int count = static_cast<int>(windows.size());
+    for (int i = 0; i < count; ++i) windows[i]->SetWindowNumber(count > 1 ? i + 1 : 0);
 }
 
 CCommandTarget* CChildFrame::ActiveViewTarget() {
@@ -150,7 +177,7 @@ void CChildFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     // Only the last window of a modified document asks; Cancel keeps it open.
-    const bool ask = promptOnClose && document->Frames().size() == 1;
+    const bool ask = promptOnClose && DocumentWindows().size() == 1;
     promptOnClose = true;
     if (ask && document->IsModified()) {
         // The question waits until the close button's own handling is over: asked from
@@ -169,10 +196,13 @@ void CChildFrame::closeEvent(QCloseEvent* event) {
     placement->SavePlacement();
     placementSaved = true;
     CTagvaneDoc* doc = document;
-    doc->RemoveFrame(this);
+    // The windows that stay are numbered again without this one.
+    const std::vector<CChildFrame*> staying = WindowsShowing(mdiArea(), doc);
+    disconnect(doc, nullptr, this, nullptr);
     document = nullptr;
+    NumberWindows(staying);
     // The views go now, while the document and its buffer still exist.
     DestroyViews();
     QMdiSubWindow::closeEvent(event);
-    if (doc->Frames().empty() && TheApp()) TheApp()->RemoveDocument(doc);
+    Q_EMIT closed(doc);
 }

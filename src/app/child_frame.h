@@ -1,15 +1,19 @@
 #pragma once
 
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <memory>
+#include <vector>
 
 #include "app/command_target.h"
+#include "app/tagvane_doc.h"
 
 class CFramePlacement;
-class CTagvaneDoc;
 class CTagvaneView;
 class CViewHTMLSrc;
+class PreviewLedger;
 class Profile;
+class QMdiArea;
 class QStackedWidget;
 class QTabBar;
 class SourceViewCommands;
@@ -19,16 +23,27 @@ class TextViewWidget;
 // The window of one document inside the main window: a tab bar, "HTML Source" and
 // "Preview", above the face it selects. Both faces are made when the window is, and
 // switching hides one and shows the other, so the source keeps its caret, selection and
-// scroll position. The window reopens where the last closed document window was.
+// scroll position. The window reopens where the last closed document window was. It
+// follows its document's title and modified state, refreshes when the document asks, and
+// closes with it.
 class CChildFrame : public QMdiSubWindow, public CCommandTarget {
     Q_OBJECT
 public:
-    // Makes the tab bar and both views and points the document at them; the window
-    // stays hidden until ActivateFrame.
-    CChildFrame(CTagvaneDoc* doc, const SyntaxSettings& settings, Profile* profile);
+    // Makes the tab bar and both views; the window stays hidden until ActivateFrame. The
+    // preview notes its files in `previewNotes` (none: not noted).
+    CChildFrame(CTagvaneDoc* doc, const SyntaxSettings& settings, Profile* profile,
+                PreviewLedger* previewNotes);
     ~CChildFrame() override;
 
+    // The document shown; null once the window is closing.
     CTagvaneDoc* Document() const { return document; }
+    // The windows showing `doc` in `area`, in the order they were made; windows that are
+    // closing are left out.
+    static std::vector<CChildFrame*> WindowsShowing(const QMdiArea* area, const CTagvaneDoc* doc);
+    // The windows of this window's document, this one included.
+    std::vector<CChildFrame*> DocumentWindows() const;
+    // Numbers the document's windows: "name:1", "name:2", ... when there are several.
+    void NumberDocumentWindows();
 
     // --- faces: ID_VIEW_SOURCE or ID_VIEW_PREVIEW; 0 before the first switch
     int CurrentViewId() const { return currentViewId; }
@@ -64,6 +79,11 @@ public:
     // The size Cascade gives document windows: most of the MDI area.
     QSize sizeHint() const override;
 
+Q_SIGNALS:
+    // The window has closed; `doc` is the document it showed, which other windows may still
+    // show.
+    void closed(CTagvaneDoc* doc);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -71,9 +91,12 @@ private:
     QWidget* CreateView(int id);
     void DestroyViews();
 
-    CTagvaneDoc* document;
+    static void NumberWindows(const std::vector<CChildFrame*>& windows);
+
+    QPointer<CTagvaneDoc> document;
     bool questionPending = false;
     const SyntaxSettings& settings;
+    PreviewLedger* previewNotes;
     CFramePlacement* placement;
     QTabBar* tabBar;
     QStackedWidget* faces;

@@ -37,13 +37,13 @@ void CChildFrame::ShowFace(int id) {
 QWidget* CChildFrame::CreateView(int id) {
     if (id == ID_VIEW_SOURCE) {
         sourceWidget = new TextViewWidget;
-        sourceView = &sourceWidget->CreateView<CViewHTMLSrc>(settings, &document->buffer);
+        sourceView = &sourceWidget->CreateView<CViewHTMLSrc>(settings, &document->Buffer());
         sourceCommands = std::make_unique<SourceViewCommands>(*sourceView);
         faces->addWidget(sourceWidget);
         sourceWidget->InitialUpdate();
         return sourceWidget;
     }
-    previewView = new CTagvaneView(document);
+    previewView = new CTagvaneView(document, previewNotes);
     faces->addWidget(previewView);
     return previewView;
 }

@@ -10,7 +10,7 @@
 
 #include "app/child_frame.h"
 #include "app/frame_placement.h"
-#include "app/tagvane_app.h"
+#include "app/main_frame_owner.h"
 #include "app/tagvane_doc.h"
 #include "res/command_ids.h"
 #include "res/icon_files.h"
@@ -26,10 +26,10 @@ static void LoadIconResources() {
     (void)loaded;
 }
 
-CMainFrame::CMainFrame(CTagvaneApp& app)
-    : app(app),
+CMainFrame::CMainFrame(MainFrameOwner& owner, Profile* profile)
+    : owner(owner),
       mdiArea(new QMdiArea),
-      placement(new CFramePlacement(this, "Main Frame", app.GetProfile())) {
+      placement(new CFramePlacement(this, "Main Frame", profile)) {
     LoadIconResources();
     setWindowTitle(QString::fromLatin1(LoadString(IDR_MAINFRAME)));
     setWindowIcon(QIcon(QStringLiteral(":/icons/") + QString::fromLatin1(IconFile(IDR_MAINFRAME))));
@@ -71,6 +71,7 @@ CMainFrame::~CMainFrame() {
 void CMainFrame::AddChildFrame(CChildFrame* frame) {
     mdiArea->addSubWindow(frame);
     connect(frame, &QWidget::windowTitleChanged, this, &CMainFrame::UpdateFrameTitle);
+    frame->NumberDocumentWindows();
     UpdateMenuBar();
 }
 
@@ -94,7 +95,7 @@ CommandRoute CMainFrame::Route() const {
         targets.push_back(frame->Document());
     }
     targets.push_back(const_cast<CMainFrame*>(this));
-    targets.push_back(&app);
+    targets.push_back(&owner);
     return CommandRoute(std::move(targets));
 }
 
@@ -113,11 +114,11 @@ void CMainFrame::CloseWithoutPrompts() {
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
     // Exit: every modified document is asked about first; Cancel stops it all.
-    if (askOnClose && !app.SaveAllModified()) {
+    if (askOnClose && !owner.SaveAllModified()) {
         event->ignore();
         return;
     }
-    app.CloseAllDocuments();
+    owner.CloseAllDocuments();
     placement->SavePlacement();
     placementSaved = true;
     idleTimer.stop();
@@ -133,5 +134,5 @@ void CMainFrame::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     activateWindow();
     for (const QUrl& url : urls)
-        if (url.isLocalFile()) app.OpenDocumentFile(url.toLocalFile());
+        if (url.isLocalFile()) owner.OpenDocumentFile(url.toLocalFile());
 }

@@ -10,7 +10,8 @@
 
 class CChildFrame;
 class CFramePlacement;
-class CTagvaneApp;
+class MainFrameOwner;
+class Profile;
 class QLabel;
 class QMdiArea;
 class QMenu;
@@ -20,14 +21,16 @@ struct MenuItem;
 // The one main window: menus, toolbar and status bar around an MDI area holding a window
 // per open document. It routes every command (menu, toolbar, key) to the active view,
 // its window, its document, itself and the application, and carries out only enabled
-// ones. It reopens where it was left, with its toolbar and status bar as they were.
+// ones. It reopens where it was left, with its toolbar and status bar as they were; its
+// placement is kept in `profile`.
 class CMainFrame : public QMainWindow, public CCommandTarget {
     Q_OBJECT
 public:
-    explicit CMainFrame(CTagvaneApp& app);
+    CMainFrame(MainFrameOwner& owner, Profile* profile);
     ~CMainFrame() override;
 
     QMdiArea* MdiArea() const { return mdiArea; }
+    // Takes a new document window into the MDI area and numbers its document's windows.
     void AddChildFrame(CChildFrame* frame);
     // The document window commands go to; null when there is none.
     CChildFrame* ActiveChildFrame() const;
@@ -81,7 +84,7 @@ private:
     QString FrameTitle() const;
     void ArrangeIcons();
 
-    CTagvaneApp& app;
+    MainFrameOwner& owner;
     bool askOnClose = true;
     QMdiArea* mdiArea;
     CFramePlacement* placement;

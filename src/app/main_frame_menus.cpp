@@ -9,8 +9,8 @@
 
 #include "app/child_frame.h"
 #include "app/main_frame.h"
+#include "app/main_frame_owner.h"
 #include "app/recent_file_list.h"
-#include "app/tagvane_app.h"
 #include "app/tagvane_doc.h"
 #include "res/command_ids.h"
 #include "res/menus.h"
@@ -105,7 +105,7 @@ void CMainFrame::UpdateRecentFileItems(QMenu* menu) {
             placeholder = action;
     if (!placeholder) return;
     RemoveAddedItems(menu);
-    const auto& entries = app.RecentFiles().Entries();
+    const auto& entries = owner.RecentFiles().Entries();
     // The placeholder stands, grayed, while the list is empty.
     placeholder->setVisible(entries.empty());
     for (int i = 0; i < static_cast<int>(entries.size()); ++i) {

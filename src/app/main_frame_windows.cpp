@@ -6,7 +6,7 @@
 
 #include "app/child_frame.h"
 #include "app/main_frame.h"
-#include "app/tagvane_app.h"
+#include "app/main_frame_owner.h"
 #include "res/command_ids.h"
 #include "res/strings.h"
 
@@ -25,7 +25,7 @@ void CMainFrame::RegisterCommands() {
     });
 
     Handle(ID_WINDOW_NEW, [this] {
-        if (CChildFrame* frame = ActiveChildFrame()) app.OnWindowNew(frame->Document());
+        if (CChildFrame* frame = ActiveChildFrame()) owner.OnWindowNew(frame->Document());
     });
     Handle(ID_WINDOW_CASCADE, [this] { mdiArea->cascadeSubWindows(); });
     Handle(ID_WINDOW_TILE_HORZ, [this] { mdiArea->tileSubWindows(); });

@@ -8,6 +8,7 @@
 
 #include "app/desktop_integration.h"
 #include "app/exit_signals.h"
+#include "app/local_path.h"
 #include "app/main_frame.h"
 #include "app/tagvane_doc.h"
 #include "platform/qt/qsettings_profile.h"
@@ -15,14 +16,10 @@
 #include "res/command_ids.h"
 
 namespace {
-CTagvaneApp* theApp = nullptr;
 constexpr char kCompany[] = "Marrowick";
 }  // namespace
 
-CTagvaneApp* TheApp() { return theApp; }
-
 CTagvaneApp::CTagvaneApp() {
-    theApp = this;
     Handle(ID_APP_ABOUT, [this] { OnAppAbout(); });
     Handle(ID_FILE_OPEN, [this] { OnFileOpen(); });
     Handle(ID_FILE_NEW, [this] { OnFileNew(); });
@@ -40,7 +37,6 @@ CTagvaneApp::~CTagvaneApp() {
     // The windows go first: their views leave the documents' buffers as they go.
     mainFrame.reset();
     documents.clear();
-    if (theApp == this) theApp = nullptr;
 }
 
 bool CTagvaneApp::InitInstance(const QStringList& args) {
@@ -59,13 +55,11 @@ bool CTagvaneApp::InitInstance(const QStringList& args) {
     settings.SetRefreshAllViewsHook([this] { RefreshAllViews(); });
 
     // Preview files that killed runs left behind go before this run makes its own.
-    previewNotes =
-        std::make_unique<PreviewLedger>(QFile::encodeName(RuntimeFolder()).toStdString());
-    RemoveStalePreviewFiles(previewNotes->Folder(),
-                            {QFile::encodeName(QDir::tempPath()).toStdString()});
+    previewNotes = std::make_unique<PreviewLedger>(LocalPath(RuntimeFolder()));
+    RemoveStalePreviewFiles(previewNotes->Folder(), {LocalPath(QDir::tempPath())});
     exitSignals = std::make_unique<ExitSignals>([this](int) { CloseForSignal(); });
 
-    mainFrame = std::make_unique<CMainFrame>(*this);
+    mainFrame = std::make_unique<CMainFrame>(*this, profile.get());
 
     // The first argument that is not a switch names the file to open.
     QString file;

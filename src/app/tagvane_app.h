@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/command_target.h"
+#include "app/main_frame_owner.h"
 #include "app/recent_file_list.h"
 #include "editor/preview_file.h"
 #include "options/syntax_settings.h"
@@ -16,8 +16,9 @@ class ExitSignals;
 class Profile;
 
 // The application object: start-up, the open documents, the recent-file list, the
-// application's commands (About, Open, New, Exit, the recent files) and exit.
-class CTagvaneApp : public CCommandTarget {
+// application's commands (About, Open, New, Exit, the recent files) and exit. It makes
+// the documents and their windows and hands each what it needs.
+class CTagvaneApp : public MainFrameOwner {
 public:
     CTagvaneApp();
     ~CTagvaneApp() override;
@@ -39,40 +40,37 @@ public:
     CTagvaneDoc* OnFileNew();
     // Opens `path` as a document; a file already open gets its window activated instead.
     // Null when the file cannot be read (the user has been told).
-    CTagvaneDoc* OpenDocumentFile(const QString& path);
+    CTagvaneDoc* OpenDocumentFile(const QString& path) override;
     void OnFileOpen();
     void OnOpenRecentFile(int id);
     void OnAppAbout();
-    // A second window on `doc`, with its own pair of views.
-    CChildFrame* OnWindowNew(CTagvaneDoc* doc);
-    // Asks about every modified document in turn; false when the user cancelled.
-    bool SaveAllModified();
-    // Closes every document and its windows without asking.
-    void CloseAllDocuments();
-    // The last window of `doc` has closed: the document goes.
-    void RemoveDocument(CTagvaneDoc* doc);
-    void AddToRecentFileList(const QString& path);
+    CChildFrame* OnWindowNew(CTagvaneDoc* doc) override;
+    bool SaveAllModified() override;
+    void CloseAllDocuments() override;
 
     CMainFrame* MainFrame() const { return mainFrame.get(); }
     const std::vector<std::unique_ptr<CTagvaneDoc>>& Documents() const { return documents; }
-    const RecentFileList& RecentFiles() const { return recentFiles; }
+    const RecentFileList& RecentFiles() const override { return recentFiles; }
     Profile* GetProfile() const { return profile.get(); }
-    // The notes of this run's preview files, for the next start's clean-up.
-    PreviewLedger& PreviewNotes() { return *previewNotes; }
     // The user's folders for what outlives a run: the kept texts, and the notes of the
     // instances now running.
     static QString RecoveryFolder();
     static QString RuntimeFolder();
 
-    SyntaxSettings settings;
-
 private:
+    // A document of no text yet, which knows the recent-file list and the main window.
+    CTagvaneDoc* AddDocument();
+    // The last window of `doc` has closed: the document goes.
+    void RemoveDocument(CTagvaneDoc* doc);
     CTagvaneDoc* FindOpenDocument(const QString& path) const;
+    // The one place document windows are made.
     CChildFrame* CreateFrame(CTagvaneDoc* doc);
     void RefreshAllViews();
     CTagvaneDoc* OpenRecovered(const std::string& text, const QString& path);
 
+    SyntaxSettings settings;
     std::unique_ptr<Profile> profile;
+    // The notes of this run's preview files, for the next start's clean-up.
     std::unique_ptr<PreviewLedger> previewNotes = std::make_unique<PreviewLedger>();
     std::unique_ptr<ExitSignals> exitSignals;
     RecentFileList recentFiles;
@@ -81,6 +79,3 @@ private:
     int untitledCount = 0;
     bool closingForSignal = false;
 };
-
-// The one application object of the process.
-CTagvaneApp* TheApp();

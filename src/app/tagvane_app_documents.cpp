@@ -1,9 +1,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <utility>
 
 #include "app/child_frame.h"
 #include "app/file_dialogs.h"
+#include "app/local_path.h"
 #include "app/main_frame.h"
 #include "app/tagvane_app.h"
 #include "app/tagvane_doc.h"
@@ -21,16 +23,28 @@ QString CanonicalPath(const QString& path) {
 }
 }  // namespace
 
+CTagvaneDoc* CTagvaneApp::AddDocument() {
+    DocumentContext context;
+    context.recentFiles = &recentFiles;
+    context.dialogParent = mainFrame.get();
+    documents.push_back(std::make_unique<CTagvaneDoc>(std::move(context)));
+    return documents.back().get();
+}
+
 CChildFrame* CTagvaneApp::CreateFrame(CTagvaneDoc* doc) {
-    auto* frame = new CChildFrame(doc, settings, profile.get());
+    auto* frame = new CChildFrame(doc, settings, profile.get(), previewNotes.get());
+    QObject::connect(frame, &CChildFrame::closed, frame, [this](CTagvaneDoc* shown) {
+        // The document goes with its last window.
+        if (mainFrame && CChildFrame::WindowsShowing(mainFrame->MdiArea(), shown).empty())
+            RemoveDocument(shown);
+    });
     mainFrame->AddChildFrame(frame);
     return frame;
 }
 
 CTagvaneDoc* CTagvaneApp::OnFileNew() {
     if (!mainFrame) return nullptr;
-    documents.push_back(std::make_unique<CTagvaneDoc>());
-    CTagvaneDoc* doc = documents.back().get();
+    CTagvaneDoc* doc = AddDocument();
     CChildFrame* frame = CreateFrame(doc);
     const QString base = QString::fromLatin1(DocTemplateField(DocField::DocName));
     doc->OnNewDocument(base + QString::number(++untitledCount));
@@ -43,14 +57,14 @@ CTagvaneDoc* CTagvaneApp::OpenDocumentFile(const QString& path) {
     if (!mainFrame || path.isEmpty()) return nullptr;
     const QString absolute = QFileInfo(path).absoluteFilePath();
     if (CTagvaneDoc* open = FindOpenDocument(absolute)) {
-        if (!open->Frames().empty()) open->Frames().front()->ActivateFrame();
+        const auto windows = CChildFrame::WindowsShowing(mainFrame->MdiArea(), open);
+        if (!windows.empty()) windows.front()->ActivateFrame();
         return open;
     }
-    documents.push_back(std::make_unique<CTagvaneDoc>());
-    CTagvaneDoc* doc = documents.back().get();
-    // The window and its views come first: the text is read through the source view.
+    CTagvaneDoc* doc = AddDocument();
+    // The window and its views come first, so that the source view follows the read.
     CChildFrame* frame = CreateFrame(doc);
-    if (!doc->OnOpenDocument(absolute, mainFrame.get())) {
+    if (!doc->OnOpenDocument(absolute)) {
         frame->CloseWithoutPrompt();  // takes the document with it
         return nullptr;
     }
@@ -76,7 +90,7 @@ void CTagvaneApp::OnFileOpen() {
 void CTagvaneApp::OnOpenRecentFile(int id) {
     const int index = id - ID_FILE_MRU_FILE1;
     if (index < 0 || index >= static_cast<int>(recentFiles.Entries().size())) return;
-    const QString path = QFile::decodeName(QByteArray::fromStdString(recentFiles.Entries()[index]));
+    const QString path = FromLocalPath(recentFiles.Entries()[index]);
     // A file that cannot be opened any more leaves the list.
     if (!OpenDocumentFile(path)) recentFiles.Remove(index);
 }
@@ -112,8 +126,4 @@ void CTagvaneApp::CloseAllDocuments() {
 void CTagvaneApp::RemoveDocument(CTagvaneDoc* doc) {
     std::erase_if(documents, [doc](const auto& owned) { return owned.get() == doc; });
     if (mainFrame) mainFrame->UpdateMenuBar();
-}
-
-void CTagvaneApp::AddToRecentFileList(const QString& path) {
-    recentFiles.Add(QFile::encodeName(path).toStdString());
 }

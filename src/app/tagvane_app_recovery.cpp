@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "app/child_frame.h"
+#include "app/local_path.h"
 #include "app/main_frame.h"
 #include "app/tagvane_app.h"
 #include "app/tagvane_doc.h"
@@ -17,13 +18,6 @@
 
 // What is kept when the program is made to end without a word from the user, and the offer
 // to take it back at the next start.
-
-namespace {
-std::string Local(const QString& path) { return QFile::encodeName(path).toStdString(); }
-QString FromLocal(const std::string& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path));
-}
-}  // namespace
 
 QString CTagvaneApp::RecoveryFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
@@ -36,14 +30,15 @@ QString CTagvaneApp::RuntimeFolder() {
 }
 
 void CTagvaneApp::KeepUnsavedForRecovery() {
-    RecoveryStore store(Local(RecoveryFolder()));
+    RecoveryStore store(LocalPath(RecoveryFolder()));
     for (const auto& doc : documents) {
         if (!doc->IsModified()) continue;
         std::string error;
-        if (!store.Keep(doc->GetSourceText(), Local(doc->PathName()), Local(doc->Title()), error))
+        if (!store.Keep(doc->GetSourceText(), LocalPath(doc->PathName()), LocalPath(doc->Title()),
+                        error))
             // Nobody is there to ask; the terminal that sent the signal may read this.
             std::fprintf(stderr, "tagvane: the unsaved text of %s could not be kept in %s: %s\n",
-                         Local(doc->Title()).c_str(), Local(RecoveryFolder()).c_str(),
+                         LocalPath(doc->Title()).c_str(), LocalPath(RecoveryFolder()).c_str(),
                          error.c_str());
     }
 }
@@ -68,13 +63,14 @@ void CTagvaneApp::CloseForSignal() {
 }
 
 void CTagvaneApp::OfferRecovery() {
-    RecoveryStore store(Local(RecoveryFolder()));
+    RecoveryStore store(LocalPath(RecoveryFolder()));
     const auto entries = store.Entries();
     if (entries.empty() || !mainFrame) return;
 
     QStringList names;
     for (const auto& entry : entries)
-        names << QDir::toNativeSeparators(FromLocal(entry.path.empty() ? entry.title : entry.path));
+        names << QDir::toNativeSeparators(
+            FromLocalPath(entry.path.empty() ? entry.title : entry.path));
     QMessageBox box(QMessageBox::Question, QStringLiteral("Tagvane"),
                     QStringLiteral("Tagvane was closed while documents had unsaved changes. "
                                    "Their text was kept:\n\n%1\n\nOpen it again?")
@@ -90,7 +86,7 @@ void CTagvaneApp::OfferRecovery() {
     for (const auto& entry : entries) {
         if (answer == QMessageBox::Yes) {
             std::string text;
-            if (!store.ReadText(entry, text) || !OpenRecovered(text, FromLocal(entry.path)))
+            if (!store.ReadText(entry, text) || !OpenRecovered(text, FromLocalPath(entry.path)))
                 continue;  // kept for another try
         }
         store.Remove(entry);
@@ -98,8 +94,7 @@ void CTagvaneApp::OfferRecovery() {
 }
 
 CTagvaneDoc* CTagvaneApp::OpenRecovered(const std::string& text, const QString& path) {
-    documents.push_back(std::make_unique<CTagvaneDoc>());
-    CTagvaneDoc* doc = documents.back().get();
+    CTagvaneDoc* doc = AddDocument();
     CChildFrame* frame = CreateFrame(doc);
     doc->OnNewDocument(QString::fromLatin1(DocTemplateField(DocField::DocName)) +
                        QString::number(++untitledCount));

@@ -5,24 +5,17 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <utility>
 
-#include "app/child_frame.h"
-#include "app/main_frame.h"
-#include "app/tagvane_app.h"
+#include "app/local_path.h"
+#include "app/recent_file_list.h"
 #include "editor/document_read.h"
 #include "editor/document_save.h"
-#include "html/view_html_src.h"
 #include "res/command_ids.h"
 
-namespace {
-std::string LocalName(const QString& path) { return QFile::encodeName(path).toStdString(); }
-}  // namespace
-
-CTagvaneDoc::CTagvaneDoc() {
+CTagvaneDoc::CTagvaneDoc(DocumentContext context) : context(std::move(context)) {
     buffer.InitEmpty(LE_DOS);
-    buffer.SetModifiedChangedHook([this] {
-        for (CChildFrame* frame : frames) frame->UpdateTitle();
-    });
+    buffer.SetModifiedChangedHook([this] { Q_EMIT modifiedChanged(IsModified()); });
     Handle(ID_FILE_CLOSE, [this] {
         if (SaveModified()) OnCloseDocument();
     });
@@ -30,22 +23,26 @@ CTagvaneDoc::CTagvaneDoc() {
     Handle(ID_FILE_SAVE_AS, [this] { OnFileSaveAs(); });
 }
 
-CTagvaneDoc::~CTagvaneDoc() { buffer.ClearAll(); }
+CTagvaneDoc::~CTagvaneDoc() {
+    buffer.SetModifiedChangedHook({});
+    buffer.ClearAll();
+}
 
 bool CTagvaneDoc::OnNewDocument(const QString& newTitle) {
     pathName.clear();
     SetTitle(newTitle);
     buffer.SetSavePoint();
+    hasText = true;
     return true;
 }
 
-bool CTagvaneDoc::OnOpenDocument(const QString& path, QWidget* messageParent) {
+bool CTagvaneDoc::OnOpenDocument(const QString& path) {
     std::string bytes;
     std::string error;
     // A slow read (a large file, a slow disk) shows its progress after half a second and
     // can be cancelled.
     QProgressDialog progress(QStringLiteral("Opening %1...").arg(QDir::toNativeSeparators(path)),
-                             QStringLiteral("Cancel"), 0, 1000, messageParent);
+                             QStringLiteral("Cancel"), 0, 1000, DialogParent());
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
     progress.setAutoReset(false);
@@ -55,72 +52,65 @@ bool CTagvaneDoc::OnOpenDocument(const QString& path, QWidget* messageParent) {
         QCoreApplication::processEvents();
         return !progress.wasCanceled();
     };
-    const ReadStatus status = ReadDocumentBytes(LocalName(path), bytes, error, options);
+    const ReadStatus status = ReadDocumentBytes(LocalPath(path), bytes, error, options);
     progress.reset();
     if (status == ReadStatus::Cancelled) return false;
     if (status != ReadStatus::Read) {
-        QMessageBox::critical(
-            messageParent, QStringLiteral("Tagvane"),
-            QStringLiteral("Cannot open the file %1:\n%2.")
-                .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(error.c_str())));
+        TellFileError(QStringLiteral("open"), path, error);
         return false;
     }
-    // All text goes in through the source view, so that it follows like any edit.
-    if (sourceView)
-        sourceView->SetWholeText(bytes);
-    else
-        buffer.LoadWholeText(nullptr, bytes);
+    buffer.LoadWholeText(nullptr, bytes);
     buffer.SetSavePoint();
+    hasText = true;
     return true;
 }
 
 void CTagvaneDoc::TakeRecoveredText(const std::string& text) {
-    if (sourceView)
-        sourceView->SetWholeText(text);
-    else
-        buffer.LoadWholeText(nullptr, text);
+    buffer.LoadWholeText(nullptr, text);
     buffer.ForgetSavePoint();
+    hasText = true;
 }
 
-bool CTagvaneDoc::OnSaveDocument(const QString& path, QWidget* messageParent) {
+bool CTagvaneDoc::OnSaveDocument(const QString& path) { return SaveTo(path) == SaveResult::Saved; }
+
+CTagvaneDoc::SaveResult CTagvaneDoc::SaveTo(const QString& path) {
     std::string error;
-    const SaveStatus status = SaveDocumentBytes(LocalName(path), GetSourceText(), error);
+    const SaveStatus status = SaveDocumentBytes(LocalPath(path), GetSourceText(), error);
     if (status == SaveStatus::ReadOnly) {
         // Never replaced behind the user's back: they choose another name, or keep the text
         // unsaved.
         const auto answer = QMessageBox::question(
-            messageParent, QStringLiteral("Tagvane"),
+            DialogParent(), QStringLiteral("Tagvane"),
             QStringLiteral("The file %1 is read-only.\nSave it under another name?")
                 .arg(QDir::toNativeSeparators(path)),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-        saveAsOffered = answer == QMessageBox::Yes;
-        return false;
+        return answer == QMessageBox::Yes ? SaveResult::AnotherName : SaveResult::Failed;
     }
     if (status != SaveStatus::Saved) {
-        QMessageBox::critical(
-            messageParent, QStringLiteral("Tagvane"),
-            QStringLiteral("Cannot save the file %1:\n%2.")
-                .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(error.c_str())));
-        return false;
+        TellFileError(QStringLiteral("save"), path, error);
+        return SaveResult::Failed;
     }
     buffer.SetSavePoint();
-    return true;
+    return SaveResult::Saved;
 }
 
-std::string CTagvaneDoc::GetSourceText() const {
-    return sourceView ? sourceView->GetWholeText() : buffer.GetWholeText();
+void CTagvaneDoc::TellFileError(const QString& what, const QString& path,
+                                const std::string& error) {
+    QMessageBox::critical(
+        DialogParent(), QStringLiteral("Tagvane"),
+        QStringLiteral("Cannot %1 the file %2:\n%3.")
+            .arg(what, QDir::toNativeSeparators(path), QString::fromLocal8Bit(error.c_str())));
 }
 
 void CTagvaneDoc::SetPathName(const QString& path, bool addToRecent) {
     const QFileInfo info(path);
     pathName = info.absoluteFilePath();
     SetTitle(info.fileName());
-    if (addToRecent && TheApp()) TheApp()->AddToRecentFileList(pathName);
+    if (addToRecent && context.recentFiles) context.recentFiles->Add(LocalPath(pathName));
+    Q_EMIT pathChanged(pathName);
 }
 
 void CTagvaneDoc::SetTitle(const QString& newTitle) {
     title = newTitle;
-    for (CChildFrame* frame : frames) frame->UpdateTitle();
+    Q_EMIT titleChanged(title);
 }
-
-QWidget* CTagvaneDoc::DialogParent() const { return TheApp() ? TheApp()->MainFrame() : nullptr; }

@@ -1,40 +1,55 @@
 #pragma once
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <string>
-#include <vector>
 
 #include "app/command_target.h"
 #include "editor/text_buffer.h"
 
-class QWidget;
-class CChildFrame;
-class CTagvaneView;
-class CViewHTMLSrc;
+class RecentFileList;
 
-// One open HTML file: owns its text, reads and writes the file, and knows the windows
-// showing it. Its commands: Close, Save and its own Save As.
-class CTagvaneDoc : public CCommandTarget {
+// What a document needs from the program around it, given when it is made.
+struct DocumentContext {
+    // Where the files it opens or saves under a new name are noted; none: not noted.
+    RecentFileList* recentFiles = nullptr;
+    // The window its questions and messages belong to; none: they stand alone.
+    QPointer<QWidget> dialogParent;
+};
+
+// One open HTML file: owns its text, reads and writes the file, and tells whoever shows it
+// what changed (title, modified state, path). It knows none of the windows showing it.
+// Its commands: Close, Save and its own Save As.
+class CTagvaneDoc : public QObject, public CCommandTarget {
+    Q_OBJECT
 public:
-    CTagvaneDoc();
+    explicit CTagvaneDoc(DocumentContext context = {});
     ~CTagvaneDoc() override;
 
     bool IsModified() const { return buffer.IsTextModified(); }
+    // The document has its text: it was made new, read from its file or given a kept text.
+    // Until then there is nothing of it to preview.
+    bool HasText() const { return hasText; }
+    // The text that every source view of the document edits.
+    CTextBuffer& Buffer() { return buffer; }
+    const CTextBuffer& Buffer() const { return buffer; }
 
     // A new empty document with the given title.
     bool OnNewDocument(const QString& newTitle);
-    // Reads the file, through the source view when there is one; on failure tells the
-    // user why, naming the file, and returns false.
-    bool OnOpenDocument(const QString& path, QWidget* messageParent);
+    // Reads the file; a slow read shows its progress and can be cancelled. On failure tells
+    // the user why, naming the file, and returns false.
+    bool OnOpenDocument(const QString& path);
     // A text kept by an earlier run that ended unasked: it becomes the whole text, and
     // the document is modified until it is saved.
     void TakeRecoveredText(const std::string& text);
     // Writes the file; on failure tells the user why, naming the file; the document then
     // stays modified.
-    bool OnSaveDocument(const QString& path, QWidget* messageParent);
+    bool OnSaveDocument(const QString& path);
 
     // The whole text, lines joined with CR LF; what is saved and previewed.
-    std::string GetSourceText() const;
+    std::string GetSourceText() const { return buffer.GetWholeText(); }
 
     const QString& PathName() const { return pathName; }
     const QString& Title() const { return title; }
@@ -53,33 +68,33 @@ public:
     // Writes under `path`, or a name asked for when `path` is empty; with `replace` the
     // document takes the new name.
     bool DoSave(const QString& path, bool replace = true);
-    // The document's own Save As: writes a copy under a chosen name; the document keeps
-    // its own name.
+    // The document's own Save As: writes the text under a chosen name, which then becomes
+    // the document's.
     void OnFileSaveAs();
-    // Closes every window of the document without asking; the document goes with the last.
+    // Asks every window of the document to close without asking; the document goes with
+    // the last, so nothing of it may be used after this call.
     void OnCloseDocument();
-
-    // --- windows
-    void AddFrame(CChildFrame* frame);
-    // A window is going: the view pointers move to the views of a window that stays.
-    void RemoveFrame(CChildFrame* frame);
-    const std::vector<CChildFrame*>& Frames() const { return frames; }
-    // Window titles: "name" for one window, "name:1", "name:2", ... for several.
-    void UpdateFrameCounts();
-    // Every view in every window of the document takes up the text and the settings.
+    // Every view of the document takes up the text and the settings again.
     void UpdateAllViews();
 
-    // The views of the document's window; set by the window as it makes them, not owned.
-    CTagvaneView* previewView = nullptr;
-    CViewHTMLSrc* sourceView = nullptr;
-    CTextBuffer buffer;
+Q_SIGNALS:
+    void titleChanged(const QString& title);
+    void modifiedChanged(bool modified);
+    void pathChanged(const QString& path);
+    void viewsUpdateRequested();
+    void closeRequested();
 
 private:
-    QWidget* DialogParent() const;
+    enum class SaveResult { Saved, Failed, AnotherName };
+    // One write to `path`, telling the user of a failure; a read-only file is left as it is
+    // and the user asked whether to give another name.
+    SaveResult SaveTo(const QString& path);
+    void TellFileError(const QString& what, const QString& path, const std::string& error);
+    QWidget* DialogParent() const { return context.dialogParent; }
 
+    DocumentContext context;
+    CTextBuffer buffer;
     QString pathName;
     QString title;
-    // The last save found the file read-only and the user chose to give another name.
-    bool saveAsOffered = false;
-    std::vector<CChildFrame*> frames;
+    bool hasText = false;
 };

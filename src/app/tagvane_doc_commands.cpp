@@ -1,15 +1,11 @@
 #include <QFileInfo>
 #include <QMessageBox>
-#include <utility>
 
-#include "app/child_frame.h"
 #include "app/file_dialogs.h"
 #include "app/tagvane_doc.h"
-#include "app/tagvane_view.h"
-#include "html/view_html_src.h"
 #include "res/strings.h"
 
-// Saving, closing and the document's windows.
+// Saving and closing.
 
 bool CTagvaneDoc::SaveModified() {
     if (!IsModified()) return true;
@@ -25,7 +21,7 @@ bool CTagvaneDoc::SaveModified() {
 bool CTagvaneDoc::DoFileSave() {
     const QFileInfo info(pathName);
     // A file that is gone gets a new name, as a new document does; a read-only one is
-    // told of first (OnSaveDocument).
+    // told of first (SaveTo).
     if (pathName.isEmpty() || !info.exists()) return DoSave(QString());
     return DoSave(pathName);
 }
@@ -39,10 +35,13 @@ bool CTagvaneDoc::DoSave(const QString& path, bool replace) {
         target = PromptSaveFileName(DialogParent(), proposed);
         if (target.isEmpty()) return false;
     }
-    saveAsOffered = false;
-    if (!OnSaveDocument(target, DialogParent())) {
-        if (!std::exchange(saveAsOffered, false)) return false;
-        return DoSave(QString());
+    switch (SaveTo(target)) {
+        case SaveResult::Saved:
+            break;
+        case SaveResult::AnotherName:
+            return DoSave(QString());
+        case SaveResult::Failed:
+            return false;
     }
     if (replace) SetPathName(target);
     return true;
@@ -52,10 +51,14 @@ void CTagvaneDoc::OnFileSaveAs() {
     const QString target =
         PromptSaveAsFileName(DialogParent(), pathName.isEmpty() ? title : pathName);
     if (target.isEmpty()) return;
-    saveAsOffered = false;
-    if (!OnSaveDocument(target, DialogParent())) {
-        if (std::exchange(saveAsOffered, false)) OnFileSaveAs();
-        return;
+    switch (SaveTo(target)) {
+        case SaveResult::Saved:
+            break;
+        case SaveResult::AnotherName:
+            OnFileSaveAs();
+            return;
+        case SaveResult::Failed:
+            return;
     }
     // The new file becomes the document's file: its title, the recent list, the preview's
     // folder and every later Save follow it, so no edit is left only in the old file.
@@ -64,32 +67,7 @@ void CTagvaneDoc::OnFileSaveAs() {
 
 void CTagvaneDoc::OnCloseDocument() {
     // The last window to go takes the document with it: nothing of `this` is used after.
-    const std::vector<CChildFrame*> closing = frames;
-    for (CChildFrame* frame : closing) frame->CloseWithoutPrompt();
+    Q_EMIT closeRequested();
 }
 
-void CTagvaneDoc::AddFrame(CChildFrame* frame) {
-    frames.push_back(frame);
-    UpdateFrameCounts();
-}
-
-void CTagvaneDoc::RemoveFrame(CChildFrame* frame) {
-    std::erase(frames, frame);
-    CChildFrame* stays = frames.empty() ? nullptr : frames.front();
-    if (sourceView && sourceView == frame->SourceView())
-        sourceView = stays ? stays->SourceView() : nullptr;
-    if (previewView && previewView == frame->PreviewView())
-        previewView = stays ? stays->PreviewView() : nullptr;
-    UpdateFrameCounts();
-}
-
-void CTagvaneDoc::UpdateFrameCounts() {
-    const int count = static_cast<int>(frames.size());
-    for (int i = 0; i < count; ++i) frames[i]->SetWindowNumber(count > 1 ? i + 1 : 0);
-}
-
-void CTagvaneDoc::UpdateAllViews() {
-    // A copy: a refresh runs no event loop, but the list must not change under the loop.
-    const std::vector<CChildFrame*> all = frames;
-    for (CChildFrame* frame : all) frame->UpdateViews();
-}
+void CTagvaneDoc::UpdateAllViews() { Q_EMIT viewsUpdateRequested(); }

@@ -10,16 +10,15 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/tagvane_app.h"
+#include "app/local_path.h"
 #include "app/tagvane_doc.h"
 #include "editor/preview_file.h"
 
-namespace {
-std::string LocalName(const QString& path) { return QFile::encodeName(path).toStdString(); }
-}  // namespace
-
-CTagvaneView::CTagvaneView(CTagvaneDoc* doc, QWidget* parent)
-    : QWidget(parent), document(doc), browser(new QWebEngineView(this)) {
+CTagvaneView::CTagvaneView(CTagvaneDoc* doc, PreviewLedger* previewNotes, QWidget* parent)
+    : QWidget(parent),
+      document(doc),
+      previewNotes(previewNotes),
+      browser(new QWebEngineView(this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(browser);
@@ -45,17 +44,17 @@ CTagvaneView::~CTagvaneView() {
 void CTagvaneView::OnInitialUpdate() { OnUpdate(); }
 
 void CTagvaneView::OnUpdate() {
-    if (document == nullptr || document->previewView == nullptr) return;
+    if (document == nullptr || !document->HasText()) return;
     const std::string text = document->GetSourceText();
     QString path = GetPreviewFile();
     PreviewWrite written =
-        path.isEmpty() ? PreviewWrite::Missing : WritePreviewFile(LocalName(path), text);
+        path.isEmpty() ? PreviewWrite::Missing : WritePreviewFile(LocalPath(path), text);
     if (written == PreviewWrite::Missing || written == PreviewWrite::CannotOpen) {
         // Removed behind our back (a clean-up of the temporary folder), or something else put
         // in its place (a link): that name is no longer ours. Make a new file.
         ForgetPreviewFile();
         path = GetPreviewFile();
-        written = path.isEmpty() ? PreviewWrite::Missing : WritePreviewFile(LocalName(path), text);
+        written = path.isEmpty() ? PreviewWrite::Missing : WritePreviewFile(LocalPath(path), text);
     }
     if (written != PreviewWrite::Written) {
         if (written == PreviewWrite::Incomplete)
@@ -90,7 +89,7 @@ QString CreateFailure(const QString& folder, int err) {
 }  // namespace
 
 QString CTagvaneView::GetPreviewFile() {
-    if (document == nullptr || document->previewView == nullptr) return {};
+    if (document == nullptr || !document->HasText()) return {};
     const QString& docPath = document->PathName();
     if (docPath != lastDocPath) {
         DeletePreviewFile();
@@ -107,13 +106,13 @@ QString CTagvaneView::GetPreviewFile() {
     QStringList failures;
     for (const QString& folder : folders) {
         errno = 0;
-        const std::string made = CreatePreviewFile(LocalName(folder));
+        const std::string made = CreatePreviewFile(LocalPath(folder));
         if (made.empty()) {
             failures << CreateFailure(folder, errno ? errno : EEXIST);
             continue;
         }
-        previewFile = QFile::decodeName(QByteArray::fromStdString(made));
-        if (TheApp()) TheApp()->PreviewNotes().Add(made);
+        previewFile = FromLocalPath(made);
+        if (previewNotes) previewNotes->Add(made);
         return previewFile;
     }
     lastProblem = failures.join(QStringLiteral("; ")) + QLatin1Char('.');
@@ -122,13 +121,13 @@ QString CTagvaneView::GetPreviewFile() {
 
 void CTagvaneView::ForgetPreviewFile() {
     if (previewFile.isEmpty()) return;
-    if (TheApp()) TheApp()->PreviewNotes().Remove(LocalName(previewFile));
+    if (previewNotes) previewNotes->Remove(LocalPath(previewFile));
     previewFile.clear();
 }
 
 void CTagvaneView::DeletePreviewFile() {
     if (previewFile.isEmpty()) return;
-    RemovePreviewFile(LocalName(previewFile));
+    RemovePreviewFile(LocalPath(previewFile));
     ForgetPreviewFile();
 }
 

@@ -5,17 +5,21 @@
 #include <memory>
 
 class CTagvaneDoc;
+class PreviewLedger;
 class QPrinter;
 class QWebEngineView;
 
 // The Preview face of a document window: a browser showing the document's text as of the
 // last refresh. The text is written to a preview file of this view's own beside the
 // document, so that the page's relative links, images and style sheets resolve as they
-// would for the saved file.
+// would for the saved file. Nothing is written until the document has its text.
 class CTagvaneView : public QWidget {
     Q_OBJECT
 public:
-    explicit CTagvaneView(CTagvaneDoc* doc, QWidget* parent = nullptr);
+    // The files this view makes are noted in `previewNotes` (when given) while they exist,
+    // so that a later run can remove what a killed one left behind.
+    explicit CTagvaneView(CTagvaneDoc* doc, PreviewLedger* previewNotes = nullptr,
+                          QWidget* parent = nullptr);
     ~CTagvaneView() override;  // deletes the preview file
 
     void OnInitialUpdate();
@@ -24,8 +28,8 @@ public:
     void OnUpdate();
 
     // The file to write, made on first need beside the document or else in the temporary
-    // folder, or empty when no preview can be made (the window has not finished making its
-    // views, or no file could be created). A change of the document's path gives a new file
+    // folder, or empty when no preview can be made (the document has no text yet, or no file
+    // could be created). A change of the document's path gives a new file
     // in the new folder.
     QString GetPreviewFile();
     void DeletePreviewFile();
@@ -49,6 +53,7 @@ private:
     void ForgetPreviewFile();
 
     CTagvaneDoc* document;
+    PreviewLedger* previewNotes;
     QWebEngineView* browser;
     std::unique_ptr<QPrinter> printer;  // kept alive while the browser prints on it
     QString previewFile;

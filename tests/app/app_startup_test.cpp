@@ -49,8 +49,6 @@ TEST_F(AppStartupTest, WithoutArgumentsOpensTagvn1OnTheSourceFaceAndWritesFirstR
     EXPECT_FALSE(Frame()->QueryCommand(ID_VIEW_PREVIEW).checked);
     EXPECT_FALSE(Frame()->QueryCommand(ID_VIEW_REFRESH).enabled);
     EXPECT_EQ(QApplication::focusWidget(), Source());
-    EXPECT_EQ(Doc()->sourceView, SourceView());
-    EXPECT_EQ(Doc()->previewView, Child()->PreviewView());
     Exit();
 
     QSettings ini(SettingsFile(), QSettings::IniFormat);
@@ -64,7 +62,7 @@ TEST_F(AppStartupTest, NamedFileGivesAWindowTitledWithItsName) {
     // Switches are not file names.
     ASSERT_TRUE(Start({"-dde", path, DataFile("other.html")}));
     EXPECT_EQ(Titles(), QStringList{"some.html"});
-    EXPECT_EQ(Doc()->buffer.LineCount(), 3);
+    EXPECT_EQ(Doc()->Buffer().LineCount(), 3);
     EXPECT_EQ(Doc()->PathName(), path);
     EXPECT_FALSE(Doc()->IsModified());
 }

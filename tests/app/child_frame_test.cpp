@@ -175,8 +175,6 @@ TEST_F(ChildFrameTest, NewWindowHasItsOwnViewsAndTheDocumentFollowsTheWindowThat
     EXPECT_EQ(app->Documents().size(), 1u);
     EXPECT_EQ(second->Document(), first->Document());
     EXPECT_NE(second->SourceView(), first->SourceView());
-    EXPECT_EQ(Doc()->sourceView, second->SourceView());
-    EXPECT_EQ(Doc()->previewView, second->PreviewView());
     EXPECT_EQ(second->CurrentViewId(), ID_VIEW_SOURCE);
 
     // One text: typing in one window shows in the other, and F5 refreshes every preview
@@ -194,11 +192,47 @@ TEST_F(ChildFrameTest, NewWindowHasItsOwnViewsAndTheDocumentFollowsTheWindowThat
     second->close();
     EXPECT_FALSE(*asked);
     EXPECT_EQ(Titles(), QStringList{"page.html*"});
-    EXPECT_EQ(Doc()->sourceView, first->SourceView());
-    EXPECT_EQ(Doc()->previewView, first->PreviewView());
     EXPECT_EQ(PreviewFilesIn(folder).size(), 1);
     EXPECT_TRUE(Doc()->IsModified());
     EXPECT_EQ(Doc()->GetSourceText(), "new <p>one</p>\r\n<p>two</p>");
+    // The window that stays goes on editing and refreshing the one text.
+    first->ShowFace(ID_VIEW_SOURCE);
+    QTest::keyClick(first->SourceWidget(), Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClicks(first->SourceWidget(), "more ");
+    ASSERT_TRUE(LoadsPreview([&] { Frame()->ExecuteCommand(ID_VIEW_PREVIEW); }));
+    EXPECT_EQ(ReadAll(first->PreviewView()->PreviewFile()).toStdString(),
+              "more new <p>one</p>\r\n<p>two</p>");
+}
+
+// Close and Exit act on the document as a whole: one question for all its windows, and every
+// one of them goes, while the windows of another document stay as they are numbered.
+TEST_F(ChildFrameTest, CloseOfADocumentWithSeveralWindowsAsksOnceAndClosesThemAll) {
+    ASSERT_TRUE(StartWithPage());
+    const QString other = MakeFile("other.html", "o");
+    ASSERT_NE(app->OpenDocumentFile(other), nullptr);
+    ASSERT_TRUE(Frame()->ExecuteCommand(ID_WINDOW_NEW));
+    ASSERT_NE(app->OpenDocumentFile(page), nullptr);  // back to a window of the page
+    ASSERT_TRUE(Frame()->ExecuteCommand(ID_WINDOW_NEW));
+    ASSERT_TRUE(Frame()->ExecuteCommand(ID_WINDOW_NEW));
+    QTest::keyClicks(Source(), "x");
+    EXPECT_EQ(Titles(), QStringList({"page.html:1*", "other.html:1", "other.html:2", "page.html:2*",
+                                     "page.html:3*"}));
+
+    const auto answered = apptest::AnswerMessageBoxes({QMessageBox::No, QMessageBox::No});
+    ASSERT_TRUE(Frame()->ExecuteCommand(ID_FILE_CLOSE));
+    EXPECT_EQ(*answered, 1);
+    EXPECT_EQ(Titles(), QStringList({"other.html:1", "other.html:2"}));
+    ASSERT_EQ(app->Documents().size(), 1u);
+    EXPECT_EQ(Doc()->PathName(), other);
+    EXPECT_EQ(ReadAll(page), "<p>one</p>\r\n<p>two</p>");
+    EXPECT_TRUE(PreviewFilesIn(QFileInfo(page).path()).isEmpty());
+
+    // Exit asks once for a modified document of two windows.
+    QTest::keyClicks(Source(), "y");
+    ASSERT_TRUE(Frame()->ExecuteCommand(ID_APP_EXIT));
+    EXPECT_EQ(*answered, 2);
+    EXPECT_TRUE(app->Documents().empty());
+    EXPECT_TRUE(Frame()->MdiArea()->subWindowList().isEmpty());
 }
 
 }  // namespace

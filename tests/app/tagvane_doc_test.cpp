@@ -6,6 +6,7 @@
 #include <QSettings>
 
 #include "app/file_dialogs.h"
+#include "app/recent_file_list.h"
 #include "app_test_support.h"
 #include "res/command_ids.h"
 
@@ -323,6 +324,41 @@ TEST_F(DocumentTest, RecentFilesAreKeptMostRecentFirstAndReopenFromTheMenu) {
     EXPECT_EQ(app->RecentFiles().Entries().size(), 9u);
     for (const std::string& entry : app->RecentFiles().Entries())
         EXPECT_NE(entry, paths[10].toStdString());
+}
+
+// Whoever shows a document learns of its changes from the document itself, and the
+// document notes its files only in the recent-file list it was handed.
+TEST(DocumentListeners, AreToldOfTitleModifiedStateAndPath) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    RecentFileList recent;
+    CTagvaneDoc doc({&recent, nullptr});
+    QSignalSpy titles(&doc, &CTagvaneDoc::titleChanged);
+    QSignalSpy modified(&doc, &CTagvaneDoc::modifiedChanged);
+    QSignalSpy paths(&doc, &CTagvaneDoc::pathChanged);
+    ASSERT_TRUE(doc.OnNewDocument("Tagvn1"));
+    ASSERT_EQ(titles.size(), 1);
+    EXPECT_EQ(titles.takeFirst().at(0).toString(), "Tagvn1");
+
+    int line = 0;
+    int column = 0;
+    ASSERT_TRUE(doc.Buffer().InsertString(nullptr, 0, 0, "<p>", line, column));
+    ASSERT_EQ(modified.size(), 1);
+    EXPECT_TRUE(modified.takeFirst().at(0).toBool());
+
+    const QString path = dir.filePath("a.htm");
+    ASSERT_TRUE(doc.DoSave(path));
+    ASSERT_EQ(modified.size(), 1);
+    EXPECT_FALSE(modified.takeFirst().at(0).toBool());
+    ASSERT_EQ(paths.size(), 1);
+    EXPECT_EQ(paths.takeFirst().at(0).toString(), path);
+    EXPECT_EQ(titles.takeLast().at(0).toString(), "a.htm");
+    EXPECT_EQ(recent.Entries(), std::vector<std::string>{path.toStdString()});
+
+    // A path taken back without being opened (a recovered text) is not a recent file.
+    doc.SetPathName(dir.filePath("b.htm"), false);
+    EXPECT_EQ(paths.takeFirst().at(0).toString(), dir.filePath("b.htm"));
+    EXPECT_EQ(recent.Entries(), std::vector<std::string>{path.toStdString()});
 }
 
 }  // namespace

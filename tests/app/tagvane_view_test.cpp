@@ -17,6 +17,7 @@
 
 #include "app/tagvane_doc.h"
 #include "app/webengine_setup.h"
+#include "editor/preview_file.h"
 
 namespace {
 
@@ -71,8 +72,7 @@ QStringList PreviewFilesIn(const QString& folder) {
     return QDir(folder).entryList({"TVP*"}, QDir::Files | QDir::System | QDir::Hidden);
 }
 
-// A view on a document, as the document window makes it: the document points at the view
-// before the first refresh.
+// A view on a document, as the document window makes it.
 class PreviewViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -101,15 +101,15 @@ protected:
 
     // Opens a file as the application does: reads it, then takes its name.
     static bool Open(CTagvaneDoc& doc, const QString& path) {
-        if (!doc.OnOpenDocument(path, nullptr)) return false;
+        if (!doc.OnOpenDocument(path)) return false;
         doc.SetPathName(path);
         return true;
     }
 
-    std::unique_ptr<CTagvaneView> MakeView(CTagvaneDoc& doc) {
-        auto view = std::make_unique<CTagvaneView>(&doc);
+    static std::unique_ptr<CTagvaneView> MakeView(CTagvaneDoc& doc,
+                                                  PreviewLedger* notes = nullptr) {
+        auto view = std::make_unique<CTagvaneView>(&doc, notes);
         view->resize(400, 300);
-        doc.previewView = view.get();
         return view;
     }
 
@@ -162,7 +162,7 @@ TEST_F(PreviewViewTest, RefreshShowsTheEditedTextFromTheSameFile) {
     ASSERT_TRUE(RefreshAndWait(*view));
     const QString first = view->PreviewFile();
 
-    doc.buffer.LoadWholeText(nullptr, "<p>edited</p>\r\n<p>\xE9t\xE9</p>");
+    doc.Buffer().LoadWholeText(nullptr, "<p>edited</p>\r\n<p>\xE9t\xE9</p>");
     ASSERT_TRUE(RefreshAndWait(*view));
     EXPECT_EQ(view->PreviewFile(), first);
     EXPECT_EQ(ReadAll(first), QByteArray("<p>edited</p>\r\n<p>\xE9t\xE9</p>"));
@@ -174,15 +174,43 @@ TEST_F(PreviewViewTest, RefreshShowsTheEditedTextFromTheSameFile) {
     EXPECT_EQ(PageText(view->Browser()), "edited\n\n\u00e9t\u00e9");
 }
 
-TEST_F(PreviewViewTest, NothingIsWrittenUntilTheDocumentPointsAtItsPreview) {
+// A document window makes its preview before the file is read: an empty page written then
+// would be a file for nothing.
+TEST_F(PreviewViewTest, NothingIsWrittenUntilTheDocumentHasItsText) {
     const QString site = CopySite();
     CTagvaneDoc doc;
+    auto view = MakeView(doc);
+    view->OnInitialUpdate();
+    EXPECT_TRUE(view->GetPreviewFile().isEmpty());
+    EXPECT_TRUE(PreviewFilesIn(tempFolder).isEmpty());
+    EXPECT_TRUE(view->Browser()->url().isEmpty());
+
     ASSERT_TRUE(Open(doc, site + "/index.html"));
-    CTagvaneView view(&doc);
-    view.OnInitialUpdate();
-    EXPECT_TRUE(view.GetPreviewFile().isEmpty());
-    EXPECT_TRUE(PreviewFilesIn(site).isEmpty());
-    EXPECT_TRUE(view.Browser()->url().isEmpty());
+    ASSERT_TRUE(RefreshAndWait(*view));
+    EXPECT_EQ(PreviewFilesIn(site).size(), 1);
+    EXPECT_EQ(PageText(view->Browser()), "Fixture page\n\nRelative image below.");
+}
+
+// The notes let a later start remove what a killed run left: each file is noted while it
+// exists and forgotten when deleted.
+TEST_F(PreviewViewTest, TheFilesItMakesAreNotedWhileTheyExist) {
+    const QString runtime = root.filePath("run");
+    PreviewLedger notes(QFile::encodeName(runtime).toStdString());
+    const auto noted = [&] {
+        const QStringList files = QDir(runtime).entryList(QDir::Files);
+        return files.isEmpty() ? QByteArray() : ReadAll(runtime + "/" + files[0]);
+    };
+    CTagvaneDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument("Tagvn1"));
+    auto view = MakeView(doc, &notes);
+    ASSERT_TRUE(RefreshAndWait(*view));
+    const QString file = view->PreviewFile();
+    ASSERT_FALSE(file.isEmpty());
+    EXPECT_TRUE(noted().contains(QFile::encodeName(file))) << noted().toStdString();
+
+    view.reset();
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_FALSE(noted().contains(QFile::encodeName(file))) << noted().toStdString();
 }
 
 TEST_F(PreviewViewTest, EachViewHasItsOwnFileDeletedWithIt) {
@@ -198,11 +226,9 @@ TEST_F(PreviewViewTest, EachViewHasItsOwnFileDeletedWithIt) {
     EXPECT_NE(firstFile, secondFile);
     EXPECT_EQ(PreviewFilesIn(site).size(), 2);
 
-    doc.previewView = second.get();
     first.reset();
     EXPECT_FALSE(QFileInfo::exists(firstFile));
     EXPECT_TRUE(QFileInfo::exists(secondFile));
-    doc.previewView = nullptr;
     second.reset();
     EXPECT_TRUE(PreviewFilesIn(site).isEmpty());
 }
@@ -220,8 +246,8 @@ TEST_F(PreviewViewTest, UnsavedDocumentPreviewsFromTheTempFolderAndMovesWhenSave
     EXPECT_EQ(PageText(view->Browser()), "");
 
     const QString site = CopySite();
-    doc.buffer.LoadWholeText(nullptr, "<img src=\"pixel.png\"><p>saved</p>");
-    ASSERT_TRUE(doc.OnSaveDocument(site + "/a.htm", nullptr));
+    doc.Buffer().LoadWholeText(nullptr, "<img src=\"pixel.png\"><p>saved</p>");
+    ASSERT_TRUE(doc.OnSaveDocument(site + "/a.htm"));
     doc.SetPathName(site + "/a.htm");
     ASSERT_TRUE(RefreshAndWait(*view));
     EXPECT_FALSE(QFileInfo::exists(tempFile));
@@ -251,7 +277,7 @@ TEST_F(PreviewViewTest, WithNoFolderBesideTheDocumentThePreviewComesFromTheTempF
 TEST_F(PreviewViewTest, WhenNoFileCanBeMadeAnywhereTheFaceSaysWhy) {
     CTagvaneDoc doc;
     ASSERT_TRUE(doc.OnNewDocument("Tagvn1"));
-    doc.buffer.LoadWholeText(nullptr, "<p>text</p>");
+    doc.Buffer().LoadWholeText(nullptr, "<p>text</p>");
     doc.SetPathName(root.filePath("gone/a.htm"), false);
     qputenv("TMPDIR", root.filePath("no temp either").toLocal8Bit());
     auto view = MakeView(doc);
@@ -276,7 +302,7 @@ TEST_F(PreviewViewTest, AFileReplacedByALinkIsLeftAloneAndANewOneMade) {
     ASSERT_TRUE(QFile::remove(first));
     ASSERT_TRUE(QFile::link(target, first));
 
-    doc.buffer.LoadWholeText(nullptr, "<p>fresh</p>");
+    doc.Buffer().LoadWholeText(nullptr, "<p>fresh</p>");
     ASSERT_TRUE(RefreshAndWait(*view));
     EXPECT_NE(view->PreviewFile(), first);
     EXPECT_EQ(PageText(view->Browser()), "fresh");
@@ -287,7 +313,7 @@ TEST_F(PreviewViewTest, AFileReplacedByALinkIsLeftAloneAndANewOneMade) {
 TEST_F(PreviewViewTest, AFileRemovedBehindItsBackIsMadeAgain) {
     CTagvaneDoc doc;
     ASSERT_TRUE(doc.OnNewDocument("Tagvn1"));
-    doc.buffer.LoadWholeText(nullptr, "<p>still here</p>");
+    doc.Buffer().LoadWholeText(nullptr, "<p>still here</p>");
     auto view = MakeView(doc);
     ASSERT_TRUE(RefreshAndWait(*view));
     ASSERT_TRUE(QFile::remove(view->PreviewFile()));
@@ -301,7 +327,7 @@ TEST_F(PreviewViewTest, AFileRemovedBehindItsBackIsMadeAgain) {
 TEST_F(PreviewViewTest, PrintsThePageShownThroughTheBrowser) {
     CTagvaneDoc doc;
     ASSERT_TRUE(doc.OnNewDocument("Tagvn1"));
-    doc.buffer.LoadWholeText(nullptr, "<h1>Printed heading</h1>");
+    doc.Buffer().LoadWholeText(nullptr, "<h1>Printed heading</h1>");
     auto view = MakeView(doc);
     ASSERT_TRUE(RefreshAndWait(*view));
 
