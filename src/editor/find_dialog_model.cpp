@@ -81,14 +81,22 @@ FindDialogDriver::Result CFindDialogModel::FindNext() {
     return Result::NotFound;
 }
 
-bool CFindDialogModel::EncodeText(std::u16string_view text, std::string& bytes) const {
+bool EncodeSearchText(const CTextView&, std::u16string_view text, std::string& bytes) {
     int unmapped = 0;
     bytes = Utf16ToBytes(text, &unmapped);
     return unmapped == 0;
 }
 
-std::u16string CFindDialogModel::DecodeText(std::string_view bytes) const {
+std::u16string DecodeSearchText(const CTextView&, std::string_view bytes) {
     return BytesToUtf16(bytes);
+}
+
+bool CFindDialogModel::EncodeText(std::u16string_view text, std::string& bytes) const {
+    return EncodeSearchText(view, text, bytes);
+}
+
+std::u16string CFindDialogModel::DecodeText(std::string_view bytes) const {
+    return DecodeSearchText(view, bytes);
 }
 
 void CFindDialogModel::Finish() {

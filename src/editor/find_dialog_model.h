@@ -30,6 +30,11 @@ private:
     const CTextView& view;
 };
 
+// The search fields' text in the view's encoding, and back; false when a character has no
+// bytes there (it cannot match).
+bool EncodeSearchText(const CTextView& view, std::u16string_view text, std::string& bytes);
+std::u16string DecodeSearchText(const CTextView& view, std::string_view bytes);
+
 // Selects a found match of `length` bytes on one line: the caret and anchor stand at its
 // end, which is scrolled into view.
 void SelectFoundText(CTextView& view, CPoint pt, int length);

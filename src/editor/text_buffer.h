@@ -24,6 +24,17 @@ enum : std::uint32_t {
     // Nothing may merge into the group ending with this entry, so the next keystroke is
     // an undo step of its own.
     UE_NO_MERGE = 0x0200,
+    // A batch of same-length replacements within lines (Replace All): one entry.
+    UE_REPLACE = 0x0400,
+};
+
+// The occurrences one Replace All changed, kept for its undo and redo: a position and
+// the old bytes of each (case may differ between them), and the one new text.
+struct ReplaceBatch {
+    std::vector<CPoint> at;  // starts in the text before the change, ascending
+    int oldLength = 0;
+    std::string oldBytes;  // the occurrences one after another, oldLength bytes each
+    std::string newText;
 };
 
 class LineAllocator;
@@ -46,6 +57,8 @@ public:
         CPoint start;
         CPoint end;
         std::string text;
+        // UE_REPLACE entries only.
+        std::shared_ptr<const ReplaceBatch> batch;
     };
 
     CTextBuffer();
@@ -91,6 +104,11 @@ public:
     bool DeleteRange(CBufferView* source, int startLine, int startChar, int endLine, int endChar);
     bool ApplyInsert(CBufferView* source, int line, int pos, std::string_view text, int& endLine,
                      int& endChar);
+    // Replaces the `length` bytes at each of `at` (ascending, not overlapping, each inside
+    // one line) with `text`, which holds no line break, as one undo step. The views get
+    // one notice from the first changed line on.
+    bool ReplaceOccurrences(CBufferView* source, std::vector<CPoint> at, int length,
+                            std::string_view text);
     bool ApplyDelete(CBufferView* source, int startLine, int startChar, int endLine, int endChar);
 
     // --- views
@@ -134,6 +152,13 @@ private:
     void InsertLineRecord(const char* bytes, int count, int position);
     void AppendToLine(int line, const char* bytes, int count);
     void AfterUndoStep();
+    // Rewrites the lines holding the occurrences at `at`, each `oldLength` bytes long:
+    // occurrence i becomes `pieces` [i * pieceLength, +pieceLength), or all of `pieces`
+    // when `repeated`.
+    void RewriteOccurrences(CBufferView* source, const std::vector<CPoint>& at, int oldLength,
+                            std::string_view pieces, int pieceLength, bool repeated);
+    void UndoReplace(const ReplaceBatch& batch, CPoint& caret);
+    void RedoReplace(const ReplaceBatch& batch, CPoint& caret);
     // ApplyInsert for a text already cut at its first NUL.
     void InsertText(CBufferView* source, int line, int pos, std::string_view text, int& endLine,
                     int& endChar);

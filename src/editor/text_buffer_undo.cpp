@@ -42,7 +42,7 @@ void CTextBuffer::RecordUndo(bool insertion, CPoint start, CPoint end, std::stri
         groupStartPending = false;
     }
     if (undoEntries.empty()) flags |= UE_GROUP_START;
-    undoEntries.push_back(UndoEntry{flags, start, end, std::move(text)});
+    undoEntries.push_back(UndoEntry{flags, start, end, std::move(text), nullptr});
     undoPosition = int(undoEntries.size());
 }
 
@@ -57,7 +57,9 @@ bool CTextBuffer::Undo(CPoint& caret) {
     for (;;) {
         --undoPosition;
         const UndoEntry& entry = undoEntries[std::size_t(undoPosition)];
-        if (entry.flags & UE_INSERT) {
+        if (entry.flags & UE_REPLACE) {
+            UndoReplace(*entry.batch, caret);
+        } else if (entry.flags & UE_INSERT) {
             ApplyDelete(nullptr, entry.start.y, entry.start.x, entry.end.y, entry.end.x);
             caret = entry.start;
         } else {
@@ -78,7 +80,9 @@ bool CTextBuffer::Redo(CPoint& caret) {
     if (readOnly || undoPosition >= int(undoEntries.size())) return false;
     for (;;) {
         const UndoEntry& entry = undoEntries[std::size_t(undoPosition)];
-        if (entry.flags & UE_INSERT) {
+        if (entry.flags & UE_REPLACE) {
+            RedoReplace(*entry.batch, caret);
+        } else if (entry.flags & UE_INSERT) {
             if (!entry.text.empty()) {
                 int endLine = 0;
                 int endChar = 0;
