@@ -22,6 +22,7 @@ CChildFrame::CChildFrame(CTagvaneDoc* doc, const SyntaxSettings& settings, Profi
     : document(doc),
       settings(settings),
       previewNotes(previewNotes),
+      profile(profile),
       placement(new CFramePlacement(this, "Child Windows", profile)),
       tabBar(new QTabBar),
       faces(new QStackedWidget) {

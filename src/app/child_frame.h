@@ -97,6 +97,8 @@ private:
     bool questionPending = false;
     const SyntaxSettings& settings;
     PreviewLedger* previewNotes;
+    // Where the source view keeps its search settings.
+    Profile* profile;
     CFramePlacement* placement;
     QTabBar* tabBar;
     QStackedWidget* faces;

@@ -38,6 +38,7 @@ QWidget* CChildFrame::CreateView(int id) {
     if (id == ID_VIEW_SOURCE) {
         sourceWidget = new TextViewWidget;
         sourceView = &sourceWidget->CreateView<CViewHTMLSrc>(settings, &document->Buffer());
+        sourceView->Search().SetProfile(profile);
         sourceCommands = std::make_unique<SourceViewCommands>(*sourceView);
         faces->addWidget(sourceWidget);
         sourceWidget->InitialUpdate();

@@ -52,6 +52,9 @@ void CEditView::OnKillFocus() {
 
 bool CEditView::OnCommand(int id) {
     switch (id) {
+        case ID_EDIT_REPLACE:
+            Search().RunReplace(*this);
+            return true;
         case ID_EDIT_DELETE:
             DeleteChar();
             return true;
@@ -86,6 +89,9 @@ bool CEditView::OnCommand(int id) {
 
 bool CEditView::OnUpdateCommand(int id, bool& enabled) {
     switch (id) {
+        case ID_EDIT_REPLACE:
+            enabled = QueryEditable();
+            return true;
         case ID_EDIT_SWITCH_OVRMODE:
             // Its rule only sets the check mark; the command itself is always available.
             enabled = true;
@@ -114,16 +120,6 @@ bool CEditView::OnUpdateCommandCheck(int id, bool& checked) const {
 }
 
 // --- buffer and drag
-
-void CEditView::OnBufferChanged(CBufferView* source, const CPositionUpdate* adjust,
-                                std::uint32_t flags, int line) {
-    CTextView::OnBufferChanged(source, adjust, flags, line);
-    // The bounds a replace works within follow the text, like the selection does.
-    if (replaceInSelection && adjust) {
-        adjust->AdjustPoint(savedSelStart);
-        adjust->AdjustPoint(savedSelEnd);
-    }
-}
 
 void CEditView::OnDragFinished(int effect) {
     if (effect != DROPEFFECT_MOVE || !draggingText || !buffer) return;

@@ -32,8 +32,6 @@ public:
     virtual bool OnUpdateCommandCheck(int id, bool& checked) const;
 
     // --- buffer and drag
-    void OnBufferChanged(CBufferView* source, const CPositionUpdate* adjust, std::uint32_t flags,
-                         int line) override;
     int AllowedDragEffects() const override { return DROPEFFECT_COPY | DROPEFFECT_MOVE; }
     void OnDragFinished(int effect) override;
     // True when the view has a buffer it may change.
@@ -55,9 +53,6 @@ public:
 
 protected:
     bool overwriteMode = false;
-    bool replaceInSelection = false;
-    CPoint savedSelStart;
-    CPoint savedSelEnd;
 
     // Mouse buttons held down over this view, as its own events tell.
     bool leftButtonDown = false;

@@ -71,7 +71,7 @@ void CTextView::ResetFields() {
     ForgetWidthSummary();
     dragSelecting = false;
     horzBarLocked = false;
-    lastSearchValid = false;
+    search.Forget();
     showInactiveSelection = false;
     printHeader = false;
     printFooter = true;

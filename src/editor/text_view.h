@@ -11,6 +11,7 @@
 
 #include "editor/buffer_view.h"
 #include "editor/text_block.h"
+#include "editor/view_search.h"
 #include "platform/colorref.h"
 #include "platform/geometry.h"
 #include "platform/logfont.h"
@@ -120,6 +121,12 @@ public:
     void SyncVertScrollBar(bool positionOnly);
     void SyncHorzScrollBar(bool positionOnly);
 
+    // --- the window and the search commands
+    WindowHost& Host() const { return host; }
+    ViewSearch& Search() { return search; }
+    // Keeps the selection drawn while a dialog over the view has the focus.
+    void SetShowInactiveSelection(bool show);
+
     // --- caret and selection
     CPoint CursorPos() const { return cursorPos; }
     CPoint AnchorPos() const { return anchorPos; }
@@ -218,10 +225,9 @@ protected:
 
     WindowHost& host;
 
+    ViewSearch search;
+
     // Fields, in the order the class has always kept them.
-    bool lastSearchValid = false;
-    std::uint32_t lastSearchFlags = 0;
-    std::string lastSearchString;
     std::unique_ptr<OffscreenSurface> lineCache;
     int lineHeight = -1;
     int charWidth = -1;

@@ -13,7 +13,14 @@ bool CTextView::PreTranslateKey(int key, int modifiers) {
     return true;
 }
 
+void CTextView::SetShowInactiveSelection(bool show) {
+    if (showInactiveSelection == show) return;
+    showInactiveSelection = show;
+    if (host.WindowExists() && HasSelection()) host.InvalidateRect(nullptr, false);
+}
+
 bool CTextView::OnCommand(int id) {
+    if (search.OnCommand(*this, id)) return true;
     switch (id) {
         case ID_EDIT_CHAR_LEFT:
             CaretLeft(false);
@@ -107,6 +114,7 @@ bool CTextView::OnCommand(int id) {
 }
 
 bool CTextView::OnUpdateCommand(int id, bool& enabled) {
+    if (search.OnUpdateCommand(id, enabled)) return true;
     switch (id) {
         case ID_EDIT_COPY:
             enabled = HasSelection();

@@ -96,12 +96,14 @@ public:
     // Shows the first popup of a menu resource at a client point and returns the chosen
     // command, or 0; the caller carries the command out.
     virtual int TrackPopupMenu(int menuId, CPoint clientPoint) = 0;
-    // Beeps, for refused input.
     // Runs the Find dialog modally over this window; true when it closed on a found match.
     virtual bool RunFindDialog(FindDialogDriver& driver) {
         (void)driver;
         return false;
     }
+    // Runs the Replace dialog modally over this window.
+    virtual void RunReplaceDialog(ReplaceDialogDriver& driver) { (void)driver; }
+    // Beeps, for refused input.
     virtual void MessageBeep() = 0;
 };
 

@@ -68,6 +68,10 @@ constexpr std::array kDocEditItems = std::to_array<MenuItem>({
     Item(ID_EDIT_CUT, "Cu&t\tCtrl+X"),
     Item(ID_EDIT_COPY, "&Copy\tCtrl+C"),
     Item(ID_EDIT_PASTE, "&Paste\tCtrl+V"),
+    Separator(),
+    Item(ID_EDIT_FIND, "&Find...\tCtrl+F"),
+    Item(ID_EDIT_REPEAT, "Find &Next\tF3"),
+    Item(ID_EDIT_REPLACE, "R&eplace...\tCtrl+H"),
 });
 
 constexpr std::array kDocViewItems = std::to_array<MenuItem>({

@@ -26,9 +26,6 @@ public:
     using CEditView::cursorPos;
     using CEditView::horzBarLocked;
     using CEditView::overwriteMode;
-    using CEditView::replaceInSelection;
-    using CEditView::savedSelEnd;
-    using CEditView::savedSelStart;
     using CEditView::selEnd;
     using CEditView::selStart;
 };
@@ -496,21 +493,6 @@ TEST_F(EditViewTest, DraggingOutOffersMoveAndAMoveDeletesAsOneStep) {
             EXPECT_TRUE(UndoGivesBack({"abc", "def"}));
             EXPECT_EQ(buffer.UndoPosition(), 0);
         }
-    }
-}
-
-TEST_F(EditViewTest, ReplaceBoundsFollowTheTextOnlyWhileReplacingInASelection) {
-    for (bool replacing : {true, false}) {
-        SCOPED_TRACE(replacing);
-        Load({"abc", "def"});
-        view.replaceInSelection = replacing;
-        view.savedSelStart = CPoint(1, 0);
-        view.savedSelEnd = CPoint(2, 1);
-        int endLine = 0;
-        int endChar = 0;
-        buffer.InsertString(nullptr, 0, 0, "x\r\ny", endLine, endChar);
-        EXPECT_EQ(view.savedSelStart, replacing ? CPoint(2, 1) : CPoint(1, 0));
-        EXPECT_EQ(view.savedSelEnd, replacing ? CPoint(2, 2) : CPoint(2, 1));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "editor/ui/find_dialog.h"
 
+#include "editor/ui/search_field.h"
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -11,34 +13,13 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "res/command_ids.h"
-#include "res/strings.h"
-
-namespace {
-
-QString FromUtf16(const std::u16string& text) {
-    return QString::fromUtf16(text.data(), qsizetype(text.size()));
-}
-
-std::u16string ToUtf16(const QString& text) {
-    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
-                          std::size_t(text.size()));
-}
-
-}  // namespace
-
-QString TextNotFoundMessage(const QString& text) {
-    // The text goes in by substitution: a "%" the user typed is never read as a format.
-    QString message = QString::fromLatin1(LoadString(IDS_TEXT_NOT_FOUND));
-    const qsizetype at = message.indexOf(QLatin1String("%s"));
-    return at < 0 ? message : message.replace(at, 2, text);
-}
 
 FindDialog::FindDialog(FindDialogDriver& driver, QWidget* parent)
     : QDialog(parent), driver(driver) {
     setWindowTitle(tr("Find"));
     auto* label = new QLabel(tr("Fi&nd what:"), this);
     findEdit = new QLineEdit(this);
+    KeepSingleLine(findEdit);
     label->setBuddy(findEdit);
     unmappedNote = new QLabel(this);
     unmappedNote->setWordWrap(true);
@@ -102,11 +83,7 @@ void FindDialog::TakeFields() {
 void FindDialog::OnTextEdited() {
     findNext->setEnabled(!findEdit->text().isEmpty());
     std::string bytes;
-    const bool lossless = driver.EncodeText(ToUtf16(findEdit->text()), bytes);
-    unmappedNote->setText(lossless ? QString()
-                                   : tr("A character here cannot be held by this document's "
-                                        "encoding, so it cannot match."));
-    unmappedNote->setVisible(!lossless);
+    ShowUnmappedNote(unmappedNote, driver.EncodeText(ToUtf16(findEdit->text()), bytes));
 }
 
 void FindDialog::OnFindNext() {

@@ -10,9 +10,6 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-// "Text Not Found" with the searched text on its own line.
-QString TextNotFoundMessage(const QString& text);
-
 // The Find dialog: shows a driver's fields and hands "Find Next" to it. Both ways of
 // closing it leave the controls' values in the fields.
 class FindDialog : public QDialog {

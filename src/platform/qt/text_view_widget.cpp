@@ -25,6 +25,8 @@
 #include <mutex>
 #include <vector>
 
+#include "editor/ui/find_dialog.h"
+#include "editor/ui/replace_dialog.h"
 #include "editor/text_view.h"
 #include "platform/code_page.h"
 #include "platform/qt/qt_image_list.h"
@@ -494,6 +496,14 @@ CSize TextViewWidget::MeasureText(Font* f, std::string_view text) {
 std::unique_ptr<ImageList> TextViewWidget::LoadImageList(int resourceId) {
     if (resourceId != IDB_MARGIN_ICONS) return nullptr;
     return QtImageList::Load(QStringLiteral(":/icons/margin_icons.png"), 16, RGB(255, 255, 255));
+}
+
+bool TextViewWidget::RunFindDialog(FindDialogDriver& driver) {
+    return FindDialog::Run(driver, this);
+}
+
+void TextViewWidget::RunReplaceDialog(ReplaceDialogDriver& driver) {
+    ReplaceDialog::Run(driver, this);
 }
 
 int TextViewWidget::MessageBox(std::string_view text, std::string_view caption, int type) {

@@ -77,6 +77,8 @@ public:
     std::unique_ptr<ImageList> LoadImageList(int resourceId) override;
     int MessageBox(std::string_view text, std::string_view caption, int type) override;
     int TrackPopupMenu(int menuId, CPoint clientPoint) override;
+    bool RunFindDialog(FindDialogDriver& driver) override;
+    void RunReplaceDialog(ReplaceDialogDriver& driver) override;
     void MessageBeep() override;
 
     // For tests: whether the caret is shown, and its rectangle in viewport coordinates.

@@ -1,0 +1,66 @@
+#include "editor/view_search.h"
+
+#include "editor/edit_view.h"
+#include "editor/replace_dialog_model.h"
+#include "res/command_ids.h"
+#include "res/strings.h"
+
+namespace {
+// "Text Not Found" with the text on its own line, put in by substitution: a "%" in the
+// user's text is never read as a format.
+std::string TextNotFound(const std::string& text) {
+    std::string message(LoadString(IDS_TEXT_NOT_FOUND));
+    const auto at = message.find("%s");
+    if (at != std::string::npos) message.replace(at, 2, text);
+    return message;
+}
+}  // namespace
+
+bool ViewSearch::OnCommand(CTextView& view, int id) {
+    switch (id) {
+        case ID_EDIT_FIND:
+            RunFind(view);
+            return true;
+        case ID_EDIT_REPEAT:
+            Repeat(view);
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool ViewSearch::OnUpdateCommand(int id, bool& enabled) const {
+    switch (id) {
+        case ID_EDIT_FIND:
+            enabled = true;
+            return true;
+        case ID_EDIT_REPEAT:
+            enabled = last.Repeatable();
+            return true;
+        default:
+            return false;
+    }
+}
+
+void ViewSearch::RunFind(CTextView& view) {
+    CFindDialogModel model(view, last, profile);
+    view.SetShowInactiveSelection(true);
+    view.Host().RunFindDialog(model);
+    view.SetShowInactiveSelection(false);
+    model.Finish();
+}
+
+void ViewSearch::Repeat(CTextView& view) {
+    if (!last.Repeatable()) return;
+    if (!FindFromCaret(view, last.text, last.flags))
+        view.Host().MessageBox(TextNotFound(last.text), "", MB_OK | MB_ICONINFORMATION);
+}
+
+void ViewSearch::RunReplace(CEditView& view) {
+    if (!view.QueryEditable()) return;
+    CReplaceDialogModel model(view, profile);
+    view.SetShowInactiveSelection(true);
+    view.Host().RunReplaceDialog(model);
+    view.SetShowInactiveSelection(false);
+    model.Finish();
+}
