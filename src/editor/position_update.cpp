@@ -1,6 +1,7 @@
 #include "editor/position_update.h"
 
-void CInsertPositionUpdate::AdjustPoint(CPoint& point) const {
+namespace {
+void AfterInsert(CPoint& point, CPoint start, CPoint end) {
     if (point.y < start.y) return;
     if (point.y > start.y) {
         point.y += end.y - start.y;
@@ -12,7 +13,7 @@ void CInsertPositionUpdate::AdjustPoint(CPoint& point) const {
     point.x = end.x + (point.x - start.x);
 }
 
-void CDeletePositionUpdate::AdjustPoint(CPoint& point) const {
+void AfterDelete(CPoint& point, CPoint start, CPoint end) {
     if (point.y < start.y) return;
     if (point.y > end.y) {
         point.y -= end.y - start.y;
@@ -28,4 +29,12 @@ void CDeletePositionUpdate::AdjustPoint(CPoint& point) const {
         return;
     }
     point = start;  // inside the deleted range
+}
+}  // namespace
+
+void CPositionUpdate::AdjustPoint(CPoint& point) const {
+    if (kind == Kind::Insert)
+        AfterInsert(point, start, end);
+    else
+        AfterDelete(point, start, end);
 }
