@@ -16,22 +16,8 @@
 namespace bench {
 
 namespace {
-
 constexpr int kWidth = 1000;
 constexpr int kHeight = 700;
-
-// The views as the editor makes them, with a look at the size of their per-line caches
-// (cookies with their drawn marks, and widths).
-template <class Base>
-class MeasuredView : public Base {
-public:
-    using Base::Base;
-    std::size_t CacheBytes() const {
-        return std::size_t(this->cookieCount) * sizeof(std::uint32_t) +
-               this->cookieDrawn.capacity() / 8 + std::size_t(this->lineWidthCount) * sizeof(int);
-    }
-};
-
 }  // namespace
 
 // Counts the paint events of the view's viewport, to check that a measurement painted
@@ -77,13 +63,10 @@ ViewHarness::ViewHarness(bool html) {
     settings.SetDefaults();
     buffer.InitEmpty(LE_DOS);
     widget = std::make_unique<TextViewWidget>();
-    if (html) {
-        auto& view = widget->CreateView<MeasuredView<CViewHTMLSrc>>(settings, &buffer);
-        cacheBytes = [&view] { return view.CacheBytes(); };
-    } else {
-        auto& view = widget->CreateView<MeasuredView<CTextView>>();
-        cacheBytes = [&view] { return view.CacheBytes(); };
-    }
+    if (html)
+        widget->CreateView<CViewHTMLSrc>(settings, &buffer);
+    else
+        widget->CreateView<CTextView>();
     widget->InitialUpdate(&buffer);
     counter = std::make_unique<PaintCounter>();
     widget->viewport()->installEventFilter(counter.get());
@@ -138,7 +121,7 @@ void ViewHarness::PlaceCaret(CPoint pt) {
     PaintPending();
 }
 
-std::size_t ViewHarness::CacheBytes() const { return cacheBytes(); }
+std::size_t ViewHarness::CacheBytes() const { return widget->View()->Caches().Bytes(); }
 
 int ViewHarness::TakePaintCount() {
     int n = counter->paints;

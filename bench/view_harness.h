@@ -56,7 +56,8 @@ public:
     // Puts the caret at `pt` with no selection, in the middle of the window where the
     // text allows it, and paints.
     void PlaceCaret(CPoint pt);
-    // Bytes held by the view's per-line caches (parser cookies and line widths).
+    // Bytes held by the view's per-line caches (line widths, and the parser cookies of
+    // the text it shares with other views).
     std::size_t CacheBytes() const;
     // Paint events the window got since the last call, and the area they covered, in
     // pixel rows of the window's width.
@@ -69,7 +70,6 @@ private:
     SyntaxSettings settings;
     CTextBuffer buffer;
     std::unique_ptr<TextViewWidget> widget;
-    std::function<std::size_t()> cacheBytes;
     std::unique_ptr<PaintCounter> counter;
 };
 

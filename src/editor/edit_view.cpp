@@ -26,7 +26,7 @@ void CEditView::OnLButtonDblClk(CPoint p) {
 }
 
 void CEditView::OnMouseMove(CPoint p) {
-    bool dragStarts = preparingDrag;
+    bool dragStarts = IsPreparingDrag();
     CTextView::OnMouseMove(p);
     // The drag loop takes the button's release for itself; by the time it returns the
     // button is up, and no button-up reaches the view.
@@ -103,10 +103,10 @@ bool CEditView::OnUpdateCommand(int id, bool& enabled) {
             enabled = ClipboardHasText();
             return true;
         case ID_EDIT_UNDO:
-            enabled = buffer && buffer->CanUndo();
+            enabled = Buffer() && Buffer()->CanUndo();
             return true;
         case ID_EDIT_REDO:
-            enabled = buffer && buffer->CanRedo();
+            enabled = Buffer() && Buffer()->CanRedo();
             return true;
         default:
             return CTextView::OnUpdateCommand(id, enabled);
@@ -122,14 +122,17 @@ bool CEditView::OnUpdateCommandCheck(int id, bool& checked) const {
 // --- buffer and drag
 
 void CEditView::OnDragFinished(int effect) {
-    if (effect != DROPEFFECT_MOVE || !draggingText || !buffer) return;
+    if (effect != DROPEFFECT_MOVE || !IsDraggingText() || !Buffer()) return;
+    CPoint begin;
+    CPoint end;
+    DraggedRange(begin, end);
     // The drag's undo group is still open, so this deletion joins the drag's step.
-    buffer->DeleteRange(this, draggedBegin.y, draggedBegin.x, draggedEnd.y, draggedEnd.x);
+    Buffer()->DeleteRange(this, begin.y, begin.x, end.y, end.x);
 }
 
 bool CEditView::QueryEditable() const {
     // A buffer that was never initialised has no line to put text on.
-    return buffer && !buffer->IsReadOnly() && buffer->LineCount() > 0;
+    return Buffer() && !Buffer()->IsReadOnly() && Buffer()->LineCount() > 0;
 }
 
 // --- shared steps
@@ -147,6 +150,6 @@ bool CEditView::DeleteSelection() {
     CPoint end;
     SelectionBounds(start, end);
     CollapseAt(start);
-    buffer->DeleteRange(this, start.y, start.x, end.y, end.x);
+    Buffer()->DeleteRange(this, start.y, start.x, end.y, end.x);
     return true;
 }

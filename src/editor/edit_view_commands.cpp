@@ -20,7 +20,7 @@ void CEditView::DeleteChar() {
         }
     }
     CollapseAt(start);
-    buffer->DeleteRange(this, start.y, start.x, end.y, end.x);
+    Buffer()->DeleteRange(this, start.y, start.x, end.y, end.x);
 }
 
 void CEditView::DeleteCharBack() {
@@ -29,7 +29,7 @@ void CEditView::DeleteCharBack() {
         return;
     }
     if (!QueryEditable()) return;
-    CPoint old = cursorPos;
+    CPoint old = CursorPos();
     CPoint at = old;
     if (at.x > 0) {
         --at.x;
@@ -38,7 +38,7 @@ void CEditView::DeleteCharBack() {
         at = CPoint(ViewLineLength(at.y - 1), at.y - 1);
     }
     CollapseAt(at);
-    buffer->DeleteRange(this, at.y, at.x, old.y, old.x);
+    Buffer()->DeleteRange(this, at.y, at.x, old.y, old.x);
 }
 
 // --- tab and untab
@@ -74,17 +74,17 @@ void CEditView::SelectBlock(int& first, int& last) {
 
 void CEditView::IndentLines(int first, int last) {
     // One scroll-bar update for the whole block rather than one per line.
-    horzBarLocked = true;
+    LockHorzBar(true);
     int endLine = 0;
     int endChar = 0;
     for (int line = first; line <= last; ++line)
-        buffer->InsertString(this, line, 0, "\t", endLine, endChar);
-    horzBarLocked = false;
+        Buffer()->InsertString(this, line, 0, "\t", endLine, endChar);
+    LockHorzBar(false);
     SyncHorzScrollBar(false);
 }
 
 void CEditView::OutdentLines(int first, int last) {
-    horzBarLocked = true;
+    LockHorzBar(true);
     int tab = TabSize();
     for (int line = first; line <= last; ++line) {
         int length = ViewLineLength(line);
@@ -94,20 +94,20 @@ void CEditView::OutdentLines(int first, int last) {
         int n = 0;
         while (n < tab && n < length && chars[n] == ' ') ++n;
         if (n < tab && n < length && chars[n] == '\t') ++n;
-        if (n > 0) buffer->DeleteRange(this, line, 0, line, n);
+        if (n > 0) Buffer()->DeleteRange(this, line, 0, line, n);
     }
-    horzBarLocked = false;
+    LockHorzBar(false);
     SyncHorzScrollBar(false);
 }
 
 void CEditView::ChangeBlockIndent(void (CEditView::*change)(int, int)) {
     // One undo step over the whole block.
-    buffer->OpenUndoGroup(false);
+    Buffer()->OpenUndoGroup(false);
     int first = 0;
     int last = 0;
     SelectBlock(first, last);
     (this->*change)(first, last);
-    buffer->CloseUndoGroup();
+    Buffer()->CloseUndoGroup();
 }
 
 void CEditView::InsertTab() {
@@ -117,7 +117,7 @@ void CEditView::InsertTab() {
         return;
     }
 
-    CPoint at = cursorPos;
+    CPoint at = CursorPos();
     int length = ViewLineLength(at.y);
     if (overwriteMode && at.x < length) {
         // Overwrite mode moves to the next tab stop instead of changing the text, but
@@ -131,14 +131,14 @@ void CEditView::InsertTab() {
         return;
     }
 
-    buffer->OpenUndoGroup(false);
+    Buffer()->OpenUndoGroup(false);
     DeleteSelection();
-    at = cursorPos;
+    at = CursorPos();
     int endLine = at.y;
     int endChar = at.x;
-    buffer->InsertString(this, at.y, at.x, "\t", endLine, endChar);
+    Buffer()->InsertString(this, at.y, at.x, "\t", endLine, endChar);
     CollapseAt(CPoint(endChar, endLine));
-    buffer->CloseUndoGroup();
+    Buffer()->CloseUndoGroup();
 }
 
 void CEditView::RemoveTab() {
@@ -149,7 +149,7 @@ void CEditView::RemoveTab() {
     }
 
     // Without a block, the caret goes back to the previous tab stop; the text stays.
-    CPoint at = cursorPos;
+    CPoint at = CursorPos();
     if (at.x == 0) return;
     int tab = TabSize();
     int column = ColumnOf(at.y, at.x);
@@ -178,35 +178,35 @@ void CEditView::Cut() {
     // The text goes even if the clipboard refuses it: Cut always deletes.
     WriteClipboardText(text);
     CollapseAt(start);
-    buffer->DeleteRange(this, start.y, start.x, end.y, end.x);
+    Buffer()->DeleteRange(this, start.y, start.x, end.y, end.x);
 }
 
 void CEditView::Paste() {
     if (!QueryEditable()) return;
     // The replaced selection and the pasted text are one step.
-    buffer->OpenUndoGroup(false);
+    Buffer()->OpenUndoGroup(false);
     DeleteSelection();
     std::string text;
     if (ReadClipboardText(text)) {
-        CPoint at = cursorPos;
+        CPoint at = CursorPos();
         int endLine = at.y;
         int endChar = at.x;
-        buffer->InsertString(this, at.y, at.x, text, endLine, endChar);
+        Buffer()->InsertString(this, at.y, at.x, text, endLine, endChar);
         CollapseAt(CPoint(endChar, endLine));
     }
-    buffer->CloseUndoGroup();
+    Buffer()->CloseUndoGroup();
 }
 
 // --- undo and redo
 
 void CEditView::UndoStep() {
-    if (!buffer || !buffer->CanUndo()) return;
-    CPoint caret = cursorPos;
-    if (buffer->Undo(caret)) CollapseAt(caret);
+    if (!Buffer() || !Buffer()->CanUndo()) return;
+    CPoint caret = CursorPos();
+    if (Buffer()->Undo(caret)) CollapseAt(caret);
 }
 
 void CEditView::RedoStep() {
-    if (!buffer || !buffer->CanRedo()) return;
-    CPoint caret = cursorPos;
-    if (buffer->Redo(caret)) CollapseAt(caret);
+    if (!Buffer() || !Buffer()->CanRedo()) return;
+    CPoint caret = CursorPos();
+    if (Buffer()->Redo(caret)) CollapseAt(caret);
 }

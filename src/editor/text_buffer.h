@@ -38,6 +38,7 @@ struct ReplaceBatch {
 };
 
 class LineAllocator;
+class CDocumentColoring;
 
 // The text of one document as an array of lines, with change notices to attached
 // views and a bounded undo history.
@@ -116,6 +117,8 @@ public:
     void DetachView(CBufferView* view);
     void NotifyViews(CBufferView* source, const CPositionUpdate* adjust, std::uint32_t flags,
                      int line);
+    // The parse states its views share, one per way of colouring; the views own them.
+    std::vector<std::weak_ptr<CDocumentColoring>>& Colorings() { return colorings; }
 
     // --- line flags
     void ChangeLineFlag(int line, std::uint32_t flag, bool set, bool exclusive);
@@ -179,5 +182,6 @@ private:
     bool groupStartPending = false;
     // A list, so that a view may detach itself while it is being notified.
     std::list<CBufferView*> views;
+    std::vector<std::weak_ptr<CDocumentColoring>> colorings;
     std::unique_ptr<LineAllocator> allocator;
 };

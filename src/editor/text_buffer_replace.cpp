@@ -5,40 +5,13 @@
 #include <cstring>
 
 #include "editor/line_allocator.h"
+#include "editor/position_update.h"
 #include "editor/text_buffer.h"
 
 namespace {
 int CapacityFor(int length) {
     return (length / LineAllocator::kGranule + 1) * LineAllocator::kGranule;
 }
-
-// Moves positions across a batch of same-length replacements on single lines. A
-// position inside a replaced occurrence keeps its offset into the new text, cut to it.
-class CReplacePositionUpdate final : public CPositionUpdate {
-public:
-    CReplacePositionUpdate(const std::vector<CPoint>& at, int oldLength, int newLength)
-        : at(at), oldLength(oldLength), newLength(newLength) {}
-
-    void AdjustPoint(CPoint& point) const override {
-        auto lineBegin = std::lower_bound(at.begin(), at.end(), CPoint(0, point.y), Before);
-        int shift = 0;
-        for (auto it = lineBegin; it != at.end() && it->y == point.y && it->x < point.x; ++it) {
-            if (point.x < it->x + oldLength) {
-                point.x = it->x + shift + std::min(point.x - it->x, newLength);
-                return;
-            }
-            shift += newLength - oldLength;
-        }
-        point.x += shift;
-    }
-
-private:
-    static bool Before(CPoint a, CPoint b) { return a.y != b.y ? a.y < b.y : a.x < b.x; }
-
-    const std::vector<CPoint>& at;
-    int oldLength;
-    int newLength;
-};
 
 // Where the occurrences stand once each has changed length by `delta`.
 std::vector<CPoint> ShiftedPositions(const std::vector<CPoint>& at, int delta) {

@@ -5,14 +5,6 @@
 #include "editor/text_view.h"
 
 namespace {
-bool IsWordChar(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-bool IsBlank(unsigned char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-bool IsPunct(unsigned char c) { return !IsWordChar(c) && !IsBlank(c); }
-
 int Saturate(std::int64_t v) { return int(std::clamp<std::int64_t>(v, INT_MIN / 2, INT_MAX / 2)); }
 }  // namespace
 
@@ -20,14 +12,14 @@ int Saturate(std::int64_t v) { return int(std::clamp<std::int64_t>(v, INT_MIN / 
 
 void CTextView::OnSetFocus() {
     focused = true;
-    if (HasSelection()) InvalidateLineSpan(selStart.y, selEnd.y);
+    if (HasSelection()) InvalidateLineSpan(caret.SelStart().y, caret.SelEnd().y);
     RefreshCaret();
 }
 
 void CTextView::OnKillFocus() {
     focused = false;
     RefreshCaret();
-    if (HasSelection()) InvalidateLineSpan(selStart.y, selEnd.y);
+    if (HasSelection()) InvalidateLineSpan(caret.SelStart().y, caret.SelEnd().y);
     if (dragSelecting) {
         host.ReleaseCapture();
         host.KillTimer(dragTimer);
@@ -60,50 +52,28 @@ void CTextView::InvalidateLineSpan(int first, int last) {
 }
 
 void CTextView::PlaceCursor(CPoint pt) {
-    cursorPos = pt;
-    idealColumn = ColumnOf(pt.y, pt.x);
+    caret.SetCursor(pt);
+    caret.SetIdealColumn(ColumnOf(pt.y, pt.x));
     RefreshCaret();
 }
 
 void CTextView::SelectRange(CPoint start, CPoint end) {
-    if (start == selStart) {
-        if (end != selEnd) InvalidateLineSpan(end.y, selEnd.y);
+    CPoint oldStart = caret.SelStart();
+    CPoint oldEnd = caret.SelEnd();
+    if (start == oldStart) {
+        if (end != oldEnd) InvalidateLineSpan(end.y, oldEnd.y);
     } else {
         InvalidateLineSpan(start.y, end.y);
-        InvalidateLineSpan(selStart.y, selEnd.y);
+        InvalidateLineSpan(oldStart.y, oldEnd.y);
     }
-    selStart = start;
-    selEnd = end;
-}
-
-void CTextView::NormalizeSelection() {
-    if (PointBefore(selEnd, selStart)) {
-        drawSelStart = selEnd;
-        drawSelEnd = selStart;
-    } else {
-        drawSelStart = selStart;
-        drawSelEnd = selEnd;
-    }
-}
-
-void CTextView::SelectionBounds(CPoint& start, CPoint& end) {
-    NormalizeSelection();
-    start = drawSelStart;
-    end = drawSelEnd;
-}
-
-bool CTextView::SelectionContains(CPoint pt) const {
-    if (pt.y < drawSelStart.y || pt.y > drawSelEnd.y) return false;
-    if (drawSelStart.y == drawSelEnd.y) return drawSelStart.x <= pt.x && pt.x < drawSelEnd.x;
-    if (pt.y == drawSelStart.y) return pt.x >= drawSelStart.x;
-    if (pt.y == drawSelEnd.y) return pt.x < drawSelEnd.x;
-    return true;
+    caret.SetSelection(start, end);
 }
 
 void CTextView::RefreshCaret() {
-    if (focused && ColumnOf(cursorPos.y, cursorPos.x) >= firstColumn) {
+    CPoint cursor = caret.Cursor();
+    if (focused && ColumnOf(cursor.y, cursor.x) >= firstColumn) {
         host.CreateSolidCaret(2, LineHeight());
-        host.SetCaretPos(TextToPoint(cursorPos));
+        host.SetCaretPos(TextToPoint(cursor));
         host.ShowCaret();
     } else {
         host.HideCaret();
@@ -139,19 +109,6 @@ CPoint CTextView::NudgeHalfChar(CPoint p) {
     return p;
 }
 
-CPoint CTextView::WordStartAt(CPoint pt) {
-    const char* chars = ViewLineText(pt.y);
-    while (pt.x > 0 && IsWordChar(static_cast<unsigned char>(chars[pt.x - 1]))) --pt.x;
-    return pt;
-}
-
-CPoint CTextView::WordEndAt(CPoint pt) {
-    int length = ViewLineLength(pt.y);
-    const char* chars = ViewLineText(pt.y);
-    while (pt.x < length && IsWordChar(static_cast<unsigned char>(chars[pt.x]))) ++pt.x;
-    return pt;
-}
-
 void CTextView::ScrollIntoView(CPoint pt) {
     int lineCount = ViewLineCount();
     int top = topLine;
@@ -172,123 +129,57 @@ void CTextView::ScrollIntoView(CPoint pt) {
 // --- movement
 
 void CTextView::FinishMove(bool extend, bool setIdealColumn) {
-    if (setIdealColumn) idealColumn = ColumnOf(cursorPos.y, cursorPos.x);
-    ScrollIntoView(cursorPos);
+    CPoint cursor = caret.Cursor();
+    if (setIdealColumn) caret.SetIdealColumn(ColumnOf(cursor.y, cursor.x));
+    ScrollIntoView(cursor);
     RefreshCaret();
-    if (!extend) anchorPos = cursorPos;
-    SelectRange(anchorPos, cursorPos);
-}
-
-void CTextView::CollapseOrStay(bool toStart, bool extend, bool& collapsed) {
-    NormalizeSelection();
-    collapsed = HasSelection() && !extend;
-    if (collapsed) cursorPos = toStart ? drawSelStart : drawSelEnd;
+    if (!extend) caret.SetAnchor(cursor);
+    SelectRange(caret.Anchor(), cursor);
 }
 
 void CTextView::CaretLeft(bool extend) {
-    bool collapsed;
-    CollapseOrStay(true, extend, collapsed);
-    if (!collapsed) {
-        if (cursorPos.x > 0) {
-            --cursorPos.x;
-        } else if (cursorPos.y > 0) {
-            --cursorPos.y;
-            cursorPos.x = ViewLineLength(cursorPos.y);
-        }
-    }
+    if (!caret.CollapseTo(true, extend)) caret.StepLeft(*this);
     FinishMove(extend, true);
 }
 
 void CTextView::CaretRight(bool extend) {
-    bool collapsed;
-    CollapseOrStay(false, extend, collapsed);
-    if (!collapsed) {
-        if (cursorPos.x < ViewLineLength(cursorPos.y)) {
-            ++cursorPos.x;
-        } else if (cursorPos.y < ViewLineCount() - 1) {
-            cursorPos = CPoint(0, cursorPos.y + 1);
-        }
-    }
+    if (!caret.CollapseTo(false, extend)) caret.StepRight(*this);
     FinishMove(extend, true);
 }
 
 void CTextView::CaretWordLeft(bool extend) {
-    NormalizeSelection();
     if (HasSelection() && !extend) {
         CaretLeft(false);
         return;
     }
-    CPoint pos = cursorPos;
-    if (pos.x == 0) {
-        if (pos.y == 0) return;
-        --pos.y;
-        pos.x = ViewLineLength(pos.y);
-    }
-    const char* chars = ViewLineText(pos.y);
-    auto before = [&] { return static_cast<unsigned char>(chars[pos.x - 1]); };
-    while (pos.x > 0 && IsBlank(before())) --pos.x;
-    if (pos.x > 0) {
-        unsigned char k = before();
-        --pos.x;
-        if (IsWordChar(k)) {
-            while (pos.x > 0 && IsWordChar(before())) --pos.x;
-        } else {
-            while (pos.x > 0 && IsPunct(before())) --pos.x;
-        }
-    }
-    cursorPos = pos;
+    if (!caret.WordLeft(*this)) return;
     FinishMove(extend, true);
 }
 
 void CTextView::CaretWordRight(bool extend) {
-    NormalizeSelection();
     if (HasSelection() && !extend) {
         CaretRight(false);
         return;
     }
-    CPoint pos = cursorPos;
-    if (pos.x == ViewLineLength(pos.y)) {
-        if (pos.y == ViewLineCount() - 1) return;
-        pos = CPoint(0, pos.y + 1);
-    }
-    int length = ViewLineLength(pos.y);
-    if (pos.x == length) {
-        // An empty line: step over it like Right does.
-        cursorPos = pos;
+    bool emptyLine = false;
+    if (!caret.WordRight(*this, emptyLine)) return;
+    // An empty line: step over it like Right does.
+    if (emptyLine) {
         CaretRight(extend);
         return;
     }
-    const char* chars = ViewLineText(pos.y);
-    auto at = [&] { return static_cast<unsigned char>(chars[pos.x]); };
-    if (IsWordChar(at())) {
-        while (pos.x < length && IsWordChar(at())) ++pos.x;
-    } else {
-        while (pos.x < length && IsPunct(at())) ++pos.x;
-    }
-    while (pos.x < length && IsBlank(at())) ++pos.x;
-    cursorPos = pos;
     FinishMove(extend, true);
 }
 
 void CTextView::CaretUp(bool extend) {
-    bool collapsed;
-    CollapseOrStay(true, extend, collapsed);
-    if (cursorPos.y > 0) {
-        if (idealColumn == -1) idealColumn = ColumnOf(cursorPos.y, cursorPos.x);
-        --cursorPos.y;
-        cursorPos.x = std::min(CharAtColumn(cursorPos.y, idealColumn), ViewLineLength(cursorPos.y));
-    }
+    caret.CollapseTo(true, extend);
+    caret.LineUp(*this);
     FinishMove(extend, false);
 }
 
 void CTextView::CaretDown(bool extend) {
-    bool collapsed;
-    CollapseOrStay(false, extend, collapsed);
-    if (cursorPos.y < ViewLineCount() - 1) {
-        if (idealColumn == -1) idealColumn = ColumnOf(cursorPos.y, cursorPos.x);
-        ++cursorPos.y;
-        cursorPos.x = std::min(CharAtColumn(cursorPos.y, idealColumn), ViewLineLength(cursorPos.y));
-    }
+    caret.CollapseTo(false, extend);
+    caret.LineDown(*this);
     FinishMove(extend, false);
 }
 
@@ -297,8 +188,10 @@ void CTextView::CaretPageUp(bool extend) {
     int page = VisibleLineCount();
     // Both ends are clamped: a window less than a row high has a page of zero lines.
     SetTopLine(std::clamp(topLine - page + 1, 0, lineCount - 1), true);
-    cursorPos.y = std::clamp(cursorPos.y - (page - 1), 0, lineCount - 1);
-    cursorPos.x = std::min(cursorPos.x, ViewLineLength(cursorPos.y));
+    CPoint cursor = caret.Cursor();
+    cursor.y = std::clamp(cursor.y - (page - 1), 0, lineCount - 1);
+    cursor.x = std::min(cursor.x, ViewLineLength(cursor.y));
+    caret.SetCursor(cursor);
     FinishMove(extend, true);
 }
 
@@ -306,34 +199,32 @@ void CTextView::CaretPageDown(bool extend) {
     int lineCount = ViewLineCount();
     int page = VisibleLineCount();
     SetTopLine(std::clamp(topLine + page - 1, 0, lineCount - 1), true);
-    cursorPos.y = std::clamp(cursorPos.y + page - 1, 0, lineCount - 1);
-    cursorPos.x = std::min(cursorPos.x, ViewLineLength(cursorPos.y));
+    CPoint cursor = caret.Cursor();
+    cursor.y = std::clamp(cursor.y + page - 1, 0, lineCount - 1);
+    cursor.x = std::min(cursor.x, ViewLineLength(cursor.y));
+    caret.SetCursor(cursor);
     FinishMove(extend, true);
 }
 
 void CTextView::CaretLineEnd(bool extend) {
-    cursorPos.x = ViewLineLength(cursorPos.y);
+    int line = caret.Cursor().y;
+    caret.SetCursor(CPoint(ViewLineLength(line), line));
     FinishMove(extend, true);
 }
 
 void CTextView::CaretLineStart(bool extend) {
-    int length = ViewLineLength(cursorPos.y);
-    const char* chars = ViewLineText(cursorPos.y);
-    int h = 0;
-    while (h < length && IsBlank(static_cast<unsigned char>(chars[h]))) ++h;
-    // Repeated Home toggles between the first non-blank character and column 0.
-    cursorPos.x = (h == length || cursorPos.x == h) ? 0 : h;
+    caret.Home(*this);
     FinishMove(extend, true);
 }
 
 void CTextView::CaretTextStart(bool extend) {
-    cursorPos = CPoint(0, 0);
+    caret.SetCursor(CPoint(0, 0));
     FinishMove(extend, true);
 }
 
 void CTextView::CaretTextEnd(bool extend) {
     int last = ViewLineCount() - 1;
-    cursorPos = CPoint(ViewLineLength(last), last);
+    caret.SetCursor(CPoint(ViewLineLength(last), last));
     FinishMove(extend, true);
 }
 

@@ -13,7 +13,7 @@ bool CTextView::PreTranslateKey(int key, int modifiers) {
     return true;
 }
 
-void CTextView::SetShowInactiveSelection(bool show) {
+void CTextView::ShowInactiveSelection(bool show) {
     if (showInactiveSelection == show) return;
     showInactiveSelection = show;
     if (host.WindowExists() && HasSelection()) host.InvalidateRect(nullptr, false);

@@ -20,11 +20,12 @@ void CTextView::StartMouseSelection(bool words, bool lines) {
 
 // Whole words from the anchor to n, in text order.
 void CTextView::WordRange(CPoint n, CPoint& start, CPoint& end) {
-    if (PointBefore(n, anchorPos)) {
+    CPoint anchor = caret.Anchor();
+    if (PointBefore(n, anchor)) {
         start = WordStartAt(n);
-        end = WordEndAt(anchorPos);
+        end = WordEndAt(anchor);
     } else {
-        start = WordStartAt(anchorPos);
+        start = WordStartAt(anchor);
         end = WordEndAt(n);
     }
 }
@@ -39,44 +40,36 @@ void CTextView::OnLButtonDown(CPoint p) {
             SelectWholeText();
             return;
         }
-        cursorPos = PointToText(p);
-        cursorPos.x = 0;
-        if (!shift) anchorPos = cursorPos;
-        CPoint start = LineEndWithBreak(anchorPos.y);
-        CPoint end(0, cursorPos.y);
-        cursorPos = end;
+        CPoint line(0, PointToText(p).y);
+        if (!shift) caret.SetAnchor(line);
+        CPoint start = LineEndWithBreak(caret.Anchor().y);
+        caret.SetCursor(line);
         RefreshCaret();
-        ScrollIntoView(cursorPos);
-        SelectRange(start, end);
+        ScrollIntoView(line);
+        SelectRange(start, line);
         StartMouseSelection(false, true);
         return;
     }
 
-    NormalizeSelection();
     if (SelectionContains(PointToText(p))) {
         // Moving now drags the selection out; releasing places the caret.
         preparingDrag = true;
         return;
     }
-    cursorPos = PointToText(NudgeHalfChar(p));
-    if (!shift) anchorPos = cursorPos;
+    CPoint cursor = PointToText(NudgeHalfChar(p));
+    if (!shift) caret.SetAnchor(cursor);
     CPoint start;
     CPoint end;
     if (ctrl) {
-        if (PointBefore(cursorPos, anchorPos)) {
-            start = WordStartAt(cursorPos);
-            end = WordEndAt(anchorPos);
-        } else {
-            start = WordStartAt(anchorPos);
-            end = WordEndAt(cursorPos);
-        }
-        cursorPos = end;
+        WordRange(cursor, start, end);
+        cursor = end;
     } else {
-        start = anchorPos;
-        end = cursorPos;
+        start = caret.Anchor();
+        end = cursor;
     }
+    caret.SetCursor(cursor);
     RefreshCaret();
-    ScrollIntoView(cursorPos);
+    ScrollIntoView(cursor);
     SelectRange(start, end);
     StartMouseSelection(ctrl, false);
 }
@@ -87,16 +80,17 @@ void CTextView::OnMouseMove(CPoint p) {
         CPoint n = PointToText(NudgeHalfChar(p));
         CPoint start;
         CPoint end;
+        CPoint anchor = caret.Anchor();
         if (lineSelecting) {
             if (inMargin) {
-                if (PointBefore(n, anchorPos)) {
+                if (PointBefore(n, anchor)) {
                     start = CPoint(0, n.y);
-                    end = LineEndWithBreak(anchorPos.y);
+                    end = LineEndWithBreak(anchor.y);
                 } else {
                     start = LineEndWithBreak(n.y);
-                    end = CPoint(0, anchorPos.y);
+                    end = CPoint(0, anchor.y);
                 }
-                cursorPos = CPoint(0, n.y);
+                caret.SetCursor(CPoint(0, n.y));
                 RefreshCaret();
                 SelectRange(start, end);
                 return;
@@ -109,10 +103,10 @@ void CTextView::OnMouseMove(CPoint p) {
         if (wordSelecting) {
             WordRange(n, start, end);
         } else {
-            start = anchorPos;
+            start = anchor;
             end = n;
         }
-        cursorPos = end;
+        caret.SetCursor(end);
         RefreshCaret();
         SelectRange(start, end);
     }
@@ -138,26 +132,27 @@ void CTextView::StartTextDrag() {
 void CTextView::OnLButtonUp(CPoint p) {
     if (dragSelecting) {
         CPoint n = PointToText(NudgeHalfChar(p));
+        CPoint anchor = caret.Anchor();
         CPoint start;
         CPoint end;
         if (lineSelecting) {
-            if (!PointBefore(n, anchorPos)) {
-                end = CPoint(0, anchorPos.y);
+            if (!PointBefore(n, anchor)) {
+                end = CPoint(0, anchor.y);
                 start = LineEndWithBreak(n.y);
             } else {
-                end = LineEndWithBreak(anchorPos.y);
+                end = LineEndWithBreak(anchor.y);
                 start = CPoint(0, n.y);
             }
-            cursorPos = start;
+            caret.SetCursor(start);
         } else if (wordSelecting) {
             WordRange(n, start, end);
-            cursorPos = end;
+            caret.SetCursor(end);
         } else {
             // The selection ends where the last move or timer tick put the cursor.
-            start = anchorPos;
-            end = cursorPos;
+            start = anchor;
+            end = caret.Cursor();
         }
-        ScrollIntoView(cursorPos);
+        ScrollIntoView(caret.Cursor());
         RefreshCaret();
         SelectRange(start, end);
         host.ReleaseCapture();
@@ -166,21 +161,23 @@ void CTextView::OnLButtonUp(CPoint p) {
     }
     if (preparingDrag) {
         preparingDrag = false;
-        cursorPos = PointToText(NudgeHalfChar(p));
-        ScrollIntoView(cursorPos);
+        CPoint cursor = PointToText(NudgeHalfChar(p));
+        caret.SetCursor(cursor);
+        ScrollIntoView(cursor);
         RefreshCaret();
-        SelectRange(cursorPos, cursorPos);
+        SelectRange(cursor, cursor);
     }
 }
 
 void CTextView::OnLButtonDblClk(CPoint p) {
     if (dragSelecting) return;
-    cursorPos = anchorPos = PointToText(NudgeHalfChar(p));
-    CPoint start = WordStartAt(cursorPos);
-    CPoint end = WordEndAt(cursorPos);
-    cursorPos = end;
+    CPoint at = PointToText(NudgeHalfChar(p));
+    caret.SetAnchor(at);
+    CPoint start = WordStartAt(at);
+    CPoint end = WordEndAt(at);
+    caret.SetCursor(end);
     RefreshCaret();
-    ScrollIntoView(cursorPos);
+    ScrollIntoView(end);
     SelectRange(start, end);
     StartMouseSelection(true, false);
 }
@@ -189,7 +186,8 @@ void CTextView::OnRButtonDown(CPoint p) {
     CPoint t = PointToText(NudgeHalfChar(p));
     // A right click inside the selection keeps it for the context menu.
     if (!SelectionContains(t)) {
-        anchorPos = cursorPos = t;
+        caret.SetAnchor(t);
+        caret.SetCursor(t);
         SelectRange(t, t);
         ScrollIntoView(t);
         RefreshCaret();
@@ -227,11 +225,11 @@ void CTextView::OnTimer(int id) {
 
     if (!moved) return;
     CPoint n = PointToText(NudgeHalfChar(p));
-    if (n != cursorPos) {
-        cursorPos = n;
+    if (n != caret.Cursor()) {
+        caret.SetCursor(n);
         RefreshCaret();
     }
-    SelectRange(anchorPos, cursorPos);
+    SelectRange(caret.Anchor(), n);
 }
 
 void CTextView::OnSetCursor(CPoint p) {
@@ -239,7 +237,6 @@ void CTextView::OnSetCursor(CPoint p) {
         host.SetPointer(PointerShape::Margin);
         return;
     }
-    NormalizeSelection();
     host.SetPointer(SelectionContains(PointToText(p)) ? PointerShape::Arrow : PointerShape::IBeam);
 }
 
@@ -247,16 +244,19 @@ void CTextView::OnSetCursor(CPoint p) {
 
 void CTextView::CopySelection() {
     if (!HasSelection()) return;
-    NormalizeSelection();
+    CPoint start;
+    CPoint end;
+    SelectionBounds(start, end);
     std::string text;
-    CopyRangeText(drawSelStart, drawSelEnd, text);
+    CopyRangeText(start, end, text);
     WriteClipboardText(text);
 }
 
 void CTextView::SelectWholeText() {
     int last = ViewLineCount() - 1;
-    cursorPos = CPoint(ViewLineLength(last), last);
-    SelectRange(CPoint(0, 0), cursorPos);
+    CPoint end(ViewLineLength(last), last);
+    caret.SetCursor(end);
+    SelectRange(CPoint(0, 0), end);
     RefreshCaret();
 }
 
@@ -277,11 +277,13 @@ bool CTextView::ReadClipboardText(std::string& text) {
 }
 
 std::optional<std::string> CTextView::MakeDragData() {
-    NormalizeSelection();
-    if (drawSelStart == drawSelEnd) return std::nullopt;
+    CPoint start;
+    CPoint end;
+    SelectionBounds(start, end);
+    if (start == end) return std::nullopt;
     std::string text;
-    CopyRangeText(drawSelStart, drawSelEnd, text);
-    draggedBegin = drawSelStart;
-    draggedEnd = drawSelEnd;
+    CopyRangeText(start, end, text);
+    draggedBegin = start;
+    draggedEnd = end;
     return text;
 }

@@ -171,53 +171,18 @@ void CTextView::OnBufferChanged(CBufferView*, const CPositionUpdate* adjust, std
         SyncHorzScrollBar(false);
         return;
     }
-    if (flags & UF_SINGLELINE) {
-        if (lineWidths && line >= 0 && line < lineWidthCount) ForgetWidthOf(line);
-        // The parse state may change for every line after this one; but typing seldom
-        // changes the state a line ends in, and while it stays, the lines below keep
-        // their colours and only this row needs painting.
-        if (KeepsDrawnCookie(line)) {
-            InvalidateLineSpan(line, line);
-        } else {
-            if (cookies) ForgetCookiesFrom(line);
-            InvalidateLineSpan(line, -1);
-        }
-    } else {
-        if (line == -1) line = 0;
-        int lineCount = ViewLineCount();
-        if (cookies) {
-            if (cookieCount != lineCount) {
-                auto fresh =
-                    std::make_unique_for_overwrite<std::uint32_t[]>(std::size_t(lineCount));
-                int keep = std::min({line, cookiesKnown, lineCount});
-                std::copy_n(cookies.get(), keep, fresh.get());
-                cookies = std::move(fresh);
-                cookieCount = lineCount;
-                cookiesKnown = keep;
-                cookieDrawn.resize(std::size_t(lineCount));
-            }
-            ForgetCookiesFrom(line);
-        }
-        if (lineWidths) {
-            if (lineWidthCount != lineCount) {
-                auto fresh = std::make_unique_for_overwrite<int[]>(std::size_t(lineCount));
-                int keep = std::clamp(std::min(line, lineWidthCount), 0, lineCount);
-                std::copy_n(lineWidths.get(), keep, fresh.get());
-                std::fill(fresh.get() + keep, fresh.get() + lineCount, -1);
-                lineWidths = std::move(fresh);
-                lineWidthCount = lineCount;
-                ForgetWidthSummary();
-            }
-            ForgetWidthsFrom(line);
-        }
-        InvalidateLineSpan(line, -1);
-    }
+    CLineCaches::Rows stale = caches.OnTextChanged(flags, line);
+    InvalidateLineSpan(stale.first, stale.last);
 
     if (adjust) {
-        adjust->AdjustPoint(cursorPos);
-        adjust->AdjustPoint(selStart);
-        adjust->AdjustPoint(selEnd);
-        adjust->AdjustPoint(anchorPos);
+        CPoint cursor = caret.Cursor();
+        CPoint anchor = caret.Anchor();
+        CPoint start = caret.SelStart();
+        CPoint end = caret.SelEnd();
+        for (CPoint* pt : {&cursor, &anchor, &start, &end}) adjust->AdjustPoint(*pt);
+        caret.SetCursor(cursor);
+        caret.SetAnchor(anchor);
+        caret.SetSelection(start, end);
         if (draggingText) {
             adjust->AdjustPoint(draggedBegin);
             adjust->AdjustPoint(draggedEnd);
@@ -229,7 +194,7 @@ void CTextView::OnBufferChanged(CBufferView*, const CPositionUpdate* adjust, std
     }
     if (flags & UF_VERTRANGE) SyncVertScrollBar(false);
     if (flags & UF_HORZRANGE) {
-        widestLine = -1;
+        caches.ForgetWidest();
         if (!horzBarLocked) SyncHorzScrollBar(false);
     }
 }

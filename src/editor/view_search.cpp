@@ -44,9 +44,9 @@ bool ViewSearch::OnUpdateCommand(int id, bool& enabled) const {
 
 void ViewSearch::RunFind(CTextView& view) {
     CFindDialogModel model(view, last, profile);
-    view.SetShowInactiveSelection(true);
+    view.ShowInactiveSelection(true);
     view.Host().RunFindDialog(model);
-    view.SetShowInactiveSelection(false);
+    view.ShowInactiveSelection(false);
     model.Finish();
 }
 
@@ -59,8 +59,8 @@ void ViewSearch::Repeat(CTextView& view) {
 void ViewSearch::RunReplace(CEditView& view) {
     if (!view.QueryEditable()) return;
     CReplaceDialogModel model(view, profile);
-    view.SetShowInactiveSelection(true);
+    view.ShowInactiveSelection(true);
     view.Host().RunReplaceDialog(model);
-    view.SetShowInactiveSelection(false);
+    view.ShowInactiveSelection(false);
     model.Finish();
 }

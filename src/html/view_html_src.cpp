@@ -1,8 +1,9 @@
 #include "html/view_html_src.h"
 
-#include "editor/position_update.h"
+#include <memory>
+
 #include "editor/text_buffer.h"
-#include "html/html_parser.h"
+#include "html/html_coloring.h"
 #include "options/syntax_settings.h"
 #include "res/command_ids.h"
 
@@ -13,7 +14,9 @@ constexpr int kKeyboardMenuOffset = 5;
 
 CViewHTMLSrc::CViewHTMLSrc(WindowHost& host, const SyntaxSettings& settings,
                            CTextBuffer* documentBuffer)
-    : CEditView(host), settings(settings), documentBuffer(documentBuffer) {}
+    : CEditView(host), settings(settings), documentBuffer(documentBuffer) {
+    SetLineColoring(std::make_shared<CHtmlColoring>(settings));
+}
 
 void CViewHTMLSrc::OnInitialUpdate() {
     // A view's first update comes before it attaches to its buffer, as for every view.
@@ -36,49 +39,6 @@ bool CViewHTMLSrc::IsItalicIndex(int colorIndex) const { return settings.IsItali
 
 bool CViewHTMLSrc::IsBoldIndex(int colorIndex) const { return settings.IsBold(colorIndex); }
 
-std::uint32_t CViewHTMLSrc::ColorizeLine(std::uint32_t cookie, int line, TextBlock* blocks,
-                                         int& count) {
-    int length = ViewLineLength(line);
-    HtmlLineMemo* memo = nullptr;
-    if (blocks && length >= kMemoLineLength) {
-        if (memos.size() >= kMaxMemos && !memos.count(line)) memos.clear();
-        auto& both = memos[line];
-        // The older one is given up for a new start state (the parser may find it holds).
-        if (!both[0].StartsFrom(cookie)) std::swap(both[0], both[1]);
-        memo = &both[0];
-    }
-    return ColorizeHtmlSpan(cookie, ViewLineText(line), length, blocks, count, settings,
-                            DrawnChars().begin, DrawnChars().end, memo, DrawnCookieWanted());
-}
-
-void CViewHTMLSrc::OnBufferChanged(CBufferView* source, const CPositionUpdate* adjust,
-                                   std::uint32_t flags, int line) {
-    // The memos follow the text first: the view's own handling parses the changed line.
-    if (flags & UF_RESET) {
-        memos.clear();
-    } else if ((flags & UF_SINGLELINE) && (flags & UF_FLAGSONLY)) {
-        // Only the line's flags changed.
-    } else if (flags & UF_SINGLELINE) {
-        auto it = memos.find(line);
-        if (it != memos.end()) {
-            auto* insert = dynamic_cast<const CInsertPositionUpdate*>(adjust);
-            auto* remove = dynamic_cast<const CDeletePositionUpdate*>(adjust);
-            for (HtmlLineMemo& memo : it->second) {
-                if (insert && insert->start.y == line && insert->end.y == line)
-                    memo.Edited(insert->start.x, 0, insert->end.x - insert->start.x);
-                else if (remove && remove->start.y == line && remove->end.y == line)
-                    memo.Edited(remove->start.x, remove->end.x - remove->start.x, 0);
-                else
-                    memo.Clear();
-            }
-        }
-    } else {
-        // Lines were added or removed from `line` on: those below have other numbers now.
-        std::erase_if(memos, [&](const auto& entry) { return line < 0 || entry.first >= line; });
-    }
-    CEditView::OnBufferChanged(source, adjust, flags, line);
-}
-
 std::string CViewHTMLSrc::GetWholeText() const {
     std::string text;
     int count = ViewLineCount();
@@ -90,7 +50,7 @@ std::string CViewHTMLSrc::GetWholeText() const {
 
 bool CViewHTMLSrc::SetWholeText(std::string_view text) {
     // A document may load its file before the view has attached to the buffer.
-    CTextBuffer* target = buffer ? buffer : DefaultBuffer();
+    CTextBuffer* target = Buffer() ? Buffer() : DefaultBuffer();
     if (!target) return false;
     target->LoadWholeText(this, text);
     return true;

@@ -1,13 +1,9 @@
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "editor/edit_view.h"
-#include "html/html_parser.h"
 
 class CTextBuffer;
 class SyntaxSettings;
@@ -15,6 +11,8 @@ class SyntaxSettings;
 // The "HTML Source" face of a document: the editing view coloured by the HTML parser,
 // with colours, styles and font from the application's settings. Nothing read from
 // the settings is kept: every paint asks again, so a change shows on the next repaint.
+// Its lines are parsed by a CHtmlColoring, whose parse state all views of the document
+// share.
 class CViewHTMLSrc : public CEditView {
 public:
     // `documentBuffer` is the document's own buffer, which the view attaches to on its
@@ -30,11 +28,7 @@ public:
     COLORREF BackColorOf(int colorIndex) const override;
     bool IsItalicIndex(int colorIndex) const override;
     bool IsBoldIndex(int colorIndex) const override;
-    std::uint32_t ColorizeLine(std::uint32_t cookie, int line, TextBlock* blocks,
-                               int& count) override;
     CTextBuffer* DefaultBuffer() override { return documentBuffer; }
-    void OnBufferChanged(CBufferView* source, const CPositionUpdate* adjust, std::uint32_t flags,
-                         int line) override;
 
     // The whole text, lines joined with CR LF; empty for a text of one empty line.
     std::string GetWholeText() const;
@@ -46,15 +40,6 @@ public:
     bool OnContextMenu(CPoint clientPoint, bool fromKeyboard) override;
 
 private:
-    // Lines at least this long have what the parser found along them remembered.
-    static constexpr int kMemoLineLength = 64 * 1024;
-    // Beyond this many remembered lines, the memory starts afresh.
-    static constexpr std::size_t kMaxMemos = 1024;
-
     const SyntaxSettings& settings;
     CTextBuffer* documentBuffer;
-    // By line: the memo for the state the line starts in last, and the one before. A
-    // quote typed above flips the start of every line below, and the next one typed
-    // flips it back.
-    std::unordered_map<int, std::array<HtmlLineMemo, 2>> memos;
 };

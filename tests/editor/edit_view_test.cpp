@@ -21,13 +21,10 @@ using Lines = std::vector<std::string>;
 
 class EditProbe : public CEditView {
 public:
-    using CEditView::anchorPos;
     using CEditView::CEditView;
-    using CEditView::cursorPos;
-    using CEditView::horzBarLocked;
     using CEditView::overwriteMode;
-    using CEditView::selEnd;
-    using CEditView::selStart;
+    CPoint SelStart() const { return Selection().SelStart(); }
+    CPoint SelEnd() const { return Selection().SelEnd(); }
 };
 
 // A host whose clipboard can refuse text.
@@ -62,7 +59,7 @@ protected:
     }
     void Select(CPoint anchor, CPoint cursor) {
         view.PlaceAnchor(anchor);
-        view.cursorPos = cursor;
+        view.PlaceCursor(cursor);
         view.SelectRange(anchor, cursor);
     }
     void Caret(CPoint p) { Select(p, p); }
@@ -103,9 +100,9 @@ protected:
             else
                 view.OnCommand(c.command);
             EXPECT_EQ(Text(), c.after);
-            EXPECT_EQ(view.selStart, c.selStart);
-            EXPECT_EQ(view.selEnd, c.selEnd);
-            EXPECT_EQ(view.cursorPos, c.caret);
+            EXPECT_EQ(view.SelStart(), c.selStart);
+            EXPECT_EQ(view.SelEnd(), c.selEnd);
+            EXPECT_EQ(view.CursorPos(), c.caret);
             if (c.after != c.before) {
                 EXPECT_TRUE(UndoGivesBack(c.before));
                 // ... and that was exactly one step: the load is no step at all.
@@ -218,8 +215,11 @@ TEST_F(EditViewTest, ABlockIndentUpdatesTheHorizontalBarOnce) {
     host.horzSets = 0;
     view.OnCommand(ID_EDIT_TAB);
     EXPECT_EQ(host.horzSets, 1);
-    EXPECT_FALSE(view.horzBarLocked);
     EXPECT_EQ(host.horz.max, 4);  // the widest line is now a tab and a letter: 5 columns
+    // The bar is free again: the next change of the widest line updates it.
+    int endLine, endChar;
+    buffer.InsertString(nullptr, 0, 0, std::string(50, 'w'), endLine, endChar);
+    EXPECT_EQ(host.horzSets, 2);
 }
 
 TEST_F(EditViewTest, TypingInOverwriteMode) {
@@ -240,7 +240,7 @@ TEST_F(EditViewTest, TypingInOverwriteMode) {
         Select(c.anchor, c.cursor);
         Type("X");
         EXPECT_EQ(Text(), c.after);
-        EXPECT_EQ(view.cursorPos, c.caret);
+        EXPECT_EQ(view.CursorPos(), c.caret);
         EXPECT_TRUE(UndoGivesBack({"abcdef"}));
     }
 }
@@ -306,11 +306,11 @@ TEST_F(EditViewTest, UndoAndRedoPutTheCaretWhereTheChangeWas) {
     Type("XY");
     Caret({0, 0});
     view.OnCommand(ID_EDIT_UNDO);
-    EXPECT_EQ(view.cursorPos, CPoint(1, 1));
+    EXPECT_EQ(view.CursorPos(), CPoint(1, 1));
     EXPECT_FALSE(view.HasSelection());
     view.OnCommand(ID_EDIT_REDO);
     EXPECT_EQ(Text(), Lines({"abc", "dXYef"}));
-    EXPECT_EQ(view.cursorPos, CPoint(3, 1));
+    EXPECT_EQ(view.CursorPos(), CPoint(3, 1));
 }
 
 TEST_F(EditViewTest, PasteOfSeveralLinesIsOneStepWithTheReplacedSelection) {
@@ -319,7 +319,7 @@ TEST_F(EditViewTest, PasteOfSeveralLinesIsOneStepWithTheReplacedSelection) {
     host.clipboard = "one\r\ntwo\rthree\nfour";
     view.OnCommand(ID_EDIT_PASTE);
     EXPECT_EQ(Text(), Lines({"hello one", "two", "three\nfour"}));
-    EXPECT_EQ(view.cursorPos, CPoint(10, 2));
+    EXPECT_EQ(view.CursorPos(), CPoint(10, 2));
     EXPECT_FALSE(view.HasSelection());
     EXPECT_TRUE(UndoGivesBack({"hello world"}));
     EXPECT_EQ(buffer.UndoPosition(), 0);
@@ -341,7 +341,7 @@ TEST_F(EditViewTest, CutCopiesAndDeletesEvenWhenTheClipboardRefuses) {
         Select({2, 1}, {1, 0});
         view.OnCommand(ID_EDIT_CUT);
         EXPECT_EQ(Text(), Lines({"af"}));
-        EXPECT_EQ(view.cursorPos, CPoint(1, 0));
+        EXPECT_EQ(view.CursorPos(), CPoint(1, 0));
         if (refuse)
             EXPECT_FALSE(host.clipboard.has_value());
         else
@@ -392,7 +392,7 @@ TEST_F(EditViewTest, KeysRunTheirCommandsOnlyWhenEnabled) {
     Caret({2, 0});
     EXPECT_TRUE(view.PreTranslateKey(VK_BACK, ACC_CTRL));
     EXPECT_EQ(Text(), Lines({"abcd"}));
-    EXPECT_EQ(view.cursorPos, CPoint(2, 0));
+    EXPECT_EQ(view.CursorPos(), CPoint(2, 0));
     // The plain keys reach the editing commands.
     EXPECT_TRUE(view.PreTranslateKey(VK_BACK, 0));
     EXPECT_TRUE(view.PreTranslateKey(VK_INSERT, 0));
@@ -504,7 +504,7 @@ TEST_F(EditViewTest, OtherViewsOfTheBufferFollowAnEdit) {
     other.PlaceCursor(CPoint(2, 0));
     Caret({0, 0});
     view.OnChar(13);
-    EXPECT_EQ(other.cursorPos, CPoint(2, 1));
+    EXPECT_EQ(other.CursorPos(), CPoint(2, 1));
 }
 
 }  // namespace

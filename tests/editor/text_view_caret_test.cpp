@@ -30,8 +30,8 @@ TEST_P(TextViewMoveTest, Moves) {
         EXPECT_TRUE(view.OnCommand(c.commands[i]));
         EXPECT_EQ(view.CursorPos(), c.stops[i]) << "after command " << i;
     }
-    EXPECT_EQ(view.selStart, c.selStart);
-    EXPECT_EQ(view.selEnd, c.selEnd);
+    EXPECT_EQ(view.SelStart(), c.selStart);
+    EXPECT_EQ(view.SelEnd(), c.selEnd);
 }
 
 const std::vector<std::string> kSix = {"zero", "one", "two", "three", "four", "five"};
@@ -303,7 +303,7 @@ TEST_F(TextViewTest, TheCaretIsATwoPixelBlockAtTheCursorWhileFocused) {
     EXPECT_TRUE(host.caretShown);
     view.PlaceCursor(CPoint(2, 0));
     EXPECT_EQ(host.caretPos, CPoint(20 + 32, 0));
-    EXPECT_EQ(view.idealColumn, 4);
+    EXPECT_EQ(view.Selection().IdealColumn(), 4);
 
     view.OnKillFocus();
     EXPECT_FALSE(host.caretShown);
@@ -353,16 +353,16 @@ TEST_F(TextViewTest, SelectRangeRepaintsOnlyTheRowsThatChange) {
 TEST_F(TextViewTest, SelectionContainsIsHalfOpen) {
     Load({"abcdef", "abcdef", "abcdef"});
     view.SelectRange(CPoint(4, 2), CPoint(2, 0));
-    view.NormalizeSelection();
-    EXPECT_EQ(view.drawSelStart, CPoint(2, 0));
-    EXPECT_EQ(view.drawSelEnd, CPoint(4, 2));
+    CPoint start, end;
+    view.SelectionBounds(start, end);
+    EXPECT_EQ(start, CPoint(2, 0));
+    EXPECT_EQ(end, CPoint(4, 2));
     EXPECT_FALSE(view.SelectionContains(CPoint(1, 0)));
     EXPECT_TRUE(view.SelectionContains(CPoint(2, 0)));
     EXPECT_TRUE(view.SelectionContains(CPoint(0, 1)));
     EXPECT_TRUE(view.SelectionContains(CPoint(3, 2)));
     EXPECT_FALSE(view.SelectionContains(CPoint(4, 2)));
     view.SelectRange(CPoint(1, 1), CPoint(3, 1));
-    view.NormalizeSelection();
     EXPECT_TRUE(view.SelectionContains(CPoint(1, 1)));
     EXPECT_FALSE(view.SelectionContains(CPoint(3, 1)));
     EXPECT_FALSE(view.SelectionContains(CPoint(2, 0)));
@@ -378,7 +378,7 @@ TEST_F(TextViewTest, KeysOfTheViewTableRunTheirCommands) {
     EXPECT_EQ(view.CursorPos(), CPoint(4, 1));
     EXPECT_EQ(view.AnchorPos(), CPoint(4, 0));
     EXPECT_TRUE(view.PreTranslateKey('A', ACC_CTRL));
-    EXPECT_EQ(view.selEnd, CPoint(6, 1));
+    EXPECT_EQ(view.SelEnd(), CPoint(6, 1));
     EXPECT_FALSE(view.PreTranslateKey('Q', ACC_CTRL | ACC_ALT));
     EXPECT_FALSE(view.PreTranslateKey('a', 0)) << "typing is not a key of the table";
 }

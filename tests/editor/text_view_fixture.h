@@ -1,12 +1,15 @@
 #pragma once
 
-// A CTextView with its insides reachable, on a recording host, for the view's tests.
+// A CTextView on a recording host, coloured by a probe that records every parse, for
+// the view's tests.
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "editor/text_buffer.h"
@@ -15,66 +18,63 @@
 
 namespace testing_host {
 
-class ProbeView : public CTextView {
+// A colouring that records every parse, answering with `parser` when set (and as a
+// plain text otherwise).
+class ProbeColoring : public CLineColoring {
 public:
-    using CTextView::CTextView;
-
-    using CTextView::anchorPos;
-    using CTextView::CharSpan;
-    using CTextView::DrawnChars;
-    using CTextView::kWholeLine;
-    using CTextView::CachedCookie;
-    using CTextView::cookieCount;
-    using CTextView::cursorPos;
-    using CTextView::draggedBegin;
-    using CTextView::draggedEnd;
-    using CTextView::draggingText;
-    using CTextView::dragSelecting;
-    using CTextView::drawSelEnd;
-    using CTextView::drawSelStart;
-    using CTextView::firstColumn;
-    using CTextView::focused;
-    using CTextView::horzBarLocked;
-    using CTextView::idealColumn;
-    using CTextView::lineCache;
-    using CTextView::lineSelecting;
-    using CTextView::lineWidthCount;
-    using CTextView::lineWidths;
-    using CTextView::preparingDrag;
-    using CTextView::selEnd;
-    using CTextView::selStart;
-    using CTextView::showInactiveSelection;
-    using CTextView::topLine;
-    using CTextView::widestLine;
-    using CTextView::wordSelecting;
-
-    struct ParseCall {
+    struct Call {
         std::uint32_t cookie;
         int line;
         bool withBlocks;
         CharSpan shown;  // the characters the window can show, when drawing
     };
-    std::vector<ParseCall> parseCalls;
-    // Replaces the base parser when set.
+    std::vector<Call> calls;
     std::function<std::uint32_t(std::uint32_t, int, TextBlock*, int&)> parser;
+
+    std::uint32_t ColorizeLine(std::uint32_t cookie, const Line& line, TextBlock* blocks,
+                               int& count) override {
+        calls.push_back({cookie, line.index, blocks != nullptr, line.shown});
+        return parser ? parser(cookie, line.index, blocks, count) : 0;
+    }
+    // Only views handed the same probe share its parse state.
+    bool ParsesLike(const CLineColoring& other) const override { return &other == this; }
+};
+
+// A text view coloured by a probe, with the instruments the view's tests read.
+class ProbeView : public CTextView {
+public:
+    explicit ProbeView(WindowHost& host, std::shared_ptr<ProbeColoring> probe = nullptr)
+        : CTextView(host), coloring(probe ? probe : std::make_shared<ProbeColoring>()) {
+        SetLineColoring(coloring);
+    }
+
+    using CTextView::LockHorzBar;
+
+    std::shared_ptr<ProbeColoring> coloring;
+    std::vector<ProbeColoring::Call>& parseCalls = coloring->calls;
+    // Replaces the plain parser when set.
+    std::function<std::uint32_t(std::uint32_t, int, TextBlock*, int&)>& parser = coloring->parser;
     std::vector<int> boldSlots;
     std::vector<int> finishedDrags;
 
-    std::uint32_t ColorizeLine(std::uint32_t cookie, int line, TextBlock* blocks,
-                               int& count) override {
-        parseCalls.push_back({cookie, line, blocks != nullptr, DrawnChars()});
-        if (parser) return parser(cookie, line, blocks, count);
-        return CTextView::ColorizeLine(cookie, line, blocks, count);
-    }
     bool IsBoldIndex(int slot) const override {
         for (int s : boldSlots)
             if (s == slot) return true;
         return false;
     }
     void OnDragFinished(int effect) override { finishedDrags.push_back(effect); }
+    // The range a drag took out, as the view keeps it for the end of the drag.
+    std::pair<CPoint, CPoint> DraggedRange() const {
+        std::pair<CPoint, CPoint> range;
+        CTextView::DraggedRange(range.first, range.second);
+        return range;
+    }
 
-    // A line's cached width, or -2 when the cache does not exist.
-    int CachedWidth(int line) const { return lineWidths ? lineWidths[line] : -2; }
+    // A line's cached width (-1 unknown, -2 no cache) and cookie entry.
+    int CachedWidth(int line) const { return Caches().CachedWidth(line); }
+    std::uint32_t CachedCookie(int line) const { return Caches().CachedCookie(line); }
+    CPoint SelStart() const { return Selection().SelStart(); }
+    CPoint SelEnd() const { return Selection().SelEnd(); }
 };
 
 inline std::string JoinLines(const std::vector<std::string>& lines) {
@@ -115,15 +115,15 @@ protected:
         view.parser = [](std::uint32_t c, int, TextBlock*, int&) { return c + 1; };
         view.WidestLine();
         view.EndCookie(19);
-        view.horzBarLocked = true;
+        view.LockHorzBar(true);
     }
     // The client point of the left half of the cell of a display column on a line.
     CPoint CellPoint(int column, int line) const {
-        return CPoint(20 + (column - view.firstColumn) * 8 + 1, (line - view.topLine) * 16 + 4);
+        return CPoint(20 + (column - view.FirstColumn()) * 8 + 1, (line - view.TopLine()) * 16 + 4);
     }
     void Select(CPoint start, CPoint end) {
         view.PlaceAnchor(start);
-        view.cursorPos = end;
+        view.PlaceCursor(end);
         view.SelectRange(start, end);
     }
 };

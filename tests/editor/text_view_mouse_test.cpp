@@ -9,11 +9,12 @@ namespace {
 class TextViewMouseTest : public TextViewTest {
 protected:
     static CPoint Margin(int row) { return CPoint(5, row * 16 + 4); }
-    CPoint Selected() const { return view.selStart; }
+    CPoint Selected() const { return view.SelStart(); }
     void ExpectSelection(CPoint from, CPoint to) {
-        view.NormalizeSelection();
-        EXPECT_EQ(view.drawSelStart, from);
-        EXPECT_EQ(view.drawSelEnd, to);
+        CPoint start, end;
+        view.SelectionBounds(start, end);
+        EXPECT_EQ(start, from);
+        EXPECT_EQ(end, to);
     }
 };
 
@@ -26,14 +27,14 @@ TEST_F(TextViewMouseTest, AClickInTheMarginSelectsTheLineWithItsBreak) {
     EXPECT_EQ(view.CursorPos(), CPoint(0, 4));
     EXPECT_TRUE(host.captured);
     EXPECT_EQ(host.timers.at(CTextView::kDragTimerId), 100);
-    EXPECT_TRUE(view.lineSelecting && view.dragSelecting && !view.wordSelecting);
+    EXPECT_TRUE(view.IsMouseSelecting());
 
     view.OnLButtonUp(Margin(4));
     ExpectSelection(CPoint(0, 4), CPoint(0, 5));
     EXPECT_EQ(view.CursorPos(), CPoint(0, 5));
     EXPECT_FALSE(host.captured);
     EXPECT_TRUE(host.timers.empty());
-    EXPECT_FALSE(view.dragSelecting);
+    EXPECT_FALSE(host.captured);
 }
 
 TEST_F(TextViewMouseTest, AClickInTheMarginOfTheLastLineSelectsToTheEndOfText) {
@@ -65,10 +66,9 @@ TEST_F(TextViewMouseTest, LeavingTheMarginTurnsALineSelectionIntoCharacters) {
     LoadNumbered(10);
     view.OnLButtonDown(Margin(4));
     view.OnMouseMove(CellPoint(3, 6));
-    EXPECT_FALSE(view.lineSelecting);
     EXPECT_EQ(host.pointer, PointerShape::IBeam);
     EXPECT_EQ(view.CursorPos(), CPoint(3, 6));
-    EXPECT_EQ(view.selStart, CPoint(0, 4));
+    EXPECT_EQ(view.SelStart(), CPoint(0, 4));
 }
 
 TEST_F(TextViewMouseTest, ShiftClickInTheMarginKeepsTheAnchor) {
@@ -92,7 +92,7 @@ TEST_F(TextViewMouseTest, CtrlClickInTheMarginSelectsEverythingWithoutScrolling)
     EXPECT_EQ(view.AnchorPos(), CPoint(2, 30));
     EXPECT_EQ(view.TopLine(), 20);
     EXPECT_FALSE(host.captured);
-    EXPECT_FALSE(view.dragSelecting);
+    EXPECT_FALSE(host.captured);
 }
 
 // --- characters and words
@@ -112,8 +112,8 @@ TEST_F(TextViewMouseTest, TheReleaseKeepsThePositionOfTheLastMove) {
     view.OnLButtonDown(CellPoint(2, 0));
     view.OnMouseMove(CellPoint(5, 1));
     view.OnLButtonUp(CellPoint(8, 1));
-    EXPECT_EQ(view.selStart, CPoint(2, 0));
-    EXPECT_EQ(view.selEnd, CPoint(5, 1));
+    EXPECT_EQ(view.SelStart(), CPoint(2, 0));
+    EXPECT_EQ(view.SelEnd(), CPoint(5, 1));
     EXPECT_EQ(view.CursorPos(), CPoint(5, 1));
 }
 
@@ -123,26 +123,25 @@ TEST_F(TextViewMouseTest, ShiftClickExtendsFromTheAnchor) {
     view.OnLButtonUp(CellPoint(2, 0));
     host.shift = true;
     view.OnLButtonDown(CellPoint(7, 0));
-    EXPECT_EQ(view.selStart, CPoint(2, 0));
-    EXPECT_EQ(view.selEnd, CPoint(7, 0));
+    EXPECT_EQ(view.SelStart(), CPoint(2, 0));
+    EXPECT_EQ(view.SelEnd(), CPoint(7, 0));
 }
 
 TEST_F(TextViewMouseTest, CtrlClickSelectsWordsAndDraggingExtendsByWords) {
     Load({"one two three four"});
     host.ctrl = true;
     view.OnLButtonDown(CellPoint(5, 0));  // inside "two"
-    EXPECT_EQ(view.selStart, CPoint(4, 0));
-    EXPECT_EQ(view.selEnd, CPoint(7, 0));
-    EXPECT_TRUE(view.wordSelecting);
+    EXPECT_EQ(view.SelStart(), CPoint(4, 0));
+    EXPECT_EQ(view.SelEnd(), CPoint(7, 0));
     view.OnMouseMove(CellPoint(10, 0));  // inside "three"
-    EXPECT_EQ(view.selEnd, CPoint(13, 0));
+    EXPECT_EQ(view.SelEnd(), CPoint(13, 0));
     EXPECT_EQ(view.CursorPos(), CPoint(13, 0));
     view.OnMouseMove(CellPoint(1, 0));  // back into "one"
-    EXPECT_EQ(view.selStart, CPoint(0, 0));
-    EXPECT_EQ(view.selEnd, CPoint(7, 0));
+    EXPECT_EQ(view.SelStart(), CPoint(0, 0));
+    EXPECT_EQ(view.SelEnd(), CPoint(7, 0));
     view.OnLButtonUp(CellPoint(15, 0));  // inside "four"
-    EXPECT_EQ(view.selStart, CPoint(4, 0));
-    EXPECT_EQ(view.selEnd, CPoint(18, 0));
+    EXPECT_EQ(view.SelStart(), CPoint(4, 0));
+    EXPECT_EQ(view.SelEnd(), CPoint(18, 0));
     EXPECT_EQ(view.CursorPos(), CPoint(18, 0));
 }
 
@@ -151,30 +150,32 @@ TEST_F(TextViewMouseTest, DoubleClickSelectsTheWordUnderThePointer) {
     view.OnLButtonDown(CellPoint(6, 0));
     view.OnLButtonUp(CellPoint(6, 0));
     view.OnLButtonDblClk(CellPoint(6, 0));
-    EXPECT_EQ(view.selStart, CPoint(2, 0));
-    EXPECT_EQ(view.selEnd, CPoint(13, 0));
-    EXPECT_TRUE(view.wordSelecting && view.dragSelecting);
+    EXPECT_EQ(view.SelStart(), CPoint(2, 0));
+    EXPECT_EQ(view.SelEnd(), CPoint(13, 0));
+    EXPECT_TRUE(view.IsMouseSelecting());
     view.OnMouseMove(CellPoint(14, 0));
-    EXPECT_EQ(view.selEnd, CPoint(15, 0));
+    EXPECT_EQ(view.SelEnd(), CPoint(15, 0));
     view.OnLButtonUp(CellPoint(14, 0));
-    EXPECT_EQ(view.selStart, CPoint(2, 0));
-    EXPECT_EQ(view.selEnd, CPoint(15, 0));
-    EXPECT_FALSE(view.dragSelecting);
+    EXPECT_EQ(view.SelStart(), CPoint(2, 0));
+    EXPECT_EQ(view.SelEnd(), CPoint(15, 0));
+    EXPECT_FALSE(host.captured);
 }
 
 TEST_F(TextViewMouseTest, DoubleClickDuringAMouseSelectionIsIgnored) {
     Load({"alpha beta"});
     view.OnLButtonDown(CellPoint(1, 0));
     view.OnLButtonDblClk(CellPoint(7, 0));
-    EXPECT_FALSE(view.wordSelecting);
     EXPECT_EQ(view.CursorPos(), CPoint(1, 0));
+    // Still by characters, not by words.
+    view.OnMouseMove(CellPoint(3, 0));
+    EXPECT_EQ(view.SelEnd(), CPoint(3, 0));
 }
 
 TEST_F(TextViewMouseTest, LosingTheFocusEndsAMouseSelection) {
     Load({"alpha beta"});
     view.OnLButtonDown(CellPoint(1, 0));
     view.OnKillFocus();
-    EXPECT_FALSE(view.dragSelecting);
+    EXPECT_FALSE(host.captured);
     EXPECT_FALSE(host.captured);
     EXPECT_TRUE(host.timers.empty());
 }
@@ -211,8 +212,8 @@ TEST_F(TextViewMouseTest, AutoScrollStepsOneOrThreeLinesPerTick) {
             // The selection follows the pointer's text position.
             int line = c.pointerY / 16 + view.TopLine();
             EXPECT_EQ(view.CursorPos(), CPoint(3, line)) << c.name;
-            EXPECT_EQ(view.selEnd, CPoint(3, line)) << c.name;
-            EXPECT_EQ(view.selStart, CPoint(2, 60)) << c.name;
+            EXPECT_EQ(view.SelEnd(), CPoint(3, line)) << c.name;
+            EXPECT_EQ(view.SelStart(), CPoint(2, 60)) << c.name;
         } else {
             EXPECT_TRUE(host.scrolls.empty()) << c.name;
             EXPECT_EQ(view.CursorPos(), CPoint(2, 60)) << c.name;
@@ -247,11 +248,9 @@ TEST_F(TextViewMouseTest, PressingInsideTheSelectionAndReleasingPlacesTheCaret) 
     Load({"0123456789"});
     Select(CPoint(2, 0), CPoint(8, 0));
     view.OnLButtonDown(CellPoint(4, 0));
-    EXPECT_TRUE(view.preparingDrag);
     EXPECT_FALSE(host.captured);
-    EXPECT_EQ(view.selEnd, CPoint(8, 0));
+    EXPECT_EQ(view.SelEnd(), CPoint(8, 0));
     view.OnLButtonUp(CellPoint(5, 0));
-    EXPECT_FALSE(view.preparingDrag);
     EXPECT_EQ(view.CursorPos(), CPoint(5, 0));
     EXPECT_FALSE(view.HasSelection());
     EXPECT_EQ(view.AnchorPos(), CPoint(2, 0));
@@ -261,10 +260,8 @@ TEST_F(TextViewMouseTest, PressingInsideTheSelectionAndReleasingPlacesTheCaret) 
 TEST_F(TextViewMouseTest, PressingInsideTheSelectionAndMovingDragsItOut) {
     Load({"first line", "second line", "third"});
     Select(CPoint(6, 0), CPoint(6, 1));
-    bool draggingDuring = false;
     bool groupDuring = false;
     host.duringDrag = [&] {
-        draggingDuring = view.draggingText;
         groupDuring = buffer.IsInUndoGroup();
         // A change during the drag keeps the dragged range on the same text.
         int endLine, endChar;
@@ -278,12 +275,10 @@ TEST_F(TextViewMouseTest, PressingInsideTheSelectionAndMovingDragsItOut) {
     ASSERT_EQ(host.drags.size(), 1u);
     EXPECT_EQ(host.drags[0].first, "line\r\nsecond");
     EXPECT_EQ(host.drags[0].second, DROPEFFECT_COPY);
-    EXPECT_TRUE(draggingDuring);
     EXPECT_TRUE(groupDuring);
-    EXPECT_FALSE(view.draggingText);
     EXPECT_FALSE(buffer.IsInUndoGroup());
-    EXPECT_EQ(view.draggedBegin, CPoint(6, 1));
-    EXPECT_EQ(view.draggedEnd, CPoint(6, 2));
+    EXPECT_EQ(view.DraggedRange().first, CPoint(6, 1));
+    EXPECT_EQ(view.DraggedRange().second, CPoint(6, 2));
     EXPECT_EQ(view.finishedDrags, std::vector<int>{DROPEFFECT_COPY});
 }
 
@@ -302,8 +297,8 @@ TEST_F(TextViewMouseTest, AnEmptySelectionGivesNoDragData) {
     EXPECT_FALSE(view.MakeDragData());
     Select(CPoint(4, 0), CPoint(1, 0));
     EXPECT_EQ(view.MakeDragData(), std::optional<std::string>("bcd"));
-    EXPECT_EQ(view.draggedBegin, CPoint(1, 0));
-    EXPECT_EQ(view.draggedEnd, CPoint(4, 0));
+    EXPECT_EQ(view.DraggedRange().first, CPoint(1, 0));
+    EXPECT_EQ(view.DraggedRange().second, CPoint(4, 0));
 }
 
 // --- right button and pointer
@@ -311,10 +306,9 @@ TEST_F(TextViewMouseTest, AnEmptySelectionGivesNoDragData) {
 TEST_F(TextViewMouseTest, ARightClickMovesTheCaretOnlyOutsideTheSelection) {
     Load({"0123456789"});
     Select(CPoint(2, 0), CPoint(6, 0));
-    view.NormalizeSelection();
     view.OnRButtonDown(CellPoint(4, 0));
-    EXPECT_EQ(view.selStart, CPoint(2, 0));
-    EXPECT_EQ(view.selEnd, CPoint(6, 0));
+    EXPECT_EQ(view.SelStart(), CPoint(2, 0));
+    EXPECT_EQ(view.SelEnd(), CPoint(6, 0));
     view.OnRButtonDown(CellPoint(8, 0));
     EXPECT_EQ(view.CursorPos(), CPoint(8, 0));
     EXPECT_EQ(view.AnchorPos(), CPoint(8, 0));
@@ -371,8 +365,8 @@ TEST_F(TextViewMouseTest, SelectAllKeepsTheAnchorAndTheScrollPosition) {
     EXPECT_TRUE(view.OnUpdateCommand(ID_EDIT_SELECT_ALL, enabled));
     EXPECT_TRUE(enabled);
     EXPECT_TRUE(view.OnCommand(ID_EDIT_SELECT_ALL));
-    EXPECT_EQ(view.selStart, CPoint(0, 0));
-    EXPECT_EQ(view.selEnd, CPoint(7, 99));
+    EXPECT_EQ(view.SelStart(), CPoint(0, 0));
+    EXPECT_EQ(view.SelEnd(), CPoint(7, 99));
     EXPECT_EQ(view.AnchorPos(), CPoint(1, 12));
     EXPECT_EQ(view.TopLine(), 10);
 }

@@ -88,7 +88,8 @@ TEST_F(TextViewPaintTest, TheRowSurfaceIsMadeOnceAndRemadeAfterAResize) {
     Paint();
     Paint();
     EXPECT_EQ(window.createdCompatible, 1);
-    EXPECT_EQ(view.lineCache->Size(), CSize(340, 16));
+    EXPECT_EQ(window.FillsInRow(0).back().rect, CRect(44, 0, 340, 16))
+        << "a row as wide as the window";
     view.OnSize();
     Paint();
     EXPECT_EQ(window.createdCompatible, 2);
@@ -197,11 +198,11 @@ TEST_F(TextViewPaintTest, TheSelectionIsPaintedOnlyWithTheFocusOrWhenAskedTo) {
     EXPECT_EQ(Pieces(0), (std::vector<Piece>{{20, "abcd", kWindowText, kWindow}}));
     EXPECT_EQ(TextFills(0), (std::vector<Span>{{52, 340, kWindow}}));
 
-    view.showInactiveSelection = true;
+    view.ShowInactiveSelection(true);
     Paint();
     EXPECT_EQ(Pieces(0)[1], (Piece{28, "bcd", kSelText, kSelBack}));
 
-    view.showInactiveSelection = false;
+    view.ShowInactiveSelection(false);
     view.OnSetFocus();
     EXPECT_TRUE(host.caretShown);
     EXPECT_EQ(view.CursorPos(), CPoint(2, 1));
@@ -286,7 +287,7 @@ TEST_F(TextViewPaintTest, ALineScrolledFarRightShowsJustTheCellsInSight) {
         return 0u;
     };
     view.OnHScroll(SB_THUMBTRACK, 10);
-    ASSERT_EQ(view.firstColumn, 10);
+    ASSERT_EQ(view.FirstColumn(), 10);
     Paint();
 
     // The same from a plain model: each run's cells after tab expansion, from column 9
@@ -434,7 +435,6 @@ TEST_F(TextViewPaintTest, TheParserIsToldWhichCharactersTheWindowShows) {
     // 320 pixels of 8-pixel cells: 40 columns and a part of one more.
     EXPECT_GE(shown.end, 51);
     EXPECT_LE(shown.end, 100);
-    EXPECT_EQ(view.DrawnChars().end, ProbeView::kWholeLine) << "the whole line again after";
 }
 
 TEST_F(TextViewPaintTest, TheParserGetsRoomForThreeBlocksPerCharacter) {

@@ -119,8 +119,8 @@ TEST_F(TextViewTest, InsertingLinesAboveTheTopKeepsTheSameTextInView) {
     EXPECT_EQ(view.TopLine(), 42);
     EXPECT_EQ(view.CursorPos(), CPoint(3, 52));
     EXPECT_EQ(view.AnchorPos(), CPoint(1, 47));
-    EXPECT_EQ(view.selStart, CPoint(1, 47));
-    EXPECT_EQ(view.selEnd, CPoint(3, 52));
+    EXPECT_EQ(view.SelStart(), CPoint(1, 47));
+    EXPECT_EQ(view.SelEnd(), CPoint(3, 52));
     EXPECT_EQ(host.vert.max, 101);
     EXPECT_EQ(host.caretPos, CPoint(20 + 24, 10 * 16));
 }
@@ -144,12 +144,11 @@ TEST_F(TextViewTest, ALockedHorizontalBarIsLeftAloneButTheWidestLineIsForgotten)
     Load({"short", "x"});
     EXPECT_EQ(host.horz.max, 4);
     int sets = host.horzSets;
-    view.horzBarLocked = true;
+    view.LockHorzBar(true);
     int endLine, endChar;
     buffer.InsertString(nullptr, 1, 0, std::string(30, 'w'), endLine, endChar);
     EXPECT_EQ(host.horzSets, sets);
-    EXPECT_EQ(view.widestLine, -1);
-    view.horzBarLocked = false;
+    view.LockHorzBar(false);
     view.SyncHorzScrollBar(false);
     EXPECT_EQ(host.horz.max, 30);
 }

@@ -101,7 +101,7 @@ TEST_F(TextViewTest, ApplyFontForgetsFontsMetricsAndTheRowCache) {
     Load({"abc"});
     RecordingSurface window;
     view.OnDraw(window);
-    ASSERT_TRUE(view.lineCache);
+    ASSERT_EQ(window.createdCompatible, 1);
     view.FontFor(false, false);
     std::size_t made = host.fontsCreated.size();
 
@@ -111,13 +111,14 @@ TEST_F(TextViewTest, ApplyFontForgetsFontsMetricsAndTheRowCache) {
     host.cell = CSize(9, 18);
     view.ApplyFont(lf);
 
-    EXPECT_FALSE(view.lineCache);
     EXPECT_EQ(view.LineHeight(), 18);
     EXPECT_EQ(host.fontsCreated.size(), made + 1);
     EXPECT_STREQ(host.fontsCreated.back().lfFaceName, "Courier New");
     ASSERT_FALSE(host.invalidations.empty());
     EXPECT_TRUE(host.invalidations.back().all && host.invalidations.back().erase);
     EXPECT_EQ(host.vert.page, 480 / 18);
+    view.OnDraw(window);
+    EXPECT_EQ(window.createdCompatible, 2) << "a new row surface for the new font";
 }
 
 // --- tab expansion
@@ -201,7 +202,7 @@ TEST_F(TextViewTest, ExpandTabsGivesTabsTheirWidthInTheWholeLine) {
 TEST_F(TextViewTest, WidestLineScansEveryLineOnceAndIsForgottenOnRangeChanges) {
     Load({"a\tb", "abcdef", "xy"});
     EXPECT_EQ(view.WidestLine(), 6);
-    EXPECT_EQ(view.lineWidthCount, 3);
+    EXPECT_EQ(view.Caches().WidthEntries(), 3);
     for (int line = 0; line < 3; ++line) EXPECT_GE(view.CachedWidth(line), 0);
 
     int endLine, endChar;
@@ -264,8 +265,8 @@ TEST_F(TextViewTest, AddingLinesResizesBothCachesAndForgetsFromTheChangedLine) {
     int endLine, endChar;
     buffer.InsertString(nullptr, 5, 2, "\r\n\r\n", endLine, endChar);
 
-    EXPECT_EQ(view.cookieCount, 22);
-    EXPECT_EQ(view.lineWidthCount, 22);
+    EXPECT_EQ(view.Caches().CookieEntries(), 22);
+    EXPECT_EQ(view.Caches().WidthEntries(), 22);
     EXPECT_EQ(view.CachedCookie(4), 5u);
     EXPECT_EQ(view.CachedCookie(5), CTextView::kUnknownCookie);
     EXPECT_EQ(view.CachedWidth(4), 6);
@@ -299,16 +300,16 @@ TEST_F(TextViewTest, ConnectingAndReloadingStartAtTheTopWithNothingSelected) {
     LoadNumbered(100);
     view.OnVScroll(SB_THUMBTRACK, 40);
     Select(CPoint(1, 41), CPoint(3, 45));
-    view.showInactiveSelection = true;
+    view.ShowInactiveSelection(true);
 
     buffer.LoadWholeText(nullptr, "fresh\r\ntext");
 
-    EXPECT_EQ(view.topLine, 0);
+    EXPECT_EQ(view.TopLine(), 0);
     EXPECT_EQ(view.CursorPos(), CPoint(0, 0));
     EXPECT_EQ(view.AnchorPos(), CPoint(0, 0));
     EXPECT_FALSE(view.HasSelection());
-    EXPECT_FALSE(view.showInactiveSelection);
-    EXPECT_EQ(view.idealColumn, -1);
+    EXPECT_FALSE(view.SelectionPainted() && !view.IsFocused());
+    EXPECT_EQ(view.Selection().IdealColumn(), -1);
     EXPECT_EQ(host.vert.max, 1);
 }
 

@@ -277,8 +277,11 @@ TEST_F(ViewHtmlSrcTest, EditsInLongLinesPaintAsAFreshViewPaintsThem) {
             document.DeleteRange(nullptr, line, at, line, std::min(length, at + pick(1, 4)));
         Paint();
 
+        // A view of a document of its own: one of this document would share its state.
         RecordingHost freshHost;
-        CViewHTMLSrc fresh{freshHost, settings, &document};
+        CTextBuffer copy;
+        copy.LoadWholeText(nullptr, document.GetWholeText());
+        CViewHTMLSrc fresh{freshHost, settings, &copy};
         fresh.OnCreate();
         fresh.OnInitialUpdate();
         fresh.OnHScroll(SB_THUMBTRACK, firstColumn);
@@ -286,6 +289,32 @@ TEST_F(ViewHtmlSrcTest, EditsInLongLinesPaintAsAFreshViewPaintsThem) {
         fresh.OnDraw(freshWindow);
         ASSERT_EQ(CellColours(window, 4, 40), CellColours(freshWindow, 4, 40)) << "step " << step;
     }
+}
+
+// Two windows on one document: the second finds every line's state parsed by the
+// first, and an edit typed in one shows alike in both.
+TEST_F(ViewHtmlSrcTest, TwoWindowsOnADocumentShowTheSameColours) {
+    Open("<p class=\"a\">one <!-- two\r\nthree --> <b>four</b>\r\n<i>five</i> \"six\"");
+    RecordingHost secondHost;
+    CViewHTMLSrc second{secondHost, settings, &document};
+    second.OnCreate();
+    second.OnInitialUpdate();
+    RecordingSurface secondWindow;
+    auto paintBoth = [&] {
+        Paint();
+        secondWindow.ops.clear();
+        second.OnDraw(secondWindow);
+        EXPECT_EQ(CellColours(window, 3, 40), CellColours(secondWindow, 3, 40));
+    };
+    paintBoth();
+    EXPECT_EQ(CellColor(0, 1), settings.GetTextColor(CI_COMMENT)) << "the comment goes on";
+
+    // The comment closed early, from the first window: both show the rest as markup.
+    int endLine = 0;
+    int endChar = 0;
+    document.InsertString(&view, 0, 21, "-->", endLine, endChar);
+    paintBoth();
+    EXPECT_NE(CellColor(0, 1), settings.GetTextColor(CI_COMMENT));
 }
 
 }  // namespace

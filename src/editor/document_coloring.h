@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "editor/buffer_view.h"
+#include "editor/line_coloring.h"
+#include "editor/text_block.h"
+
+class CTextBuffer;
+
+// The parse state of one text for one way of colouring it, shared by every view of the
+// text that colours alike: the cookie each line ends in, known for a prefix of the lines
+// (the "valid up to" mark), each marked whether drawing gave it. It takes the buffer's
+// notices itself, ahead of the views, so one change is dealt with once however many
+// windows show the text; the views then ask it what to repaint.
+class CDocumentColoring final : public CBufferView {
+public:
+    // The state of `buffer` for `coloring`: an existing one whose colouring parses alike,
+    // or a new one. Get it before the view attaches to the buffer, so that it hears of
+    // each change before the view does.
+    static std::shared_ptr<CDocumentColoring> Share(CTextBuffer& buffer,
+                                                    std::shared_ptr<CLineColoring> coloring);
+
+    CDocumentColoring(CTextBuffer& buffer, std::shared_ptr<CLineColoring> coloring);
+    ~CDocumentColoring() override;
+    CDocumentColoring(const CDocumentColoring&) = delete;
+    CDocumentColoring& operator=(const CDocumentColoring&) = delete;
+
+    // The cookie at the end of `line` (0 before the first), parsing the unknown lines
+    // above it once, in order, without blocks.
+    std::uint32_t EndCookie(int line);
+    // Parses `line` with blocks for drawing (the blocks are in Blocks() until the next
+    // parse) and gives their number; `shown` are the characters the window shows.
+    int ParseForDrawing(int line, CharSpan shown);
+    const TextBlock* Blocks() const { return blocks.get(); }
+    // What drawing `line` would do to the cookies, for a line that is not drawn now.
+    void RefreshDrawn(int line);
+
+    // After the last single-line change: whether the changed line still ends in the state
+    // it ended in, so that the lines below keep their colours.
+    bool LastChangeKeptLinesBelow() const { return keptBelow; }
+
+    // For tests and diagnostics.
+    static constexpr std::uint32_t kUnknownCookie = 0xFFFFFFFFu;
+    std::uint32_t CachedCookie(int line) const {
+        return line >= 0 && line < known ? cookies[std::size_t(line)] : kUnknownCookie;
+    }
+    int Entries() const { return int(cookies.size()); }
+    std::size_t Bytes() const {
+        return cookies.capacity() * sizeof(std::uint32_t) + drawn.capacity() / 8;
+    }
+
+    void OnBufferChanged(CBufferView* source, const CPositionUpdate* adjust, std::uint32_t flags,
+                         int line) override;
+
+private:
+    int LineCount() const;
+    int LineLength(int line) const;
+    const char* LineText(int line) const;
+    void EnsureEntries();
+    std::uint32_t Parse(std::uint32_t cookie, int line, CharSpan shown, bool cookieWanted,
+                        TextBlock* out, int& count);
+    std::uint32_t ParseToDraw(int line, CharSpan shown, bool cookieWanted, int& count);
+    bool KeepsDrawnCookie(int line);
+    void StoreDrawnCookie(int line, std::uint32_t cookie);
+    void ForgetFrom(int line) { known = std::min(known, std::max(line, 0)); }
+
+    CTextBuffer& buffer;
+    std::shared_ptr<CLineColoring> coloring;
+    // Entries below `known` hold the end-of-line cookie; the others are unknown. Known
+    // entries always form a prefix (a line is parsed only after every line above it), so
+    // forgetting everything from a line on is a single store.
+    std::vector<std::uint32_t> cookies;
+    int known = 0;
+    // For a known entry: it is what the drawing pass returns for the line from the entry
+    // before it, so drawing the line again would store the same value.
+    std::vector<bool> drawn;
+    bool keptBelow = false;
+    // Blocks of the last parse for drawing: three a character, left uninitialised, since a
+    // long line would otherwise have every page of it touched before the parser writes a few.
+    std::unique_ptr<TextBlock[]> blocks;
+    std::size_t blockRoom = 0;
+};

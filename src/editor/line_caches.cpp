@@ -1,0 +1,154 @@
+#include "editor/line_caches.h"
+
+#include <algorithm>
+
+#include "editor/buffer_view.h"
+#include "editor/tab_columns.h"
+#include "editor/text_buffer.h"
+
+void CLineCaches::Connect(CTextBuffer* buf, std::shared_ptr<CLineColoring> coloring) {
+    // The old state goes first: it may be the one found again.
+    state.reset();
+    buffer = buf;
+    if (buffer && coloring) state = CDocumentColoring::Share(*buffer, std::move(coloring));
+    Forget();
+}
+
+void CLineCaches::Forget() {
+    std::vector<int>().swap(widths);
+    widthsMade = false;
+    widest = -1;
+    ForgetWidthSummary();
+}
+
+// A buffer that has not been initialised yet has no lines; it shows like no buffer, as
+// one empty line, and no line outside the buffer is ever read.
+int CLineCaches::LineCount() const {
+    int count = buffer ? buffer->LineCount() : 0;
+    return count > 0 ? count : 1;
+}
+
+int CLineCaches::LineLength(int line) const {
+    return buffer && line >= 0 && line < buffer->LineCount() ? buffer->LineLength(line) : 0;
+}
+
+const char* CLineCaches::LineText(int line) const {
+    return buffer && line >= 0 && line < buffer->LineCount() ? buffer->LineText(line) : nullptr;
+}
+
+int CLineCaches::Measure(int line) const {
+    int length = LineLength(line);
+    return length > 0 ? tab_columns::Advance(LineText(line), length, 0, tab_columns::kTabSize) : 0;
+}
+
+int CLineCaches::CachedWidth(int line) const {
+    if (!widthsMade) return -2;
+    return line >= 0 && line < int(widths.size()) ? widths[std::size_t(line)] : -1;
+}
+
+int CLineCaches::LineWidth(int line) {
+    if (!widthsMade) {
+        widths.assign(std::size_t(LineCount()), -1);
+        widthsMade = true;
+    }
+    bool cached = line >= 0 && line < int(widths.size());
+    if (cached && widths[std::size_t(line)] >= 0) return widths[std::size_t(line)];
+    int width = Measure(line);
+    if (cached) widths[std::size_t(line)] = width;
+    return width;
+}
+
+bool CLineCaches::OneColumnPerChar(int line) {
+    // Short lines are measured faster than looked up; a long line's width is measured
+    // once and kept, and when it equals the length no tab widens anything.
+    int length = LineLength(line);
+    return length >= kLongLine && LineWidth(line) == length;
+}
+
+int CLineCaches::WidestLine() {
+    if (widest != -1) return widest;
+    int result = 0;
+    int count = LineCount();
+    LineWidth(0);  // makes the width cache on first use
+    bool direct = int(widths.size()) == count;
+    if (direct && WidestFromSummary(result)) return widest = result;
+    // Known widths are read straight from the cache: after an edit only the changed
+    // lines are measured again.
+    int atWidest = 0;
+    for (int line = 0; line < count; ++line) {
+        int w =
+            direct && widths[std::size_t(line)] >= 0 ? widths[std::size_t(line)] : LineWidth(line);
+        if (w > result) {
+            result = w;
+            atWidest = 0;
+        }
+        if (w == result) ++atWidest;
+    }
+    widest = result;
+    // Every width is in the cache now; the next change to a line starts from here.
+    ForgetWidthSummary();
+    if (direct) {
+        summaryValid = true;
+        summaryMax = result;
+        summaryCount = atWidest;
+    }
+    return widest;
+}
+
+void CLineCaches::ForgetWidthSummary() {
+    summaryValid = false;
+    widthsToAdd.clear();
+}
+
+void CLineCaches::ForgetWidthOf(int line) {
+    int old = widths[std::size_t(line)];
+    widths[std::size_t(line)] = -1;
+    if (!summaryValid) return;
+    // A line changed again before it was measured is in the list once, and counted
+    // in the summary not at all.
+    if (std::find(widthsToAdd.begin(), widthsToAdd.end(), line) != widthsToAdd.end()) return;
+    if (old >= 0 && old == summaryMax && --summaryCount == 0) {
+        ForgetWidthSummary();  // the widest line may be any other one now
+        return;
+    }
+    widthsToAdd.push_back(line);
+    // Typing changes one line at a time; a longer list is cheaper to measure afresh.
+    constexpr std::size_t kMaxChangedLines = 64;
+    if (widthsToAdd.size() > kMaxChangedLines) ForgetWidthSummary();
+}
+
+bool CLineCaches::WidestFromSummary(int& result) {
+    if (!summaryValid) return false;
+    for (int line : widthsToAdd) {
+        int w = LineWidth(line);
+        if (w > summaryMax) {
+            summaryMax = w;
+            summaryCount = 0;
+        }
+        if (w == summaryMax) ++summaryCount;
+    }
+    widthsToAdd.clear();
+    result = summaryMax;
+    return true;
+}
+
+CLineCaches::Rows CLineCaches::OnTextChanged(std::uint32_t flags, int line) {
+    if (flags & UF_SINGLELINE) {
+        if (widthsMade && line >= 0 && line < int(widths.size())) ForgetWidthOf(line);
+        // The shared state has heard of the change already. A plain text colours no line
+        // by the lines above it.
+        bool keptBelow = !state || state->LastChangeKeptLinesBelow();
+        return Rows{line, keptBelow ? line : -1};
+    }
+    if (line == -1) line = 0;
+    if (widthsMade) {
+        std::size_t count = std::size_t(LineCount());
+        std::size_t keep = std::size_t(std::clamp(line, 0, int(std::min(count, widths.size()))));
+        if (widths.size() != count) ForgetWidthSummary();
+        // Lines from `line` on have other numbers now: their widths go.
+        widths.resize(count);
+        std::fill(widths.begin() + std::ptrdiff_t(keep), widths.end(), -1);
+        if (keep < count) ForgetWidthSummary();
+    }
+    return Rows{line, -1};
+}

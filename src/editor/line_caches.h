@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "editor/document_coloring.h"
+#include "editor/line_coloring.h"
+
+class CTextBuffer;
+
+// What a view remembers per line: display widths (with the widest of them) of its own,
+// and the parse state it shares with the other views of the text. A buffer notice goes
+// to OnTextChanged, the one place where they are forgotten; it says which rows changed.
+class CLineCaches {
+public:
+    // Rows from `first` to `last` (-1: to the end of the window).
+    struct Rows {
+        int first = 0;
+        int last = -1;
+    };
+
+    // The text and how it is coloured (none: every line plain); the caches start empty.
+    // Call before the view attaches to `buffer`, so that the shared state hears of a
+    // change before the view does.
+    void Connect(CTextBuffer* buffer, std::shared_ptr<CLineColoring> coloring);
+    // Everything of this view forgotten, as for a new text.
+    void Forget();
+    // A change of the text: forgets what it made stale and gives the rows to repaint.
+    Rows OnTextChanged(std::uint32_t flags, int line);
+    // The widest line must be found again (lines may have come or gone).
+    void ForgetWidest() { widest = -1; }
+
+    // Display columns of a line, measured once.
+    int LineWidth(int line);
+    int WidestLine();
+    // Whether every character of a long line takes one column, so that columns and
+    // character indexes are the same (known from its width).
+    bool OneColumnPerChar(int line);
+
+    // The parse state, through the shared state; a plain text has cookie 0 everywhere
+    // and no blocks.
+    std::uint32_t EndCookie(int line) { return state ? state->EndCookie(line) : 0; }
+    int ParseForDrawing(int line, CharSpan shown) {
+        return state ? state->ParseForDrawing(line, shown) : 0;
+    }
+    const TextBlock* Blocks() const { return state ? state->Blocks() : nullptr; }
+    void RefreshDrawn(int line) {
+        if (state) state->RefreshDrawn(line);
+    }
+
+    // For tests and diagnostics: a line's cached width (-1 unknown, -2 no cache), its
+    // cookie entry, the number of entries and the bytes held.
+    int CachedWidth(int line) const;
+    std::uint32_t CachedCookie(int line) const {
+        return state ? state->CachedCookie(line) : CDocumentColoring::kUnknownCookie;
+    }
+    int WidthEntries() const { return int(widths.size()); }
+    int CookieEntries() const { return state ? state->Entries() : 0; }
+    std::size_t Bytes() const {
+        return widths.capacity() * sizeof(int) + (state ? state->Bytes() : 0);
+    }
+
+    static constexpr int kLongLine = 4096;
+
+private:
+    int LineCount() const;
+    int LineLength(int line) const;
+    const char* LineText(int line) const;
+    int Measure(int line) const;
+    // A single line's width is forgotten: the widest-line summary drops it for now.
+    void ForgetWidthOf(int line);
+    void ForgetWidthSummary();
+    // The widest line from the summary and the lines changed since; false when the
+    // summary cannot tell and every line must be measured.
+    bool WidestFromSummary(int& result);
+
+    CTextBuffer* buffer = nullptr;
+    std::shared_ptr<CDocumentColoring> state;
+    // Made on first use, one entry a line; negative = unknown.
+    std::vector<int> widths;
+    bool widthsMade = false;
+    int widest = -1;
+    // The widest cached width and how many lines have it, kept while every width is known
+    // except those of `widthsToAdd` (lines changed since), so that a change to one line
+    // finds the widest line again without measuring every line.
+    bool summaryValid = false;
+    int summaryMax = 0;
+    int summaryCount = 0;
+    std::vector<int> widthsToAdd;
+};

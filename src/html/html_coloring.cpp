@@ -1,0 +1,51 @@
+#include "html/html_coloring.h"
+
+#include <typeinfo>
+
+#include "editor/buffer_view.h"
+#include "editor/position_update.h"
+
+std::uint32_t CHtmlColoring::ColorizeLine(std::uint32_t cookie, const Line& line, TextBlock* blocks,
+                                          int& count) {
+    HtmlLineMemo* memo = nullptr;
+    if (blocks && line.length >= kMemoLineLength) {
+        if (memos.size() >= kMaxMemos && !memos.count(line.index)) memos.clear();
+        auto& both = memos[line.index];
+        // The older one is given up for a new start state (the parser may find it holds).
+        if (!both[0].StartsFrom(cookie)) std::swap(both[0], both[1]);
+        memo = &both[0];
+    }
+    return ColorizeHtmlSpan(cookie, line.text, line.length, blocks, count, settings,
+                            line.shown.begin, line.shown.end, memo, line.cookieWanted);
+}
+
+bool CHtmlColoring::ParsesLike(const CLineColoring& other) const {
+    return typeid(other) == typeid(*this) &&
+           &static_cast<const CHtmlColoring&>(other).settings == &settings;
+}
+
+void CHtmlColoring::OnTextChanged(const CPositionUpdate* adjust, std::uint32_t flags, int line) {
+    if (flags & UF_RESET) {
+        memos.clear();
+        return;
+    }
+    if (flags & UF_SINGLELINE) {
+        if (flags & UF_FLAGSONLY) return;  // only the line's flags changed
+        auto it = memos.find(line);
+        if (it == memos.end()) return;
+        // An edit within the line moves what the memo found after it; anything else
+        // leaves nothing of it to trust.
+        bool within = adjust && adjust->start.y == line && adjust->end.y == line;
+        for (HtmlLineMemo& memo : it->second) {
+            if (!within)
+                memo.Clear();
+            else if (adjust->kind == CPositionUpdate::Kind::Insert)
+                memo.Edited(adjust->start.x, 0, adjust->end.x - adjust->start.x);
+            else
+                memo.Edited(adjust->start.x, adjust->end.x - adjust->start.x, 0);
+        }
+        return;
+    }
+    // Lines were added or removed from `line` on: those below have other numbers now.
+    std::erase_if(memos, [&](const auto& entry) { return line < 0 || entry.first >= line; });
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <unordered_map>
+
+#include "editor/line_coloring.h"
+#include "html/html_parser.h"
+
+class SyntaxSettings;
+
+// The HTML colouring of a text: the HTML line parser, with what it found along long
+// lines remembered so that an edit in one is not parsed from its start again. One
+// instance serves every view of a document (through the document's parse state).
+class CHtmlColoring final : public CLineColoring {
+public:
+    explicit CHtmlColoring(const SyntaxSettings& settings) : settings(settings) {}
+
+    std::uint32_t ColorizeLine(std::uint32_t cookie, const Line& line, TextBlock* blocks,
+                               int& count) override;
+    bool ParsesLike(const CLineColoring& other) const override;
+    void OnTextChanged(const CPositionUpdate* adjust, std::uint32_t flags, int line) override;
+
+    // Lines at least this long have what the parser found along them remembered.
+    static constexpr int kMemoLineLength = 64 * 1024;
+    // Beyond this many remembered lines, the memory starts afresh.
+    static constexpr std::size_t kMaxMemos = 1024;
+
+private:
+    const SyntaxSettings& settings;
+    // By line: the memo for the state the line starts in last, and the one before. A
+    // quote typed above flips the start of every line below, and the next one typed
+    // flips it back.
+    std::unordered_map<int, std::array<HtmlLineMemo, 2>> memos;
+};
