@@ -586,3 +586,28 @@ TEST_F(UndoTest, EmptyEntriesUndoAndRedoWithoutChangingLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// A line ending in CR before an empty line ending in LF reads, as bytes, like one CR LF
+// break; undoing the deletion of both must still bring back both lines.
+TEST_F(UndoTest, ALoneCrBeforeAnEmptyLfLineComesBackAsTwoBreaks) {
+    buffer.LoadWholeText(nullptr, "a\rx\nb");
+    buffer.DeleteRange(nullptr, 1, 0, 1, 1);  // a CR, an empty line LF, b
+    ASSERT_EQ(buffer.GetWholeText(), "a\r\nb");
+    ASSERT_EQ(buffer.LineCount(), 3);
+
+    buffer.DeleteRange(nullptr, 0, 1, 2, 0);
+    EXPECT_EQ(buffer.GetWholeText(), "ab");
+    UndoOnce();
+    EXPECT_EQ(buffer.LineCount(), 3);
+    EXPECT_EQ(buffer.LineBreakAt(0), LineBreak::Cr);
+    EXPECT_EQ(buffer.LineBreakAt(1), LineBreak::Lf);
+    RedoOnce();
+    EXPECT_EQ(buffer.GetWholeText(), "ab");
+    UndoOnce();
+    UndoOnce();
+    EXPECT_EQ(buffer.GetWholeText(), "a\rx\nb");
+}
+
+}  // namespace
