@@ -19,7 +19,7 @@
 namespace {
 constexpr std::size_t kMaxChunkSize = 8 * 1024 * 1024;
 
-bool IsCapacity(int capacity) {
+[[maybe_unused]] bool IsCapacity(int capacity) {
     return capacity > 0 && capacity % LineAllocator::kGranule == 0;
 }
 
