@@ -58,7 +58,7 @@ public:
                         std::to_string(limits_.maxLines) + ")";
                 return false;
             }
-            pos = at + LineBreakBytes(kind).size();
+            pos = at + LineBreakLength(kind);
             // A CR that ends the block may be the first half of a CR LF.
             if (kind == LineBreak::Cr && pos == end) lfMayFollow_ = true;
             lineStart_ = pos;

@@ -1,51 +1,49 @@
 #include "editor/line_break.h"
 
 #include <cassert>
-#include <cstring>
 
-std::string_view LineBreakBytes(LineBreak lineBreak) {
-    switch (lineBreak) {
-        case LineBreak::CrLf:
-            return "\r\n";
-        case LineBreak::Lf:
-            return "\n";
-        case LineBreak::Cr:
-            return "\r";
-        case LineBreak::None:
-            break;
-    }
-    return {};
-}
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
-const char* Search(const char* from, const char* end, char byte) {
-    // An empty view may have no data pointer at all, which memchr must never see.
-    if (from >= end) return nullptr;
-    return static_cast<const char*>(std::memchr(from, byte, std::size_t(end - from)));
+#if defined(__SSE2__)
+std::uint64_t BreakBits16(const char* p) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')),
+                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+    return std::uint32_t(_mm_movemask_epi8(hits));
 }
+#endif
 }  // namespace
 
-LineBreakFinder::LineBreakFinder(const char* begin, const char* end)
-    : end_(end), nextCr_(Search(begin, end, '\r')), nextLf_(Search(begin, end, '\n')) {}
-
-const char* LineBreakFinder::Find(const char*& cached, char byte, const char* from) const {
-    if (cached && cached < from) cached = Search(from, end_, byte);
-    return cached;
+void LineBreakFinder::LoadBlock(const char* start) {
+    block_ = start;
+    loaded_ = true;
+    mask_ = 0;
+    const std::ptrdiff_t left = end_ - start;
+#if defined(__SSE2__)
+    if (left >= kBlock) {
+        mask_ = BreakBits16(start) | BreakBits16(start + 16) << 16 |
+                BreakBits16(start + 32) << 32 | BreakBits16(start + 48) << 48;
+        return;
+    }
+#endif
+    const int n = int(left < kBlock ? left : kBlock);
+    for (int i = 0; i < n; ++i)
+        if (start[i] == '\r' || start[i] == '\n') mask_ |= std::uint64_t(1) << i;
 }
 
-const char* LineBreakFinder::Next(const char* from, LineBreak& kind) {
-    const char* cr = Find(nextCr_, '\r', from);
-    const char* lf = Find(nextLf_, '\n', from);
-    if (cr && (!lf || cr < lf)) {
-        kind = cr + 1 < end_ && cr[1] == '\n' ? LineBreak::CrLf : LineBreak::Cr;
-        return cr;
+LineBreak LineBreakTally::Style() const {
+    LineBreak best = LineBreak::Lf;
+    for (LineBreak kind : {LineBreak::CrLf, LineBreak::Lf, LineBreak::Cr}) {
+        const auto k = std::size_t(kind);
+        const auto b = std::size_t(best);
+        if (count_[k] > count_[b] ||
+            (count_[k] > 0 && count_[k] == count_[b] && first_[k] < first_[b]))
+            best = kind;
     }
-    if (lf) {
-        kind = LineBreak::Lf;
-        return lf;
-    }
-    kind = LineBreak::None;
-    return end_;
+    return best;
 }
 
 std::string WithLineBreaks(std::string_view text, LineBreak style) {
@@ -62,7 +60,7 @@ std::string WithLineBreaks(std::string_view text, LineBreak style) {
         out.append(p, std::size_t(at - p));
         if (kind == LineBreak::None) break;
         out.append(bytes);
-        p = at + LineBreakBytes(kind).size();
+        p = at + LineBreakLength(kind);
     }
     return out;
 }

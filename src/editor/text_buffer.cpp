@@ -153,28 +153,6 @@ void CTextBuffer::JoinRange(int startLine, int startChar, int endLine, int endCh
     out.append(lines[std::size_t(endLine)].text, std::size_t(endChar));
 }
 
-void CTextBuffer::DetectLineBreakStyle() {
-    // Most used wins; on a tie the one found first, so `first` records the order.
-    int count[4] = {};
-    int first[4] = {-1, -1, -1, -1};
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        auto kind = std::size_t(lines[i].lineBreak);
-        if (count[kind]++ == 0) first[kind] = int(i);
-    }
-    LineBreak best = LineBreak::Lf;
-    int bestCount = 0;
-    int bestFirst = 0;
-    for (LineBreak kind : {LineBreak::CrLf, LineBreak::Lf, LineBreak::Cr}) {
-        auto k = std::size_t(kind);
-        if (count[k] > bestCount || (count[k] == bestCount && count[k] > 0 && first[k] < bestFirst)) {
-            best = kind;
-            bestCount = count[k];
-            bestFirst = first[k];
-        }
-    }
-    lineBreakStyle = best;
-}
-
 void CTextBuffer::LoadWholeText(CBufferView* source, std::string_view text) {
     ClearAll();
     InitEmpty(LE_UNIX);
@@ -183,8 +161,9 @@ void CTextBuffer::LoadWholeText(CBufferView* source, std::string_view text) {
     text = UpToNul(text);
     int endLine = 0;
     int endChar = 0;
-    InsertText(source, 0, 0, text, endLine, endChar);
-    DetectLineBreakStyle();
+    LineBreakTally tally;
+    InsertText(source, 0, 0, text, endLine, endChar, nullptr, &tally);
+    lineBreakStyle = tally.Style();
     encoding = DetectEncoding(text);
     undoPosition = 0;
     savePoint = 0;

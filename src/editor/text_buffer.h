@@ -186,12 +186,13 @@ private:
     void AfterUndoStep();
     // Inserts a text already cut at its first NUL with its breaks as they are (a CR LF
     // is one break, but for the CRs listed in `loneCrs`).
+    // `tally`, when given, counts the breaks of the text.
     void InsertText(CBufferView* source, int line, int pos, std::string_view text, int& endLine,
-                    int& endChar, const std::vector<std::size_t>* loneCrs = nullptr);
+                    int& endChar, const std::vector<std::size_t>* loneCrs = nullptr,
+                    LineBreakTally* tally = nullptr);
     // RangeText, also listing the CRs that would read back as part of a CR LF.
     void JoinRange(int startLine, int startChar, int endLine, int endChar, std::string& out,
                    std::vector<std::size_t>* loneCrs) const;
-    void DetectLineBreakStyle();
     TextLine MakeLine(const char* bytes, int count);
     void ReleaseLine(TextLine& line);
 

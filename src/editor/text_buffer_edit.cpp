@@ -41,7 +41,7 @@ private:
 };
 
 const char* AfterBreak(const char* at, LineBreak kind) {
-    return at + LineBreakBytes(kind).size();
+    return at + LineBreakLength(kind);
 }
 }  // namespace
 
@@ -56,7 +56,7 @@ bool CTextBuffer::ApplyInsert(CBufferView* source, int line, int pos, std::strin
 
 void CTextBuffer::InsertText(CBufferView* source, int line, int pos, std::string_view text,
                              int& endLine, int& endChar,
-                             const std::vector<std::size_t>* loneCrs) {
+                             const std::vector<std::size_t>* loneCrs, LineBreakTally* tally) {
     assert(IsPosition(line, pos));
     CInsertPositionUpdate adjust(CPoint(pos, line), CPoint(pos, line));
 
@@ -85,12 +85,15 @@ void CTextBuffer::InsertText(CBufferView* source, int line, int pos, std::string
         // Count the breaks first, so the new records go in with one move of the lines
         // behind them however many there are.
         std::size_t added = 1;
+        if (tally) tally->Add(kind);
         {
             BreakCursor counter(text, loneCrs);
             LineBreak k = kind;
             for (const char* q = counter.Next(AfterBreak(at, kind), k); q != end;
-                 q = counter.Next(AfterBreak(q, k), k))
+                 q = counter.Next(AfterBreak(q, k), k)) {
                 ++added;
+                if (tally) tally->Add(k);
+            }
         }
         auto first = lines.insert(lines.begin() + line + 1, added,
                                   TextLine{nullptr, 0, 0, 0, LineBreak::None});

@@ -169,6 +169,11 @@ bool IsValidUtf8(std::string_view bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = p + bytes.size();
     while (p < end) {
+        if (end - p >= 32 &&
+            !((LoadWord(p) | LoadWord(p + 8) | LoadWord(p + 16) | LoadWord(p + 24)) & kHighBits)) {
+            p += 32;
+            continue;
+        }
         if (end - p >= 8 && !(LoadWord(p) & kHighBits)) {
             p += 8;
             continue;

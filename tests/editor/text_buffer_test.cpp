@@ -131,6 +131,24 @@ TEST(TextModel, RandomBytesComeBackUnchanged) {
     }
 }
 
+// Breaks are found 64 bytes at a time: one at every place around those blocks, a CR LF
+// split between two of them included.
+TEST(TextModel, ABreakIsFoundAtEveryPlace) {
+    for (LineBreak kind : {LineBreak::CrLf, LineBreak::Lf, LineBreak::Cr}) {
+        for (std::size_t at = 0; at < 140; ++at) {
+            const std::string text = std::string(at, 'x') + std::string(LineBreakBytes(kind)) +
+                                     std::string(at % 70, 'y');
+            CTextBuffer buffer;
+            buffer.InitEmpty();
+            buffer.LoadWholeText(nullptr, text);
+            ASSERT_EQ(buffer.LineCount(), 2) << at;
+            ASSERT_EQ(buffer.LineLength(0), int(at));
+            ASSERT_EQ(buffer.LineBreakAt(0), kind) << at;
+            ASSERT_EQ(buffer.GetWholeText(), text);
+        }
+    }
+}
+
 TEST(TextModel, ANewDocumentIsUtf8WithLfBreaks) {
     CTextBuffer buffer;
     buffer.InitEmpty();
