@@ -24,8 +24,8 @@ std::string TooLarge(std::uint64_t size, std::uint64_t most) {
 }
 
 // Follows the text as its blocks arrive: refuses at the first NUL and keeps the number of
-// lines (ended by CR LF, LF or CR) and the length of the line still open, so that a file too much for the buffer is
-// turned away as soon as it shows.
+// lines (ended by CR LF, LF or CR) and the length of the line still open, so that a file too much
+// for the buffer is turned away as soon as it shows.
 class TextScan {
 public:
     explicit TextScan(const ReadLimits& limits) : limits_(limits) {}

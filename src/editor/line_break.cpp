@@ -24,8 +24,8 @@ void LineBreakFinder::LoadBlock(const char* start) {
     const std::ptrdiff_t left = end_ - start;
 #if defined(__SSE2__)
     if (left >= kBlock) {
-        mask_ = BreakBits16(start) | BreakBits16(start + 16) << 16 |
-                BreakBits16(start + 32) << 32 | BreakBits16(start + 48) << 48;
+        mask_ = BreakBits16(start) | BreakBits16(start + 16) << 16 | BreakBits16(start + 32) << 32 |
+                BreakBits16(start + 48) << 48;
         return;
     }
 #endif

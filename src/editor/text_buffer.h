@@ -173,7 +173,8 @@ private:
         return lines[std::size_t(line)];
     }
     bool IsPosition(int line, int pos) const {
-        return line >= 0 && line < LineCount() && pos >= 0 && pos <= lines[std::size_t(line)].length;
+        return line >= 0 && line < LineCount() && pos >= 0 &&
+               pos <= lines[std::size_t(line)].length;
     }
     bool IsRange(int startLine, int startChar, int endLine, int endChar) const {
         return IsPosition(startLine, startChar) && IsPosition(endLine, endChar) &&

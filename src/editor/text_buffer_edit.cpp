@@ -40,23 +40,20 @@ private:
     std::size_t nextLone_ = 0;
 };
 
-const char* AfterBreak(const char* at, LineBreak kind) {
-    return at + LineBreakLength(kind);
-}
+const char* AfterBreak(const char* at, LineBreak kind) { return at + LineBreakLength(kind); }
 }  // namespace
 
 bool CTextBuffer::ApplyInsert(CBufferView* source, int line, int pos, std::string_view text,
                               int& endLine, int& endChar) {
     assert(IsPosition(line, pos));
     if (readOnly) return false;
-    InsertText(source, line, pos, WithLineBreaks(UpToNul(text), lineBreakStyle), endLine,
-               endChar);
+    InsertText(source, line, pos, WithLineBreaks(UpToNul(text), lineBreakStyle), endLine, endChar);
     return true;
 }
 
 void CTextBuffer::InsertText(CBufferView* source, int line, int pos, std::string_view text,
-                             int& endLine, int& endChar,
-                             const std::vector<std::size_t>* loneCrs, LineBreakTally* tally) {
+                             int& endLine, int& endChar, const std::vector<std::size_t>* loneCrs,
+                             LineBreakTally* tally) {
     assert(IsPosition(line, pos));
     CInsertPositionUpdate adjust(CPoint(pos, line), CPoint(pos, line));
 

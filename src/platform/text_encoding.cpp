@@ -53,8 +53,7 @@ char32_t DecodeValid(const unsigned char* p, int length) {
         case 2:
             return char32_t(p[0] & 0x1F) << 6 | char32_t(p[1] & 0x3F);
         case 3:
-            return char32_t(p[0] & 0x0F) << 12 | char32_t(p[1] & 0x3F) << 6 |
-                   char32_t(p[2] & 0x3F);
+            return char32_t(p[0] & 0x0F) << 12 | char32_t(p[1] & 0x3F) << 6 | char32_t(p[2] & 0x3F);
         default:
             return char32_t(p[0] & 0x07) << 18 | char32_t(p[1] & 0x3F) << 12 |
                    char32_t(p[2] & 0x3F) << 6 | char32_t(p[3] & 0x3F);
@@ -195,8 +194,8 @@ char32_t DecodeChar(std::string_view line, int pos, TextEncoding encoding, int& 
         length = 1;
         return ByteToUnicode(*p);
     }
-    length = ValidSequenceLength(p, reinterpret_cast<const unsigned char*>(line.data()) +
-                                        line.size());
+    length =
+        ValidSequenceLength(p, reinterpret_cast<const unsigned char*>(line.data()) + line.size());
     if (length == 0) {
         length = 1;
         return kReplacement;

@@ -137,9 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                 Limits(100, 10, 100), ReadStatus::Failed,
                 "line 3 is longer than the editor can hold (more than 10 bytes)"},
         OddFile{"OverLongLineBetweenLfs",
-                [](const fs::path& dir) {
-                    return WriteIn(dir, "a.html", "a\rbb\ncccccccccc\nd");
-                },
+                [](const fs::path& dir) { return WriteIn(dir, "a.html", "a\rbb\ncccccccccc\nd"); },
                 Limits(100, 8, 100), ReadStatus::Failed,
                 "line 3 is longer than the editor can hold (more than 8 bytes)"},
         OddFile{"TooManyLines",

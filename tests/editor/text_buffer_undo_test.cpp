@@ -113,7 +113,8 @@ struct Model {
             piece.lines.push_back(lines[ty].substr(0, std::size_t(to.x)));
             piece.breaks.assign(breaks.begin() + std::ptrdiff_t(fy),
                                 breaks.begin() + std::ptrdiff_t(ty));
-            lines[fy] = lines[fy].substr(0, std::size_t(from.x)) + lines[ty].substr(std::size_t(to.x));
+            lines[fy] =
+                lines[fy].substr(0, std::size_t(from.x)) + lines[ty].substr(std::size_t(to.x));
             breaks[fy] = breaks[ty];
             auto first = std::ptrdiff_t(fy) + 1;
             auto past = std::ptrdiff_t(ty) + 1;
@@ -336,8 +337,7 @@ public:
             }
         } else {
             // Documents mix breaks: the new ones are in another style than the old.
-            static constexpr LineBreak kStyles[] = {LineBreak::CrLf, LineBreak::Lf,
-                                                    LineBreak::Cr};
+            static constexpr LineBreak kStyles[] = {LineBreak::CrLf, LineBreak::Lf, LineBreak::Cr};
             model.style = kStyles[Pick(3)];
             buffer.SetLineBreakStyle(model.style);
         }

@@ -63,7 +63,11 @@ TEST(CharBoundary, StepsOverWholeCharactersBothWays) {
     const Case cases[] = {
         {"utf8 mix", "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80z", kUtf8, {0, 1, 3, 6, 10, 11}},
         {"invalid bytes alone", "\xFF\xC3(\x80", kUtf8, {0, 1, 2, 3, 4}},
-        {"cut sequence then ascii", "\xE2\x82" "a\xE2\x82\xAC", kUtf8, {0, 1, 2, 3, 6}},
+        {"cut sequence then ascii",
+         "\xE2\x82"
+         "a\xE2\x82\xAC",
+         kUtf8,
+         {0, 1, 2, 3, 6}},
         {"lead before a valid char", "\xE2\xC3\xA9", kUtf8, {0, 1, 3}},
         {"windows-1252 every byte", "\xC3\xA9\x80", k1252, {0, 1, 2, 3}},
         {"empty", "", kUtf8, {0}},
@@ -103,12 +107,12 @@ TEST(CellWidth, WideAndFullwidthTakeTwoCells) {
         char32_t ch;
         int cells;
     };
-    for (const Case& c : {Case{U'a', 1}, Case{0xE9, 1}, Case{0x0301, 1}, Case{0x10FF, 1},
-                          Case{0x1100, 2}, Case{0x115F, 2}, Case{0x1160, 1}, Case{0x2713, 1},
-                          Case{0x2705, 2}, Case{0x3000, 2}, Case{0x303E, 2}, Case{0x303F, 1},
-                          Case{0x4E2D, 2}, Case{0xAC00, 2}, Case{0xD7A3, 2}, Case{0xFF21, 2},
-                          Case{0xFF61, 1}, Case{0xFFE6, 2}, Case{0x1F600, 2}, Case{0x1F321, 1},
-                          Case{0x20000, 2}, Case{0x3FFFD, 2}, Case{0x10FFFF, 1}}) {
+    for (const Case& c :
+         {Case{U'a', 1},    Case{0xE9, 1},    Case{0x0301, 1},  Case{0x10FF, 1},  Case{0x1100, 2},
+          Case{0x115F, 2},  Case{0x1160, 1},  Case{0x2713, 1},  Case{0x2705, 2},  Case{0x3000, 2},
+          Case{0x303E, 2},  Case{0x303F, 1},  Case{0x4E2D, 2},  Case{0xAC00, 2},  Case{0xD7A3, 2},
+          Case{0xFF21, 2},  Case{0xFF61, 1},  Case{0xFFE6, 2},  Case{0x1F600, 2}, Case{0x1F321, 1},
+          Case{0x20000, 2}, Case{0x3FFFD, 2}, Case{0x10FFFF, 1}}) {
         EXPECT_EQ(CellWidth(c.ch), c.cells) << std::hex << std::uint32_t(c.ch);
     }
 }
@@ -124,8 +128,7 @@ TEST(EncodeText, Utf8AsItIsAndCharacterReferencesWhereWindows1252HasNoByte) {
         {"utf8", u"a\u00E9\u2713\U0001F600", kUtf8, "a\xC3\xA9\xE2\x9C\x93\xF0\x9F\x98\x80"},
         {"1252 bytes", u"a\u00E9\u20AC\u0081\u201C", k1252, "a\xE9\x80\x81\x93"},
         {"1252 references", u"\u2713 \U0001F600", k1252, "&#x2713; &#x1F600;"},
-        {"lone surrogate utf8", std::u16string(1, char16_t(0xD800)) + u"x", kUtf8,
-         "\xEF\xBF\xBDx"},
+        {"lone surrogate utf8", std::u16string(1, char16_t(0xD800)) + u"x", kUtf8, "\xEF\xBF\xBDx"},
         {"lone surrogate 1252", std::u16string(1, char16_t(0xDC00)), k1252, "&#xFFFD;"},
         {"breaks untouched", u"a\r\nb\n", k1252, "a\r\nb\n"},
     };
