@@ -1,7 +1,7 @@
-// Inserts, deletes, undo groups, undo, redo and save points on a buffer, against a plain
-// model: the whole text as one string joined with CR LF, and the text before each undo
-// step. The text must match after every step, and undoing everything must give back the
-// text that was loaded.
+// Inserts, deletes, undo groups, undo, redo, save points and changes of the line-break
+// style on a buffer, against a plain model: the lines with the break that ends each, and
+// the text before each undo step. The text must match after every step, and undoing
+// everything must give back the text that was loaded.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -33,46 +33,101 @@ std::string TextOf(const std::string& bytes) {
     return text;
 }
 
-// The text up to its first NUL with every line break, CR or CR LF, written CR LF.
-std::string Normal(std::string_view text) {
-    std::string out;
+// Lines with the break that ends each (None for the last).
+struct Text {
+    std::vector<std::string> lines{""};
+    std::vector<LineBreak> breaks{LineBreak::None};
+
+    std::string Bytes() const {
+        std::string out;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            out += lines[i] + std::string(LineBreakBytes(breaks[i]));
+        return out;
+    }
+    bool operator==(const Text&) const = default;
+};
+
+// The text up to its first NUL cut at CR LF, LF and CR; `style`, when given, replaces
+// every break.
+Text Split(std::string_view text, const LineBreak* style) {
+    Text out;
     for (std::size_t i = 0; i < text.size() && text[i] != '\0'; ++i) {
-        out += text[i];
-        if (text[i] != '\r') continue;
-        out += '\n';
-        if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        if (text[i] != '\r' && text[i] != '\n') {
+            out.lines.back() += text[i];
+            continue;
+        }
+        LineBreak kind = text[i] == '\n' ? LineBreak::Lf : LineBreak::Cr;
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            kind = LineBreak::CrLf;
+            ++i;
+        }
+        out.breaks.back() = style ? *style : kind;
+        out.lines.emplace_back();
+        out.breaks.push_back(LineBreak::None);
     }
     return out;
 }
 
+// The break used most, the first found on a tie; LF when there is none.
+LineBreak StyleOf(const Text& text) {
+    LineBreak best = LineBreak::Lf;
+    long bestCount = 0;
+    for (LineBreak kind : text.breaks) {
+        if (kind == LineBreak::None) continue;
+        long count = std::count(text.breaks.begin(), text.breaks.end(), kind);
+        if (count > bestCount) {
+            best = kind;
+            bestCount = count;
+        }
+    }
+    return best;
+}
+
 struct Model {
     struct Step {
-        std::string before;  // the text before the step
-        std::string after;   // and after it
+        Text before;  // the text before the step
+        Text after;   // and after it
         bool sealed = false;
     };
-    std::string text;
+    Text text;
+    LineBreak style = LineBreak::Lf;
     std::vector<Step> steps;
     std::size_t applied = 0;  // steps done and not undone
     long savedAt = 0;         // `applied` when last saved; -1 when out of reach
 
-    // Every CR in the model is a line break written CR LF: lines hold none.
-    std::size_t Offset(CPoint p) const {
-        std::size_t offset = 0;
-        for (int y = 0; y < p.y; ++y) offset = text.find('\r', offset) + 2;
-        return offset + std::size_t(p.x);
+    int Lines() const { return int(text.lines.size()); }
+    int LineLength(int y) const { return int(text.lines[std::size_t(y)].size()); }
+
+    // Puts `piece` at `at` and returns where it ends.
+    CPoint Insert(CPoint at, const Text& piece) {
+        const auto y = std::size_t(at.y);
+        std::string tail = text.lines[y].substr(std::size_t(at.x));
+        text.lines[y].resize(std::size_t(at.x));
+        const LineBreak lastBreak = text.breaks[y];
+        for (std::size_t i = 0; i < piece.lines.size(); ++i) {
+            if (i > 0) {
+                text.lines.insert(text.lines.begin() + std::ptrdiff_t(y + i), std::string());
+                text.breaks.insert(text.breaks.begin() + std::ptrdiff_t(y + i), LineBreak::None);
+            }
+            text.lines[y + i] += piece.lines[i];
+            text.breaks[y + i] = piece.breaks[i];
+        }
+        const std::size_t last = y + piece.lines.size() - 1;
+        CPoint end(int(text.lines[last].size()), int(last));
+        text.lines[last] += tail;
+        text.breaks[last] = lastBreak;
+        return end;
     }
-    int Lines() const { return int(std::count(text.begin(), text.end(), '\r')) + 1; }
-    int LineLength(int y) const {
-        std::size_t from = Offset(CPoint(0, y));
-        std::size_t cr = text.find('\r', from);
-        return int((cr == std::string::npos ? text.size() : cr) - from);
-    }
-    CPoint EndOfInsert(CPoint at, const std::string& normal) const {
-        std::size_t last = normal.rfind('\r');
-        if (last == std::string::npos) return CPoint(at.x + int(normal.size()), at.y);
-        return CPoint(int(normal.size() - last - 2),
-                      at.y + int(std::count(normal.begin(), normal.end(), '\r')));
+    void Delete(CPoint from, CPoint to) {
+        const auto fy = std::size_t(from.y);
+        const auto ty = std::size_t(to.y);
+        text.lines[fy] = text.lines[fy].substr(0, std::size_t(from.x)) +
+                         text.lines[ty].substr(std::size_t(to.x));
+        text.breaks[fy] = text.breaks[ty];
+        text.lines.erase(text.lines.begin() + std::ptrdiff_t(fy) + 1,
+                         text.lines.begin() + std::ptrdiff_t(ty) + 1);
+        text.breaks.erase(text.breaks.begin() + std::ptrdiff_t(fy) + 1,
+                          text.breaks.begin() + std::ptrdiff_t(ty) + 1);
     }
 
     // A change that starts a step of its own, or joins the last one done.
@@ -99,7 +154,7 @@ struct Run {
     [[noreturn]] void Fail(const char* what) {
         std::fprintf(stderr, "buffer and model differ: %s\nsteps: %s\n", what, log.c_str());
         Dump("buffer", buffer.GetWholeText());
-        Dump("model", model.text);
+        Dump("model", model.text.Bytes());
         std::abort();
     }
     static void Dump(const char* label, std::string_view text) {
@@ -108,7 +163,11 @@ struct Run {
         std::fprintf(stderr, "\n");
     }
     void Check() {
-        if (buffer.GetWholeText() != model.text) Fail("text");
+        if (buffer.GetWholeText() != model.text.Bytes()) Fail("text");
+        if (buffer.LineCount() != model.Lines()) Fail("line count");
+        for (int y = 0; y < model.Lines(); ++y) {
+            if (buffer.LineBreakAt(y) != model.text.breaks[std::size_t(y)]) Fail("a break");
+        }
         if (buffer.CanUndo() != (model.applied > 0)) Fail("can undo");
         if (buffer.CanRedo() != (model.applied < model.steps.size())) Fail("can redo");
         bool modified = model.savedAt != long(model.applied);
@@ -126,15 +185,13 @@ struct Run {
         if (input.ConsumeBool()) {
             CPoint at = PointFrom(input);
             std::string inserted = TextOf(input.ConsumeRandomLengthString(16));
-            std::string normal = Normal(inserted);
-            CPoint expectedEnd = model.EndOfInsert(at, normal);
             log += "; insert " + std::to_string(inserted.size()) + " bytes at (" +
                    std::to_string(at.x) + "," + std::to_string(at.y) + ")";
             int endLine = -1;
             int endChar = -1;
             if (!buffer.InsertString(nullptr, at.y, at.x, inserted, endLine, endChar))
                 Fail("insert refused");
-            model.text.insert(model.Offset(at), normal);
+            CPoint expectedEnd = model.Insert(at, Split(inserted, &model.style));
             model.EndChange();
             if (CPoint(endChar, endLine) != expectedEnd) Fail("end of the insert");
         } else {
@@ -143,10 +200,8 @@ struct Run {
             if (to.y < from.y || (to.y == from.y && to.x < from.x)) std::swap(from, to);
             log += "; delete (" + std::to_string(from.x) + "," + std::to_string(from.y) + ")-(" +
                    std::to_string(to.x) + "," + std::to_string(to.y) + ")";
-            std::size_t a = model.Offset(from);
-            std::size_t b = model.Offset(to);
             if (!buffer.DeleteRange(nullptr, from.y, from.x, to.y, to.x)) Fail("delete refused");
-            model.text.erase(a, b - a);
+            model.Delete(from, to);
             model.EndChange();
         }
     }
@@ -159,13 +214,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Run run;
     std::string loaded = TextOf(input.ConsumeRandomLengthString(64));
     run.buffer.LoadWholeText(nullptr, loaded);
-    run.model.text = Normal(loaded);
-    const std::string start = run.model.text;
+    run.model.text = Split(loaded, nullptr);
+    run.model.style = StyleOf(run.model.text);
+    const Text start = run.model.text;
     run.log = "load " + std::to_string(loaded.size()) + " bytes";
     run.Check();
 
     for (int step = 0; step < kMostSteps && input.remaining_bytes() > 0; ++step) {
-        switch (input.ConsumeIntegralInRange(0, 9)) {
+        switch (input.ConsumeIntegralInRange(0, 10)) {
             case 0:
             case 1:
             case 2:
@@ -212,6 +268,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 run.buffer.SealUndoGroup();
                 if (run.model.applied > 0) run.model.steps[run.model.applied - 1].sealed = true;
                 break;
+            case 10: {
+                // The document gets a mix of breaks: new ones in another style.
+                static constexpr LineBreak kStyles[] = {LineBreak::CrLf, LineBreak::Lf,
+                                                        LineBreak::Cr};
+                run.model.style = kStyles[input.ConsumeIntegralInRange(0, 2)];
+                run.buffer.SetLineBreakStyle(run.model.style);
+                run.log += "; style " + std::to_string(int(run.model.style));
+                break;
+            }
             default:
                 run.log += "; save";
                 run.buffer.SetSavePoint();

@@ -1,7 +1,6 @@
 // Any bytes loaded into a buffer and taken out again as the text to save: they come back
-// as they went in, except that the text stops at its first NUL and a lone CR (one not
-// followed by LF) comes back as CR LF. The buffer breaks lines at CR and at CR LF; a
-// lone LF is an ordinary character, and lines are joined with CR LF.
+// as they went in, except that the text stops at its first NUL. Lines end at CR LF, LF
+// or CR and keep their break.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,14 +11,7 @@
 
 namespace {
 
-std::string Saved(std::string_view bytes) {
-    std::string text;
-    for (std::size_t i = 0; i < bytes.size() && bytes[i] != '\0'; ++i) {
-        text += bytes[i];
-        if (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')) text += '\n';
-    }
-    return text;
-}
+std::string Saved(std::string_view bytes) { return std::string(bytes.substr(0, bytes.find('\0'))); }
 
 void Printable(const char* label, std::string_view text) {
     std::fprintf(stderr, "%s (%zu bytes):", label, text.size());
@@ -47,14 +39,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string saved = buffer.GetWholeText();
     if (saved != expected) Fail("saved text", bytes, expected, saved);
 
-    // One line per break, none holding a CR.
+    // One line per break (a CR LF is one), none holding a CR or an LF.
     int breaks = 0;
-    for (std::size_t i = 0; i < expected.size(); ++i) breaks += expected[i] == '\r';
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (expected[i] == '\n' && i > 0 && expected[i - 1] == '\r') continue;
+        breaks += expected[i] == '\r' || expected[i] == '\n';
+    }
     if (buffer.LineCount() != breaks + 1) Fail("line count", bytes, expected, saved);
     for (int line = 0; line < buffer.LineCount(); ++line) {
-        if (buffer.Line(line).find('\r') != std::string_view::npos)
-            Fail("a CR inside a line", bytes, expected, saved);
+        if (buffer.Line(line).find_first_of("\r\n") != std::string_view::npos)
+            Fail("a break inside a line", bytes, expected, saved);
     }
+    const bool utf8 = buffer.Encoding() == TextEncoding::Utf8;
+    if (utf8 != IsValidUtf8(expected)) Fail("encoding", bytes, expected, saved);
     // A loaded text is the base of its history.
     if (buffer.IsTextModified() || buffer.CanUndo() || buffer.CanRedo())
         Fail("history after a load", bytes, expected, saved);

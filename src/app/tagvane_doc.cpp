@@ -14,7 +14,7 @@
 #include "res/command_ids.h"
 
 CTagvaneDoc::CTagvaneDoc(DocumentContext context) : context(std::move(context)) {
-    buffer.InitEmpty(LE_DOS);
+    buffer.InitEmpty();  // a new document: LF breaks, UTF-8
     buffer.SetModifiedChangedHook([this] { Q_EMIT modifiedChanged(IsModified()); });
     Handle(ID_FILE_CLOSE, [this] {
         if (SaveModified()) OnCloseDocument();

@@ -10,6 +10,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "editor/line_break.h"
 #include "editor/posix_file.h"
 
 using posix_file::ErrorText;
@@ -23,8 +24,8 @@ std::string TooLarge(std::uint64_t size, std::uint64_t most) {
 }
 
 // Follows the text as its blocks arrive: refuses at the first NUL and keeps the number of
-// lines and the length of the line still open, so that a file too much for the buffer is
-// turned away as soon as it shows.
+// lines (ended by CR LF, LF or CR) and the length of the line still open, so that a file too much
+// for the buffer is turned away as soon as it shows.
 class TextScan {
 public:
     explicit TextScan(const ReadLimits& limits) : limits_(limits) {}
@@ -45,19 +46,21 @@ public:
             if (base[pos] == '\n') lineStart_ = ++pos;
             lfMayFollow_ = false;
         }
-        while (const void* found = std::memchr(base + pos, '\r', end - pos)) {
-            const std::size_t cr = std::size_t(static_cast<const char*>(found) - base);
-            if (!LineFits(cr - lineStart_, error)) return false;
+        LineBreakFinder finder(base + pos, base + end);
+        for (;;) {
+            LineBreak kind;
+            const char* found = finder.Next(base + pos, kind);
+            if (kind == LineBreak::None) break;
+            const std::size_t at = std::size_t(found - base);
+            if (!LineFits(at - lineStart_, error)) return false;
             if (++breaks_ + 1 > limits_.maxLines) {
                 error = "it has more lines than the editor can hold (more than " +
                         std::to_string(limits_.maxLines) + ")";
                 return false;
             }
-            pos = cr + 1;
-            if (pos == end)
-                lfMayFollow_ = true;
-            else if (base[pos] == '\n')
-                ++pos;
+            pos = at + LineBreakLength(kind);
+            // A CR that ends the block may be the first half of a CR LF.
+            if (kind == LineBreak::Cr && pos == end) lfMayFollow_ = true;
             lineStart_ = pos;
         }
         return LineFits(end - lineStart_, error);

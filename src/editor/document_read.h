@@ -9,7 +9,7 @@
 // Reading a document's bytes, refusing early and clearly what the editor cannot hold.
 
 // What the text buffer can hold: a line's length and the number of lines are `int`s. Lines
-// end at CR (CR LF is one break). The line defaults leave half of that room, so that a
+// end at CR LF, LF or CR. The line defaults leave half of that room, so that a
 // loaded line or document can still grow by editing without nearing the limit.
 struct ReadLimits {
     std::uint64_t maxFileBytes = INT_MAX;

@@ -1,5 +1,6 @@
 #include "editor/line_allocator.h"
 
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -18,6 +19,10 @@
 namespace {
 constexpr std::size_t kMaxChunkSize = 8 * 1024 * 1024;
 
+[[maybe_unused]] bool IsCapacity(int capacity) {
+    return capacity > 0 && capacity % LineAllocator::kGranule == 0;
+}
+
 void* CheckedMalloc(std::size_t size) {
     void* p = std::malloc(size);
     if (!p) throw std::bad_alloc();
@@ -28,6 +33,7 @@ void* CheckedMalloc(std::size_t size) {
 LineAllocator::~LineAllocator() { ReleaseAll(); }
 
 char* LineAllocator::Allocate(int capacity) {
+    assert(IsCapacity(capacity));
     if (IsLarge(capacity)) return static_cast<char*>(CheckedMalloc(std::size_t(capacity)));
 
     FreeBlock*& head = freeLists[capacity / kGranule];
@@ -46,6 +52,7 @@ char* LineAllocator::Allocate(int capacity) {
 
 void LineAllocator::Free(char* block, int capacity) {
     if (!block) return;
+    assert(IsCapacity(capacity));
     if (IsLarge(capacity)) {
         std::free(block);
         return;
@@ -54,6 +61,8 @@ void LineAllocator::Free(char* block, int capacity) {
 }
 
 char* LineAllocator::Grow(char* block, int oldCapacity, int newCapacity, int used) {
+    assert(IsCapacity(newCapacity) && used >= 0 && used <= newCapacity);
+    assert(block ? IsCapacity(oldCapacity) && used <= oldCapacity : used == 0);
     if (block && IsLarge(oldCapacity) && IsLarge(newCapacity)) {
         void* grown = std::realloc(block, std::size_t(newCapacity));
         if (!grown) throw std::bad_alloc();

@@ -20,12 +20,38 @@ int CapacityFor(int length) {
 }
 }  // namespace
 
+LineBreak LineBreakOf(LineEnding style) {
+    switch (style) {
+        case LE_DOS:
+            return LineBreak::CrLf;
+        case LE_MAC:
+            return LineBreak::Cr;
+        case LE_UNIX:
+            break;
+    }
+    return LineBreak::Lf;
+}
+
+LineEnding LineEndingOf(LineBreak style) {
+    switch (style) {
+        case LineBreak::CrLf:
+            return LE_DOS;
+        case LineBreak::Cr:
+            return LE_MAC;
+        case LineBreak::Lf:
+        case LineBreak::None:
+            break;
+    }
+    return LE_UNIX;
+}
+
 CTextBuffer::CTextBuffer() : allocator(std::make_unique<LineAllocator>()) {}
 
 CTextBuffer::~CTextBuffer() { ClearAll(); }
 
 CTextBuffer::TextLine CTextBuffer::MakeLine(const char* bytes, int count) {
-    TextLine line{nullptr, count, CapacityFor(count), 0};
+    assert(count >= 0);
+    TextLine line{nullptr, count, CapacityFor(count), 0, LineBreak::None};
     line.text = allocator->Allocate(line.capacity);
     if (count > 0) std::memcpy(line.text, bytes, std::size_t(count));
     return line;
@@ -37,6 +63,7 @@ void CTextBuffer::ReleaseLine(TextLine& line) {
 }
 
 void CTextBuffer::InsertLineRecord(const char* bytes, int count, int position) {
+    assert(position == -1 || (position >= 0 && position <= LineCount()));
     TextLine line = MakeLine(bytes, count);
     if (position == -1)
         lines.push_back(line);
@@ -45,6 +72,7 @@ void CTextBuffer::InsertLineRecord(const char* bytes, int count, int position) {
 }
 
 void CTextBuffer::AppendToLine(int lineIndex, const char* bytes, int count) {
+    assert(lineIndex >= 0 && lineIndex < LineCount() && count >= 0);
     if (count == 0) return;
     TextLine& line = lines[std::size_t(lineIndex)];
     if (line.length + count > line.capacity) {
@@ -57,8 +85,11 @@ void CTextBuffer::AppendToLine(int lineIndex, const char* bytes, int count) {
 }
 
 bool CTextBuffer::InitEmpty(LineEnding style) {
+    // Callers clear the buffer first; lines kept before the new one need a break.
+    lineBreakStyle = LineBreakOf(style);
+    if (!lines.empty()) lines.back().lineBreak = lineBreakStyle;
     InsertLineRecord(nullptr, 0, -1);
-    lineEnding = style;
+    encoding = TextEncoding::Utf8;
     readOnly = false;
     modified = false;
     undoPosition = 0;
@@ -83,6 +114,12 @@ void CTextBuffer::ClearAll() {
 
 void CTextBuffer::RangeText(int startLine, int startChar, int endLine, int endChar,
                             std::string& out) const {
+    JoinRange(startLine, startChar, endLine, endChar, out, nullptr);
+}
+
+void CTextBuffer::JoinRange(int startLine, int startChar, int endLine, int endChar,
+                            std::string& out, std::vector<std::size_t>* loneCrs) const {
+    assert(IsRange(startLine, startChar, endLine, endChar));
     out.clear();
     if (startLine == endLine) {
         const TextLine& line = lines[std::size_t(startLine)];
@@ -95,25 +132,39 @@ void CTextBuffer::RangeText(int startLine, int startChar, int endLine, int endCh
         size += std::size_t(lines[std::size_t(i)].length) + 2;
     out.reserve(size);
 
+    auto appendBreak = [&](int i) {
+        const TextLine& line = lines[std::size_t(i)];
+        assert(line.lineBreak != LineBreak::None);
+        // A lone CR straight before the LF of an empty line that the range holds whole.
+        if (loneCrs && line.lineBreak == LineBreak::Cr && i + 1 < endLine) {
+            const TextLine& next = lines[std::size_t(i) + 1];
+            if (next.length == 0 && next.lineBreak == LineBreak::Lf) loneCrs->push_back(out.size());
+        }
+        out.append(LineBreakBytes(line.lineBreak));
+    };
     const TextLine& first = lines[std::size_t(startLine)];
     out.append(first.text + startChar, std::size_t(first.length - startChar));
-    out.append("\r\n", 2);
+    appendBreak(startLine);
     for (int i = startLine + 1; i < endLine; ++i) {
         const TextLine& line = lines[std::size_t(i)];
         out.append(line.text, std::size_t(line.length));
-        out.append("\r\n", 2);
+        appendBreak(i);
     }
     out.append(lines[std::size_t(endLine)].text, std::size_t(endChar));
 }
 
 void CTextBuffer::LoadWholeText(CBufferView* source, std::string_view text) {
     ClearAll();
-    InitEmpty(LE_DOS);
+    InitEmpty(LE_UNIX);
     // A loaded text is the base of the history, not a step in it: undoing it would empty
     // the document, and nothing would be left to save but an empty file.
+    text = UpToNul(text);
     int endLine = 0;
     int endChar = 0;
-    InsertText(source, 0, 0, UpToNul(text), endLine, endChar);
+    LineBreakTally tally;
+    InsertText(source, 0, 0, text, endLine, endChar, nullptr, &tally);
+    lineBreakStyle = tally.Style();
+    encoding = DetectEncoding(text);
     undoPosition = 0;
     savePoint = 0;
     SetTextModified(false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -9,10 +10,15 @@
 #include <vector>
 
 #include "editor/buffer_view.h"
+#include "editor/line_break.h"
 #include "editor/position_update.h"
 #include "platform/geometry.h"
+#include "platform/text_encoding.h"
 
+// A document's line-break style by its old names: CR LF, LF and CR.
 enum LineEnding { LE_DOS = 0, LE_UNIX = 1, LE_MAC = 2 };
+LineBreak LineBreakOf(LineEnding style);
+LineEnding LineEndingOf(LineBreak style);
 
 // Line flag bits: bits 0..9 are the numbered bookmarks.
 constexpr std::uint32_t LN_BOOKMARK(int n) { return 1u << n; }
@@ -41,7 +47,12 @@ class LineAllocator;
 class CDocumentColoring;
 
 // The text of one document as an array of lines, with change notices to attached
-// views and a bounded undo history.
+// views and a bounded undo history. A line holds bytes without CR, LF or NUL and
+// remembers the break that ended it; the last line has none.
+//
+// Positions passed in must exist: a line index in 0 .. LineCount() - 1 and a character
+// index in 0 .. that line's length, a range's start not after its end. Debug builds
+// assert this at the entry of every operation, so a bad caller fails where it goes wrong.
 class CTextBuffer {
 public:
     static constexpr int kUndoLimit = 1024;
@@ -51,15 +62,22 @@ public:
         int length;
         int capacity;
         std::uint32_t flags;
+        LineBreak lineBreak;
     };
 
     struct UndoEntry {
         std::uint32_t flags;
         CPoint start;
         CPoint end;
+        // The text with each line's own break, as RangeText gives it.
         std::string text;
         // UE_REPLACE entries only.
         std::shared_ptr<const ReplaceBatch> batch;
+        // Offsets in `text` of CRs that end a line by themselves although an LF follows
+        // them: a line ending in CR before an empty line ending in LF. Read as bytes, that
+        // CR LF would be one break and the undo would bring back one line too few.
+        // Empty but for that rare case.
+        std::vector<std::size_t> loneCrs;
     };
 
     CTextBuffer();
@@ -68,19 +86,35 @@ public:
     CTextBuffer& operator=(const CTextBuffer&) = delete;
 
     // --- storage and text model
-    bool InitEmpty(LineEnding style = LE_DOS);
+    // One empty line; a new document breaks lines with LF and is UTF-8.
+    bool InitEmpty(LineEnding style = LE_UNIX);
     void ClearAll();
     int LineCount() const { return static_cast<int>(lines.size()); }
-    int LineLength(int line) const { return lines[line].length; }
-    const char* LineText(int line) const { return lines[line].text; }
+    int LineLength(int line) const { return At(line).length; }
+    const char* LineText(int line) const { return At(line).text; }
     std::string_view Line(int line) const {
-        return {lines[line].text, std::size_t(lines[line].length)};
+        const TextLine& record = At(line);
+        return {record.text, std::size_t(record.length)};
     }
-    std::uint32_t LineFlags(int line) const { return lines[line].flags; }
-    int LineCapacity(int line) const { return lines[line].capacity; }
+    std::uint32_t LineFlags(int line) const { return At(line).flags; }
+    int LineCapacity(int line) const { return At(line).capacity; }
+    // The break that ends the line: None for the last line only.
+    LineBreak LineBreakAt(int line) const { return At(line).lineBreak; }
     bool IsReadOnly() const { return readOnly; }
     void SetReadOnly(bool value) { readOnly = value; }
-    LineEnding GetLineEnding() const { return lineEnding; }
+
+    // The break every inserted line break is written as: the one the loaded file uses
+    // most (the first found on a tie), LF for a new document or a file of one line.
+    LineBreak LineBreakStyle() const { return lineBreakStyle; }
+    void SetLineBreakStyle(LineBreak style) {
+        assert(style != LineBreak::None);
+        lineBreakStyle = style;
+    }
+    LineEnding GetLineEnding() const { return LineEndingOf(lineBreakStyle); }
+    // Decided when a text is loaded: UTF-8 when all of it is valid UTF-8; a new document
+    // is UTF-8. The buffer itself never looks at it.
+    TextEncoding Encoding() const { return encoding; }
+    void SetEncoding(TextEncoding value) { encoding = value; }
     bool IsTextModified() const { return modified; }
     virtual void SetTextModified(bool value) {
         if (modified == value) return;
@@ -90,16 +124,20 @@ public:
     // Called whenever the modified state turns, so that the windows can show it.
     void SetModifiedChangedHook(std::function<void()> hook) { modifiedChanged = std::move(hook); }
 
-    // Lines from (startChar, startLine) to (endChar, endLine) joined with CR LF.
+    // Lines from (startChar, startLine) to (endChar, endLine), each followed by its own
+    // break; nothing follows the end.
     void RangeText(int startLine, int startChar, int endLine, int endChar, std::string& out) const;
 
     // The whole-text load: clears everything, re-initialises (views reset) and inserts
-    // `text` as the base of an empty history, not modified. Text stops at a NUL.
+    // `text` as the base of an empty history, not modified, keeping every break as it is.
+    // Text stops at a NUL. Sets the line-break style and the encoding from the text.
     void LoadWholeText(CBufferView* source, std::string_view text);
-    // All lines joined with CR LF; empty for a buffer that is one empty line.
+    // All lines, each followed by its own break: the loaded bytes come back unchanged.
     std::string GetWholeText() const;
 
     // --- changes
+    // Inserting accepts CR LF, LF and CR alike and writes every break in the inserted
+    // text as the document's style; the text stops at a NUL.
     bool InsertString(CBufferView* source, int line, int pos, std::string_view text, int& endLine,
                       int& endChar);
     bool DeleteRange(CBufferView* source, int startLine, int startChar, int endLine, int endChar);
@@ -151,7 +189,20 @@ public:
     const std::vector<UndoEntry>& UndoEntries() const { return undoEntries; }
 
 private:
-    void RecordUndo(bool insertion, CPoint start, CPoint end, std::string text);
+    const TextLine& At(int line) const {
+        assert(line >= 0 && line < LineCount());
+        return lines[std::size_t(line)];
+    }
+    bool IsPosition(int line, int pos) const {
+        return line >= 0 && line < LineCount() && pos >= 0 &&
+               pos <= lines[std::size_t(line)].length;
+    }
+    bool IsRange(int startLine, int startChar, int endLine, int endChar) const {
+        return IsPosition(startLine, startChar) && IsPosition(endLine, endChar) &&
+               (startLine < endLine || (startLine == endLine && startChar <= endChar));
+    }
+    void RecordUndo(bool insertion, CPoint start, CPoint end, std::string text,
+                    std::vector<std::size_t> loneCrs = {});
     void InsertLineRecord(const char* bytes, int count, int position);
     void AppendToLine(int line, const char* bytes, int count);
     void AfterUndoStep();
@@ -163,15 +214,23 @@ private:
     void UndoReplace(const ReplaceBatch& batch, CPoint& caret);
     void RedoReplace(const ReplaceBatch& batch, CPoint& caret);
     // ApplyInsert for a text already cut at its first NUL.
+    // Inserts a text already cut at its first NUL with its breaks as they are (a CR LF
+    // is one break, but for the CRs listed in `loneCrs`).
+    // `tally`, when given, counts the breaks of the text.
     void InsertText(CBufferView* source, int line, int pos, std::string_view text, int& endLine,
-                    int& endChar);
+                    int& endChar, const std::vector<std::size_t>* loneCrs = nullptr,
+                    LineBreakTally* tally = nullptr);
+    // RangeText, also listing the CRs that would read back as part of a CR LF.
+    void JoinRange(int startLine, int startChar, int endLine, int endChar, std::string& out,
+                   std::vector<std::size_t>* loneCrs) const;
     TextLine MakeLine(const char* bytes, int count);
     void ReleaseLine(TextLine& line);
 
     bool readOnly = false;
     bool modified = false;
     std::function<void()> modifiedChanged;
-    LineEnding lineEnding = LE_DOS;
+    LineBreak lineBreakStyle = LineBreak::Lf;
+    TextEncoding encoding = TextEncoding::Utf8;
     int undoLimit = kUndoLimit;
     std::vector<TextLine> lines;
     std::vector<UndoEntry> undoEntries;

@@ -1,5 +1,6 @@
 // Insertion and deletion with change notices, the view list and the line flags.
 #include <bit>
+#include <cassert>
 #include <cstring>
 
 #include "editor/line_allocator.h"
@@ -14,28 +15,46 @@ std::string_view UpToNul(std::string_view text) {
     return text;
 }
 
-const char* FindCr(const char* from, const char* end) {
-    if (from == end) return nullptr;  // also covers an empty view without data
-    return static_cast<const char*>(std::memchr(from, '\r', std::size_t(end - from)));
-}
+// The breaks of an inserted text in order, with the CRs an undo entry lists as lone
+// ones read as CR although an LF follows.
+class BreakCursor {
+public:
+    BreakCursor(std::string_view text, const std::vector<std::size_t>* loneCrs)
+        : base_(text.data()), finder_(text.data(), text.data() + text.size()), loneCrs_(loneCrs) {}
 
-// Where the segment after the break at `cr` starts: a CR LF pair is one break.
-const char* AfterBreak(const char* cr, const char* end) {
-    ++cr;
-    if (cr < end && *cr == '\n') ++cr;
-    return cr;
-}
+    const char* Next(const char* from, LineBreak& kind) {
+        const char* at = finder_.Next(from, kind);
+        if (kind == LineBreak::CrLf && loneCrs_) {
+            const std::size_t offset = std::size_t(at - base_);
+            while (nextLone_ < loneCrs_->size() && (*loneCrs_)[nextLone_] < offset) ++nextLone_;
+            if (nextLone_ < loneCrs_->size() && (*loneCrs_)[nextLone_] == offset)
+                kind = LineBreak::Cr;
+        }
+        return at;
+    }
+
+private:
+    const char* base_;
+    LineBreakFinder finder_;
+    const std::vector<std::size_t>* loneCrs_;
+    std::size_t nextLone_ = 0;
+};
+
+const char* AfterBreak(const char* at, LineBreak kind) { return at + LineBreakLength(kind); }
 }  // namespace
 
 bool CTextBuffer::ApplyInsert(CBufferView* source, int line, int pos, std::string_view text,
                               int& endLine, int& endChar) {
+    assert(IsPosition(line, pos));
     if (readOnly) return false;
-    InsertText(source, line, pos, UpToNul(text), endLine, endChar);
+    InsertText(source, line, pos, WithLineBreaks(UpToNul(text), lineBreakStyle), endLine, endChar);
     return true;
 }
 
 void CTextBuffer::InsertText(CBufferView* source, int line, int pos, std::string_view text,
-                             int& endLine, int& endChar) {
+                             int& endLine, int& endChar, const std::vector<std::size_t>* loneCrs,
+                             LineBreakTally* tally) {
+    assert(IsPosition(line, pos));
     CInsertPositionUpdate adjust(CPoint(pos, line), CPoint(pos, line));
 
     std::string tail;
@@ -49,23 +68,40 @@ void CTextBuffer::InsertText(CBufferView* source, int line, int pos, std::string
 
     const char* p = text.data();
     const char* end = p + text.size();
-    const char* cr = FindCr(p, end);
+    BreakCursor cursor(text, loneCrs);
+    LineBreak kind;
+    const char* at = cursor.Next(p, kind);
     int lastLine = line;
-    if (!cr) {
+    if (at == end) {
         AppendToLine(line, p, int(end - p));
     } else {
-        AppendToLine(line, p, int(cr - p));
+        AppendToLine(line, p, int(at - p));
+        // The line's own break moves to the end of the inserted text.
+        const LineBreak lastBreak = lines[std::size_t(line)].lineBreak;
+        lines[std::size_t(line)].lineBreak = kind;
         // Count the breaks first, so the new records go in with one move of the lines
         // behind them however many there are.
         std::size_t added = 1;
-        for (const char* q = FindCr(cr + 1, end); q; q = FindCr(q + 1, end)) ++added;
-        auto first = lines.insert(lines.begin() + line + 1, added, TextLine{nullptr, 0, 0, 0});
-        for (std::size_t i = 0; i < added; ++i) {
-            p = AfterBreak(cr, end);
-            cr = FindCr(p, end);
-            const char* segmentEnd = cr ? cr : end;
-            first[std::ptrdiff_t(i)] = MakeLine(p, int(segmentEnd - p));
+        if (tally) tally->Add(kind);
+        {
+            BreakCursor counter(text, loneCrs);
+            LineBreak k = kind;
+            for (const char* q = counter.Next(AfterBreak(at, kind), k); q != end;
+                 q = counter.Next(AfterBreak(q, k), k)) {
+                ++added;
+                if (tally) tally->Add(k);
+            }
         }
+        auto first = lines.insert(lines.begin() + line + 1, added,
+                                  TextLine{nullptr, 0, 0, 0, LineBreak::None});
+        for (std::size_t i = 0; i < added; ++i) {
+            p = AfterBreak(at, kind);
+            at = cursor.Next(p, kind);
+            TextLine& made = first[std::ptrdiff_t(i)];
+            made = MakeLine(p, int(at - p));
+            made.lineBreak = at == end ? lastBreak : kind;
+        }
+        assert(at == end);
         lastLine = line + int(added);
     }
 
@@ -82,6 +118,7 @@ void CTextBuffer::InsertText(CBufferView* source, int line, int pos, std::string
 
 bool CTextBuffer::ApplyDelete(CBufferView* source, int startLine, int startChar, int endLine,
                               int endChar) {
+    assert(IsRange(startLine, startChar, endLine, endChar));
     if (readOnly) return false;
     CDeletePositionUpdate adjust(CPoint(startChar, startLine), CPoint(endChar, endLine));
     std::uint32_t hint;
@@ -97,6 +134,7 @@ bool CTextBuffer::ApplyDelete(CBufferView* source, int startLine, int startChar,
         lines[std::size_t(startLine)].length = startChar;
         const TextLine& last = lines[std::size_t(endLine)];
         AppendToLine(startLine, last.text + endChar, last.length - endChar);
+        lines[std::size_t(startLine)].lineBreak = last.lineBreak;
         for (int i = startLine + 1; i <= endLine; ++i) ReleaseLine(lines[std::size_t(i)]);
         lines.erase(lines.begin() + startLine + 1, lines.begin() + endLine + 1);
         hint = UF_HORZRANGE | UF_VERTRANGE;
@@ -108,25 +146,31 @@ bool CTextBuffer::ApplyDelete(CBufferView* source, int startLine, int startChar,
 
 bool CTextBuffer::InsertString(CBufferView* source, int line, int pos, std::string_view text,
                                int& endLine, int& endChar) {
+    assert(IsPosition(line, pos));
     if (readOnly) return false;
-    text = UpToNul(text);
-    InsertText(source, line, pos, text, endLine, endChar);
+    // Written in the document's style, the text holds one kind of break only and reads
+    // back the same way on redo.
+    std::string inserted = WithLineBreaks(UpToNul(text), lineBreakStyle);
+    InsertText(source, line, pos, inserted, endLine, endChar);
     bool ownGroup = !inGroup;
     if (ownGroup) OpenUndoGroup(false);
-    RecordUndo(true, CPoint(pos, line), CPoint(endChar, endLine), std::string(text));
+    RecordUndo(true, CPoint(pos, line), CPoint(endChar, endLine), std::move(inserted));
     if (ownGroup) CloseUndoGroup();
     return true;
 }
 
 bool CTextBuffer::DeleteRange(CBufferView* source, int startLine, int startChar, int endLine,
                               int endChar) {
+    assert(IsRange(startLine, startChar, endLine, endChar));
     if (readOnly) return false;
     std::string text;
-    RangeText(startLine, startChar, endLine, endChar, text);
+    std::vector<std::size_t> loneCrs;
+    JoinRange(startLine, startChar, endLine, endChar, text, &loneCrs);
     if (!ApplyDelete(source, startLine, startChar, endLine, endChar)) return false;
     bool ownGroup = !inGroup;
     if (ownGroup) OpenUndoGroup(false);
-    RecordUndo(false, CPoint(startChar, startLine), CPoint(endChar, endLine), std::move(text));
+    RecordUndo(false, CPoint(startChar, startLine), CPoint(endChar, endLine), std::move(text),
+               std::move(loneCrs));
     if (ownGroup) CloseUndoGroup();
     return true;
 }
@@ -152,6 +196,7 @@ void CTextBuffer::NotifyViews(CBufferView* source, const CPositionUpdate* adjust
 }
 
 void CTextBuffer::ChangeLineFlag(int line, std::uint32_t flag, bool set, bool exclusive) {
+    assert(line == -1 || (line >= 0 && line < LineCount()));
     if (!std::has_single_bit(flag)) return;
     if (line == -1) {
         line = FindLineWithFlag(flag);

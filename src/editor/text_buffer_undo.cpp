@@ -1,4 +1,5 @@
 // The undo history: grouping, the entry limit, undo, redo and the save point.
+#include <cassert>
 #include <utility>
 
 #include "editor/text_buffer.h"
@@ -18,7 +19,8 @@ void CTextBuffer::SetSavePoint() {
     SetTextModified(false);
 }
 
-void CTextBuffer::RecordUndo(bool insertion, CPoint start, CPoint end, std::string text) {
+void CTextBuffer::RecordUndo(bool insertion, CPoint start, CPoint end, std::string text,
+                             std::vector<std::size_t> loneCrs) {
     // A new change forgets what was undone; a save point among the forgotten entries
     // can never be reached again.
     if (undoPosition < int(undoEntries.size())) {
@@ -42,7 +44,8 @@ void CTextBuffer::RecordUndo(bool insertion, CPoint start, CPoint end, std::stri
         groupStartPending = false;
     }
     if (undoEntries.empty()) flags |= UE_GROUP_START;
-    undoEntries.push_back(UndoEntry{flags, start, end, std::move(text), nullptr});
+    undoEntries.push_back(
+        UndoEntry{flags, start, end, std::move(text), nullptr, std::move(loneCrs)});
     undoPosition = int(undoEntries.size());
 }
 
@@ -66,7 +69,9 @@ bool CTextBuffer::Undo(CPoint& caret) {
             if (!entry.text.empty()) {
                 int endLine = 0;
                 int endChar = 0;
-                InsertText(nullptr, entry.start.y, entry.start.x, entry.text, endLine, endChar);
+                InsertText(nullptr, entry.start.y, entry.start.x, entry.text, endLine, endChar,
+                           &entry.loneCrs);
+                assert(CPoint(endChar, endLine) == entry.end);
             }
             caret = entry.end;
         }
@@ -86,7 +91,9 @@ bool CTextBuffer::Redo(CPoint& caret) {
             if (!entry.text.empty()) {
                 int endLine = 0;
                 int endChar = 0;
-                InsertText(nullptr, entry.start.y, entry.start.x, entry.text, endLine, endChar);
+                InsertText(nullptr, entry.start.y, entry.start.x, entry.text, endLine, endChar,
+                           &entry.loneCrs);
+                assert(CPoint(endChar, endLine) == entry.end);
             }
             caret = entry.end;
         } else {

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-// Text is bytes, one byte one character. For display, the clipboard and dragging the
-// bytes go through windows-1252 as the web defines it, which gives every one of the
-// 256 bytes its own character, so bytes always come back unchanged.
+// windows-1252 as the web defines it, which gives every one of the 256 bytes its own
+// character, so bytes always come back unchanged. The encoding of documents that are not
+// UTF-8 (see text_encoding.h), and of settings strings.
 
 char16_t ByteToUnicode(std::uint8_t byte);
 

@@ -136,26 +136,23 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 Limits(100, 10, 100), ReadStatus::Failed,
                 "line 3 is longer than the editor can hold (more than 10 bytes)"},
-        OddFile{"OverLongLastLineWithLfOnly",
-                [](const fs::path& dir) {
-                    // A lone LF does not break a line (yet): all of this is line 2.
-                    return WriteIn(dir, "a.html", "a\rb\nc\nd\ne\nf");
-                },
+        OddFile{"OverLongLineBetweenLfs",
+                [](const fs::path& dir) { return WriteIn(dir, "a.html", "a\rbb\ncccccccccc\nd"); },
                 Limits(100, 8, 100), ReadStatus::Failed,
-                "line 2 is longer than the editor can hold (more than 8 bytes)"},
+                "line 3 is longer than the editor can hold (more than 8 bytes)"},
         OddFile{"TooManyLines",
-                [](const fs::path& dir) { return WriteIn(dir, "a.html", "a\rb\r\nc\r"); },
+                [](const fs::path& dir) { return WriteIn(dir, "a.html", "a\rb\r\nc\nd"); },
                 Limits(100, 100, 3), ReadStatus::Failed,
                 "it has more lines than the editor can hold (more than 3)"}),
     [](const testing::TestParamInfo<OddFile>& info) { return std::string(info.param.name); });
 
 TEST_F(DocumentReadTest, AFileAtEveryLimitIsRead) {
-    // Three lines ("a", "0123456789", empty), ten bytes the longest, 15 bytes in all.
-    const std::string text = "a\r0123456789\r\n";
+    // Four lines ("a", "b", "0123456789", empty), ten bytes the longest, 17 bytes in all.
+    const std::string text = "a\rb\n0123456789\r\n";
     Write(Path("a.html"), text);
     std::string bytes, error;
     ReadOptions options;
-    options.limits = Limits(text.size(), 10, 3);
+    options.limits = Limits(text.size(), 10, 4);
     EXPECT_EQ(ReadDocumentBytes(Path("a.html"), bytes, error, options), ReadStatus::Read) << error;
     EXPECT_EQ(bytes, text);
 }

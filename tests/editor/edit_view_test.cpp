@@ -318,8 +318,8 @@ TEST_F(EditViewTest, PasteOfSeveralLinesIsOneStepWithTheReplacedSelection) {
     Select({6, 0}, {11, 0});
     host.clipboard = "one\r\ntwo\rthree\nfour";
     view.OnCommand(ID_EDIT_PASTE);
-    EXPECT_EQ(Text(), Lines({"hello one", "two", "three\nfour"}));
-    EXPECT_EQ(view.CursorPos(), CPoint(10, 2));
+    EXPECT_EQ(Text(), Lines({"hello one", "two", "three", "four"}));
+    EXPECT_EQ(view.CursorPos(), CPoint(4, 3));
     EXPECT_FALSE(view.HasSelection());
     EXPECT_TRUE(UndoGivesBack({"hello world"}));
     EXPECT_EQ(buffer.UndoPosition(), 0);

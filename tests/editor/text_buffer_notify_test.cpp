@@ -150,7 +150,7 @@ TEST_F(NoticeTest, SplitAndJoinAreLineCountNotices) {
     EXPECT_EQ(view.points, (std::vector<CPoint>{{2, 0}, {1, 0}}));
 }
 
-TEST_F(NoticeTest, EmptyTextAndLoneLfStayOnTheLineButCount) {
+TEST_F(NoticeTest, EmptyTextChangesNothingButCounts) {
     Load("ab");
     buffer.SetSavePoint();
     ASSERT_TRUE(buffer.InsertString(&view, 0, 1, std::string_view(), endLine, endChar));
@@ -160,13 +160,6 @@ TEST_F(NoticeTest, EmptyTextAndLoneLfStayOnTheLineButCount) {
     EXPECT_TRUE(buffer.IsTextModified());
     ASSERT_EQ(buffer.UndoEntries().size(), 1u);
     EXPECT_TRUE(buffer.UndoEntries()[0].text.empty());
-
-    view.calls.clear();
-    ASSERT_TRUE(buffer.InsertString(&view, 0, 1, "\n\n", endLine, endChar));
-    EXPECT_EQ(buffer.LineCount(), 1);
-    EXPECT_EQ(buffer.Line(0), "a\n\nb");
-    EXPECT_EQ(CPoint(endChar, endLine), CPoint(3, 0));
-    EXPECT_EQ(OnlyCall().flags, 0x0101u);
 }
 
 TEST_F(NoticeTest, UndoRedoAndResetNotices) {

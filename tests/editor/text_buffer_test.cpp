@@ -40,22 +40,28 @@ struct ModelCase {
     const char* name;
     std::string input;
     Lines lines;
-    std::string saved;
+    LineBreak style;
+    TextEncoding encoding;
 };
 
 void PrintTo(const ModelCase& c, std::ostream* os) { *os << c.name; }
 
 class TextModelTest : public ::testing::TestWithParam<ModelCase> {};
 
-TEST_P(TextModelTest, LoadGivesLinesAndSaveGivesText) {
+constexpr auto kUtf8 = TextEncoding::Utf8;
+constexpr auto k1252 = TextEncoding::Windows1252;
+
+TEST_P(TextModelTest, LoadGivesLinesStyleAndEncodingAndSaveGivesTheBytesBack) {
     const ModelCase& c = GetParam();
     CTextBuffer buffer;
     buffer.InitEmpty(LE_DOS);
     buffer.LoadWholeText(nullptr, c.input);
     EXPECT_EQ(LinesOf(buffer), c.lines);
-    EXPECT_EQ(buffer.GetWholeText(), c.saved);
+    EXPECT_EQ(buffer.GetWholeText(), c.input.substr(0, c.input.find('\0')));
+    EXPECT_EQ(buffer.LineBreakStyle(), c.style);
+    EXPECT_EQ(buffer.Encoding(), c.encoding);
+    EXPECT_EQ(buffer.LineBreakAt(buffer.LineCount() - 1), LineBreak::None);
     // The load is the base of the history, not a step in it.
-    EXPECT_EQ(buffer.GetLineEnding(), LE_DOS);
     EXPECT_TRUE(buffer.UndoEntries().empty());
     EXPECT_FALSE(buffer.CanUndo());
     EXPECT_FALSE(buffer.IsTextModified());
@@ -63,23 +69,40 @@ TEST_P(TextModelTest, LoadGivesLinesAndSaveGivesText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextModelTest,
-    ::testing::Values(ModelCase{"Empty", "", {""}, ""}, ModelCase{"NoBreak", "abc", {"abc"}, "abc"},
-                      ModelCase{"CrLf", "abc\r\n", {"abc", ""}, "abc\r\n"},
-                      ModelCase{"LoneCr", "a\rb", {"a", "b"}, "a\r\nb"},
-                      ModelCase{"LoneLf", "a\nb\n", {"a\nb\n"}, "a\nb\n"},
-                      ModelCase{"CrCrLf", "a\r\r\nb", {"a", "", "b"}, "a\r\n\r\nb"},
-                      ModelCase{"LfCrLf", "a\n\r\nb", {"a\n", "b"}, "a\n\r\nb"},
-                      ModelCase{"FinalBreak", "a\r\nb\r\n", {"a", "b", ""}, "a\r\nb\r\n"},
-                      ModelCase{"FinalLoneCr", "a\r", {"a", ""}, "a\r\n"},
-                      ModelCase{"OnlyBreaks", "\r\r\n\r", {"", "", "", ""}, "\r\n\r\n\r\n"},
-                      ModelCase{"NulEndsText", std::string("ab\0c\rd", 6), {"ab"}, "ab"}),
+    ::testing::Values(
+        ModelCase{"Empty", "", {""}, LineBreak::Lf, kUtf8},
+        ModelCase{"NoBreak", "abc", {"abc"}, LineBreak::Lf, kUtf8},
+        ModelCase{"CrLf", "abc\r\n", {"abc", ""}, LineBreak::CrLf, kUtf8},
+        ModelCase{"LoneCr", "a\rb", {"a", "b"}, LineBreak::Cr, kUtf8},
+        ModelCase{"LoneLf", "a\nb\n", {"a", "b", ""}, LineBreak::Lf, kUtf8},
+        // On a tie the first break found is the style.
+        ModelCase{"CrThenCrLf", "a\r\r\nb", {"a", "", "b"}, LineBreak::Cr, kUtf8},
+        ModelCase{"LfThenCrLf", "a\n\r\nb", {"a", "", "b"}, LineBreak::Lf, kUtf8},
+        ModelCase{"LfCrIsTwoBreaks", "a\n\rb", {"a", "", "b"}, LineBreak::Lf, kUtf8},
+        ModelCase{
+            "MixedMostIsLf", "a\r\nb\nc\nd\re", {"a", "b", "c", "d", "e"}, LineBreak::Lf, kUtf8},
+        ModelCase{"FinalLoneCr", "a\r", {"a", ""}, LineBreak::Cr, kUtf8},
+        ModelCase{"OnlyBreaks", "\r\r\n\n\r\n", {"", "", "", "", ""}, LineBreak::CrLf, kUtf8},
+        ModelCase{"NulEndsText", std::string("ab\0c\rd", 6), {"ab"}, LineBreak::Lf, kUtf8},
+        ModelCase{"Utf8Bom", "\xEF\xBB\xBFx\ny", {"\xEF\xBB\xBFx", "y"}, LineBreak::Lf, kUtf8},
+        ModelCase{"Utf8TwoThreeFour",
+                  "\xC3\xA9\r\n\xE2\x82\xAC\r\n\xF0\x9F\x98\x80",
+                  {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"},
+                  LineBreak::CrLf,
+                  kUtf8},
+        ModelCase{
+            "Windows1252", "caf\xE9\n\x80\x9F", {"caf\xE9", "\x80\x9F"}, LineBreak::Lf, k1252},
+        ModelCase{"Utf8CutAtTheEnd", "a\xE2\x82", {"a\xE2\x82"}, LineBreak::Lf, k1252},
+        ModelCase{"Overlong", "\xC0\xAF", {"\xC0\xAF"}, LineBreak::Lf, k1252},
+        ModelCase{"Surrogate", "\xED\xA0\x80", {"\xED\xA0\x80"}, LineBreak::Lf, k1252}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(TextModel, RandomBytesComeBackWithLoneCrAsCrLf) {
+TEST(TextModel, RandomBytesComeBackUnchanged) {
     std::mt19937 rng(20240601);
     for (int round = 0; round < 300; ++round) {
         std::string input;
         int length = int(rng() % 400);
+        int breaks = 0;
         for (int i = 0; i < length; ++i) {
             switch (rng() % 6) {
                 case 0:
@@ -96,23 +119,100 @@ TEST(TextModel, RandomBytesComeBackWithLoneCrAsCrLf) {
                     break;
             }
         }
-        std::string expected;
-        int breaks = 0;
         for (std::size_t i = 0; i < input.size(); ++i) {
-            expected += input[i];
-            if (input[i] != '\r') continue;
-            ++breaks;
-            if (i + 1 == input.size() || input[i + 1] != '\n') expected += '\n';
+            if (input[i] == '\n' && i > 0 && input[i - 1] == '\r') continue;
+            breaks += input[i] == '\r' || input[i] == '\n';
         }
 
         CTextBuffer buffer;
         buffer.InitEmpty(LE_DOS);
         buffer.LoadWholeText(nullptr, input);
-        ASSERT_EQ(buffer.GetWholeText(), expected) << "round " << round;
+        ASSERT_EQ(buffer.GetWholeText(), input) << "round " << round;
         ASSERT_EQ(buffer.LineCount(), breaks + 1) << "round " << round;
         for (int i = 0; i < buffer.LineCount(); ++i)
-            ASSERT_EQ(buffer.Line(i).find('\r'), std::string_view::npos);
+            ASSERT_EQ(buffer.Line(i).find_first_of("\r\n"), std::string_view::npos);
     }
+}
+
+// Breaks are found 64 bytes at a time: one at every place around those blocks, a CR LF
+// split between two of them included.
+TEST(TextModel, ABreakIsFoundAtEveryPlace) {
+    for (LineBreak kind : {LineBreak::CrLf, LineBreak::Lf, LineBreak::Cr}) {
+        for (std::size_t at = 0; at < 140; ++at) {
+            const std::string text = std::string(at, 'x') + std::string(LineBreakBytes(kind)) +
+                                     std::string(at % 70, 'y');
+            CTextBuffer buffer;
+            buffer.InitEmpty();
+            buffer.LoadWholeText(nullptr, text);
+            ASSERT_EQ(buffer.LineCount(), 2) << at;
+            ASSERT_EQ(buffer.LineLength(0), int(at));
+            ASSERT_EQ(buffer.LineBreakAt(0), kind) << at;
+            ASSERT_EQ(buffer.GetWholeText(), text);
+        }
+    }
+}
+
+TEST(TextModel, ANewDocumentIsUtf8WithLfBreaks) {
+    CTextBuffer buffer;
+    buffer.InitEmpty();
+    EXPECT_EQ(buffer.LineBreakStyle(), LineBreak::Lf);
+    EXPECT_EQ(buffer.GetLineEnding(), LE_UNIX);
+    EXPECT_EQ(buffer.Encoding(), TextEncoding::Utf8);
+    int endLine = 0;
+    int endChar = 0;
+    buffer.InsertString(nullptr, 0, 0, "a\r\nb", endLine, endChar);
+    EXPECT_EQ(buffer.GetWholeText(), "a\nb");
+}
+
+// Whatever breaks an inserted text uses, they are written in the document's style; the
+// breaks already in the document stay as they are.
+TEST(TextModel, InsertedBreaksTakeTheDocumentsStyle) {
+    struct Case {
+        const char* loaded;
+        LineBreak style;
+        std::string saved;
+    };
+    for (const Case& c : {Case{"x\r\ny\r\nz\n", LineBreak::CrLf, "x\r\n1\r\n2\r\n3\r\n4y\r\nz\n"},
+                          Case{"x\ny\nz\r", LineBreak::Lf, "x\n1\n2\n3\n4y\nz\r"},
+                          Case{"x\ry\rz\n", LineBreak::Cr, "x\r1\r2\r3\r4y\rz\n"}}) {
+        CTextBuffer buffer;
+        buffer.InitEmpty();
+        buffer.LoadWholeText(nullptr, c.loaded);
+        ASSERT_EQ(buffer.LineBreakStyle(), c.style);
+        int endLine = 0;
+        int endChar = 0;
+        ASSERT_TRUE(buffer.InsertString(nullptr, 1, 0, "1\r\n2\n3\r4", endLine, endChar));
+        EXPECT_EQ(CPoint(endChar, endLine), CPoint(1, 4));
+        EXPECT_EQ(buffer.GetWholeText(), c.saved) << c.loaded;
+
+        // Undo and redo bring back exactly these breaks.
+        CPoint caret;
+        buffer.Undo(caret);
+        EXPECT_EQ(buffer.GetWholeText(), c.loaded);
+        buffer.Redo(caret);
+        EXPECT_EQ(buffer.GetWholeText(), c.saved);
+    }
+}
+
+TEST(TextModel, TheStyleCanBeChangedForWhatIsInsertedNext) {
+    CTextBuffer buffer;
+    buffer.InitEmpty();
+    buffer.LoadWholeText(nullptr, "a\nb");
+    buffer.SetLineBreakStyle(LineBreak::CrLf);
+    EXPECT_EQ(buffer.GetLineEnding(), LE_DOS);
+    int endLine = 0;
+    int endChar = 0;
+    buffer.InsertString(nullptr, 1, 1, "\n", endLine, endChar);
+    buffer.ApplyInsert(nullptr, 2, 0, "\r", endLine, endChar);
+    EXPECT_EQ(buffer.GetWholeText(), "a\nb\r\n\r\n");
+}
+
+TEST(TextModel, ClipboardTextCarriesLfAndComesBackInTheDocumentsStyle) {
+    EXPECT_EQ(ToClipboardText("a\r\nb\rc\nd\r\n"), "a\nb\nc\nd\n");
+    EXPECT_EQ(ToClipboardText(""), "");
+    EXPECT_EQ(WithLineBreaks("a\nb\r\n\r", LineBreak::CrLf), "a\r\nb\r\n\r\n");
+    EXPECT_EQ(WithLineBreaks("a\r\n\nb", LineBreak::Cr), "a\r\rb");
+    EXPECT_EQ(WithLineBreaks("\xC3\xA9", LineBreak::Lf), "\xC3\xA9");
 }
 
 // --- capacities
@@ -197,17 +297,17 @@ TEST(LineCapacity, SplitLineGetsItsSegmentsBlockBeforeTheTailIsAppended) {
 
 // --- range extraction
 
-TEST(RangeText, JoinsWithCrLfAndAddsNothingAfterTheEnd) {
+TEST(RangeText, JoinsWithEachLinesBreakAndAddsNothingAfterTheEnd) {
     CTextBuffer buffer;
     buffer.InitEmpty(LE_DOS);
-    buffer.LoadWholeText(nullptr, "abcd\r\nefgh\r\nij");
+    buffer.LoadWholeText(nullptr, "abcd\r\nefgh\nij\rk");
     struct Case {
         int startLine, startChar, endLine, endChar;
         std::string expected;
     };
     for (const Case& c : {Case{0, 1, 0, 1, ""}, Case{0, 1, 0, 3, "bc"}, Case{0, 2, 1, 0, "cd\r\n"},
-                          Case{1, 4, 2, 0, "\r\n"}, Case{0, 0, 2, 2, "abcd\r\nefgh\r\nij"},
-                          Case{0, 4, 2, 1, "\r\nefgh\r\ni"}}) {
+                          Case{1, 4, 2, 0, "\n"}, Case{0, 0, 3, 1, "abcd\r\nefgh\nij\rk"},
+                          Case{0, 4, 2, 1, "\r\nefgh\ni"}, Case{2, 2, 3, 0, "\r"}}) {
         std::string out = "left over";
         buffer.RangeText(c.startLine, c.startChar, c.endLine, c.endChar, out);
         EXPECT_EQ(out, c.expected)

@@ -1,5 +1,5 @@
-// The undo history: a long random run against a plain model, the entry limit, the
-// save point and the sealed load.
+// The undo history: a long random run against a plain model (mixed line breaks
+// included), the entry limit, the save point and the sealed load.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -13,22 +13,30 @@
 namespace {
 
 // ---------------------------------------------------------------------------------
-// The model: the text as one string joined with CR LF, a flag word per line, and the
-// history as a list of groups of changes.
+// The model: the lines with their breaks and flag words, and the history as a list of
+// groups of changes, each keeping its text as lines and breaks (never as bytes).
+
+// A text cut into lines: `breaks` has one entry fewer than `lines`.
+struct Piece {
+    std::vector<std::string> lines{""};
+    std::vector<LineBreak> breaks;
+};
 
 struct Model {
     struct Change {
         bool insertion;
         CPoint start, end;
-        std::string text;
+        Piece text;
     };
     struct Group {
         std::vector<Change> changes;
         bool sealed = false;  // its last change closes it to merging
     };
 
-    std::string text;
+    std::vector<std::string> lines{""};
+    std::vector<LineBreak> breaks{LineBreak::None};
     std::vector<std::uint32_t> flags{0};
+    LineBreak style = LineBreak::CrLf;
     std::vector<Group> groups;
     std::size_t applied = 0;  // groups currently applied
     int savePoint = 0;
@@ -37,22 +45,11 @@ struct Model {
     bool startNew = false;
     int groupsDropped = 0;
 
-    std::vector<std::string> Lines() const {
-        std::vector<std::string> lines(1);
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if (text.compare(i, 2, "\r\n") == 0) {
-                lines.emplace_back();
-                ++i;
-            } else {
-                lines.back() += text[i];
-            }
-        }
-        return lines;
-    }
-    std::size_t Offset(CPoint p) const {
-        std::size_t offset = 0;
-        for (int y = 0; y < p.y; ++y) offset = text.find("\r\n", offset) + 2;
-        return offset + std::size_t(p.x);
+    std::string Text() const {
+        std::string text;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            text += lines[i] + std::string(LineBreakBytes(breaks[i]));
+        return text;
     }
     int Entries() const {
         int n = 0;
@@ -65,30 +62,68 @@ struct Model {
         return n;
     }
 
-    // Changes to the text; return the end of the inserted text.
-    CPoint Insert(CPoint at, std::string s) {
-        s = s.substr(0, s.find('\0'));
-        std::string normal;
-        int breaks = 0;
-        for (std::size_t i = 0; i < s.size(); ++i) {
-            normal += s[i];
-            if (s[i] != '\r') continue;
-            ++breaks;
-            if (i + 1 < s.size() && s[i + 1] == '\n') ++i;
-            normal += '\n';
+    // An inserted text up to its NUL, every break (CR LF, LF or CR) in the style.
+    Piece Split(const std::string& s) const {
+        Piece piece;
+        for (std::size_t i = 0; i < s.size() && s[i] != '\0'; ++i) {
+            if (s[i] != '\r' && s[i] != '\n') {
+                piece.lines.back() += s[i];
+                continue;
+            }
+            if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+            piece.lines.emplace_back();
+            piece.breaks.push_back(style);
         }
-        text.insert(Offset(at), normal);
-        flags.insert(flags.begin() + at.y + 1, std::size_t(breaks), 0u);
-        modified = true;
-        std::size_t lastBreak = normal.rfind("\r\n");
-        if (lastBreak == std::string::npos) return {at.x + int(normal.size()), at.y};
-        return {int(normal.size() - lastBreak - 2), at.y + breaks};
+        return piece;
     }
-    void Delete(CPoint from, CPoint to) {
-        std::size_t a = Offset(from);
-        text.erase(a, Offset(to) - a);
-        flags.erase(flags.begin() + from.y + 1, flags.begin() + to.y + 1);
+    // Changes to the text; Put returns the end of the inserted text.
+    CPoint Put(CPoint at, const Piece& piece) {
+        std::string& line = lines[std::size_t(at.y)];
+        std::string tail = line.substr(std::size_t(at.x));
+        line.resize(std::size_t(at.x));
+        line += piece.lines[0];
+        const auto y = std::size_t(at.y);
+        const LineBreak lastBreak = breaks[y];
+        const std::size_t added = piece.breaks.size();
+        if (added > 0) {
+            breaks[y] = piece.breaks[0];
+            lines.insert(lines.begin() + std::ptrdiff_t(y) + 1, piece.lines.begin() + 1,
+                         piece.lines.end());
+            breaks.insert(breaks.begin() + std::ptrdiff_t(y) + 1, piece.breaks.begin() + 1,
+                          piece.breaks.end());
+            breaks.insert(breaks.begin() + std::ptrdiff_t(y + added), lastBreak);
+            flags.insert(flags.begin() + std::ptrdiff_t(y) + 1, added, 0u);
+        }
+        std::string& last = lines[y + added];
+        CPoint end(int(last.size()), int(y + added));
+        last += tail;
         modified = true;
+        return end;
+    }
+    Piece Take(CPoint from, CPoint to) {
+        Piece piece;
+        const auto fy = std::size_t(from.y);
+        const auto ty = std::size_t(to.y);
+        if (fy == ty) {
+            piece.lines[0] = lines[fy].substr(std::size_t(from.x), std::size_t(to.x - from.x));
+            lines[fy].erase(std::size_t(from.x), std::size_t(to.x - from.x));
+        } else {
+            piece.lines[0] = lines[fy].substr(std::size_t(from.x));
+            for (std::size_t y = fy + 1; y < ty; ++y) piece.lines.push_back(lines[y]);
+            piece.lines.push_back(lines[ty].substr(0, std::size_t(to.x)));
+            piece.breaks.assign(breaks.begin() + std::ptrdiff_t(fy),
+                                breaks.begin() + std::ptrdiff_t(ty));
+            lines[fy] =
+                lines[fy].substr(0, std::size_t(from.x)) + lines[ty].substr(std::size_t(to.x));
+            breaks[fy] = breaks[ty];
+            auto first = std::ptrdiff_t(fy) + 1;
+            auto past = std::ptrdiff_t(ty) + 1;
+            lines.erase(lines.begin() + first, lines.begin() + past);
+            breaks.erase(breaks.begin() + first, breaks.begin() + past);
+            flags.erase(flags.begin() + first, flags.begin() + past);
+        }
+        modified = true;
+        return piece;
     }
 
     // History, as the editor uses it.
@@ -114,20 +149,19 @@ struct Model {
         applied = groups.size();
     }
     CPoint InsertString(CPoint at, const std::string& s) {
-        CPoint end = Insert(at, s);
+        Piece piece = Split(s);
+        CPoint end = Put(at, piece);
         bool own = !inGroup;
         if (own) Open(false);
-        Record({true, at, end, s.substr(0, s.find('\0'))});
+        Record({true, at, end, std::move(piece)});
         if (own) inGroup = false;
         return end;
     }
     void DeleteRange(CPoint from, CPoint to) {
-        std::size_t a = Offset(from);
-        std::string gone = text.substr(a, Offset(to) - a);
-        Delete(from, to);
+        Piece gone = Take(from, to);
         bool own = !inGroup;
         if (own) Open(false);
-        Record({false, from, to, gone});
+        Record({false, from, to, std::move(gone)});
         if (own) inGroup = false;
     }
     CPoint Undo() {
@@ -135,10 +169,10 @@ struct Model {
         const Group& g = groups[--applied];
         for (auto it = g.changes.rbegin(); it != g.changes.rend(); ++it) {
             if (it->insertion) {
-                Delete(it->start, it->end);
+                Take(it->start, it->end);
                 caret = it->start;
             } else {
-                if (!it->text.empty()) Insert(it->start, it->text);
+                Put(it->start, it->text);
                 caret = it->end;
             }
         }
@@ -149,10 +183,10 @@ struct Model {
         CPoint caret;
         for (const Change& c : groups[applied++].changes) {
             if (c.insertion) {
-                if (!c.text.empty()) Insert(c.start, c.text);
+                Put(c.start, c.text);
                 caret = c.end;
             } else {
-                Delete(c.start, c.end);
+                Take(c.start, c.end);
                 caret = c.start;
             }
         }
@@ -247,7 +281,7 @@ public:
     }
 
     void Step() {
-        std::vector<std::string> lines = model.Lines();
+        const std::vector<std::string> lines = model.lines;
         view.Place(RandomPoint(lines));
         int action = Pick(100);
         if (action < 38) {
@@ -296,17 +330,25 @@ public:
                 buffer.SetSavePoint();
                 model.SetSavePoint();
             }
-        } else if (!model.inGroup) {
-            buffer.SealUndoGroup();
-            model.Seal();
+        } else if (action < 99) {
+            if (!model.inGroup) {
+                buffer.SealUndoGroup();
+                model.Seal();
+            }
+        } else {
+            // Documents mix breaks: the new ones are in another style than the old.
+            static constexpr LineBreak kStyles[] = {LineBreak::CrLf, LineBreak::Lf, LineBreak::Cr};
+            model.style = kStyles[Pick(3)];
+            buffer.SetLineBreakStyle(model.style);
         }
     }
 
     void Check(int step) {
         SCOPED_TRACE("step " + std::to_string(step));
-        ASSERT_EQ(buffer.GetWholeText(), model.text);
+        ASSERT_EQ(buffer.GetWholeText(), model.Text());
         ASSERT_EQ(std::size_t(buffer.LineCount()), model.flags.size());
         for (int i = 0; i < buffer.LineCount(); ++i) {
+            ASSERT_EQ(buffer.LineBreakAt(i), model.breaks[std::size_t(i)]) << "line " << i;
             ASSERT_EQ(buffer.LineFlags(i), model.flags[std::size_t(i)]) << "line " << i;
             ASSERT_EQ(buffer.LineCapacity(i) % 16, 0);
             ASSERT_GE(buffer.LineCapacity(i), buffer.LineLength(i));
@@ -541,6 +583,31 @@ TEST_F(UndoTest, EmptyEntriesUndoAndRedoWithoutChangingLines) {
     RedoOnce();
     EXPECT_EQ(buffer.GetWholeText(), "ab");
     EXPECT_FALSE(buffer.CanRedo());
+}
+
+}  // namespace
+
+namespace {
+
+// A line ending in CR before an empty line ending in LF reads, as bytes, like one CR LF
+// break; undoing the deletion of both must still bring back both lines.
+TEST_F(UndoTest, ALoneCrBeforeAnEmptyLfLineComesBackAsTwoBreaks) {
+    buffer.LoadWholeText(nullptr, "a\rx\nb");
+    buffer.DeleteRange(nullptr, 1, 0, 1, 1);  // a CR, an empty line LF, b
+    ASSERT_EQ(buffer.GetWholeText(), "a\r\nb");
+    ASSERT_EQ(buffer.LineCount(), 3);
+
+    buffer.DeleteRange(nullptr, 0, 1, 2, 0);
+    EXPECT_EQ(buffer.GetWholeText(), "ab");
+    UndoOnce();
+    EXPECT_EQ(buffer.LineCount(), 3);
+    EXPECT_EQ(buffer.LineBreakAt(0), LineBreak::Cr);
+    EXPECT_EQ(buffer.LineBreakAt(1), LineBreak::Lf);
+    RedoOnce();
+    EXPECT_EQ(buffer.GetWholeText(), "ab");
+    UndoOnce();
+    UndoOnce();
+    EXPECT_EQ(buffer.GetWholeText(), "a\rx\nb");
 }
 
 }  // namespace

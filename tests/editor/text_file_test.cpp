@@ -18,18 +18,51 @@ namespace {
 
 class TextFileTest : public testing_host::TempDirTest {};
 
-TEST_F(TextFileTest, OpenThenSaveGivesBackTheBytes) {
-    const std::string bytes = "<p>a\r\nb\nc\r\n\xE9\x80\xFF\r\n";
-    Write(Path("a.html"), bytes);
+struct FileCase {
+    const char* name;
+    std::string bytes;
+    int lines;
+    LineBreak style;
+    TextEncoding encoding;
+};
+
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
+
+class TextFileRoundTripTest : public TextFileTest, public testing::WithParamInterface<FileCase> {};
+
+TEST_P(TextFileRoundTripTest, OpenThenSaveGivesBackEveryByte) {
+    const FileCase& c = GetParam();
+    Write(Path("a.html"), c.bytes);
     CTextBuffer buffer;
     buffer.InitEmpty();
     std::string error;
     ASSERT_TRUE(LoadDocumentFile(buffer, nullptr, Path("a.html"), error)) << error;
     EXPECT_FALSE(buffer.IsTextModified());
-    EXPECT_EQ(buffer.LineCount(), 4);
+    EXPECT_EQ(buffer.LineCount(), c.lines);
+    EXPECT_EQ(buffer.LineBreakStyle(), c.style);
+    EXPECT_EQ(buffer.Encoding(), c.encoding);
     ASSERT_TRUE(SaveDocumentFile(buffer, Path("b.html"), error)) << error;
-    EXPECT_EQ(Read(Path("b.html")), bytes);
+    EXPECT_EQ(Read(Path("b.html")), c.bytes);
 }
+
+constexpr auto kUtf8 = TextEncoding::Utf8;
+constexpr auto k1252 = TextEncoding::Windows1252;
+
+INSTANTIATE_TEST_SUITE_P(
+    , TextFileRoundTripTest,
+    testing::Values(
+        FileCase{"Empty", "", 1, LineBreak::Lf, kUtf8},
+        FileCase{"CrLf", "<p>a\r\nb\r\n", 3, LineBreak::CrLf, kUtf8},
+        FileCase{"Lf", "<p>a\nb\n", 3, LineBreak::Lf, kUtf8},
+        FileCase{"Cr", "<p>a\rb\r", 3, LineBreak::Cr, kUtf8},
+        FileCase{"Mixed", "a\r\nb\nc\rd\r\ne\r\n\n", 7, LineBreak::CrLf, kUtf8},
+        FileCase{"NoFinalBreak", "a\nb", 2, LineBreak::Lf, kUtf8},
+        FileCase{"Utf8WithBom", "\xEF\xBB\xBF<p>\xC3\xA9t\xC3\xA9\n", 2, LineBreak::Lf, kUtf8},
+        FileCase{"Utf8TwoThreeFourBytes", "\xC3\xA9 \xE2\x9C\x93 \xE4\xB8\xAD \xF0\x9F\x98\x80\r\n",
+                 2, LineBreak::CrLf, kUtf8},
+        FileCase{"Windows1252", "<p>caf\xE9 \x80 \x93quoted\x94\r\n", 2, LineBreak::CrLf, k1252},
+        FileCase{"InvalidUtf8", "ok \xC3\xA9 then \xFF\xFE bad\n", 2, LineBreak::Lf, k1252}),
+    [](const testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TextFileTest, FileWithNulIsRefusedAndNothingChanges) {
     Write(Path("nul.html"), std::string("ab\0cd", 5));

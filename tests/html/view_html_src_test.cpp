@@ -120,8 +120,8 @@ TEST_F(ViewHtmlSrcTest, WholeTextRoundTrips) {
         {"", "", 1},
         {"abc\r\n", "abc\r\n", 2},
         {"a\r\nb", "a\r\nb", 2},
-        {"a\rb\r", "a\r\nb\r\n", 3},  // a lone CR comes back as CR LF
-        {"a\nb", "a\nb", 1},          // a lone LF is a character
+        {"a\rb\r", "a\rb\r", 3},
+        {"a\nb", "a\nb", 2},
         {std::string("ab\0cd", 5), "ab", 1},
     };
     for (const Case& c : cases) {
