@@ -7,7 +7,7 @@
 #include "app/tagvane_doc.h"
 #include "app/tagvane_view.h"
 #include "html/view_html_src.h"
-#include "platform/qt/text_view_widget.h"
+#include "editor/ui/text_view_widget.h"
 #include "res/command_ids.h"
 
 // The two faces of a document window and the switch between them.

@@ -19,7 +19,7 @@
 #include "html/view_html_src.h"
 #include "options/syntax_settings.h"
 #include "platform/memory_profile.h"
-#include "platform/qt/text_view_widget.h"
+#include "editor/ui/text_view_widget.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/qt/text_view_widget.h"
+#include "editor/ui/text_view_widget.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -14,7 +14,7 @@
 #include "editor/text_buffer.h"
 #include "html/view_html_src.h"
 #include "options/syntax_settings.h"
-#include "platform/qt/text_view_widget.h"
+#include "editor/ui/text_view_widget.h"
 #include "res/command_ids.h"
 
 namespace {
