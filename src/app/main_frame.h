@@ -52,6 +52,7 @@ public:
     const std::vector<QMenu*>& CurrentMenus() const;
     // Brings the toolbar buttons and the lock indicators up to date (done when idle).
     void OnIdle();
+    void ShowCaretStatus();
     QToolBar* ToolBar() const { return toolBar; }
     QLabel* MessagePane() const { return messagePane; }
     // Closes as Exit does, but without asking about modified documents: for an exit the
@@ -94,6 +95,8 @@ private:
     QToolBar* toolBar = nullptr;
     QLabel* messagePane = nullptr;
     QLabel* lockPanes[3] = {};
+    // The active source view's caret line and column, encoding, line breaks, overwrite.
+    QLabel* caretPanes[4] = {};
     LockIndicators locks;
     QTimer idleTimer;
     bool placementSaved = false;

@@ -8,6 +8,9 @@
 #include <QToolButton>
 
 #include "app/main_frame.h"
+#include "app/caret_status.h"
+#include "app/child_frame.h"
+#include "html/view_html_src.h"
 #include "res/accelerators.h"
 #include "res/command_ids.h"
 #include "res/strings.h"
@@ -111,6 +114,19 @@ void CMainFrame::BuildStatusBar() {
     messagePane = new QLabel;
     messagePane->setIndent(3);
     bar->addWidget(messagePane, 1);
+    // Line and column, encoding, line breaks and OVR, sized for their widest texts so
+    // that the bar does not jump as the caret moves.
+    const char* widest[4] = {"Ln 9999999, Col 99999", "Windows-1252", "CRLF", "OVR"};
+    for (int i = 0; i < 4; ++i) {
+        auto* pane = new QLabel;
+        pane->setFrameShape(QFrame::Panel);
+        pane->setFrameShadow(QFrame::Sunken);
+        pane->setAlignment(Qt::AlignCenter);
+        pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(QLatin1String(widest[i])) +
+                              12);
+        bar->addPermanentWidget(pane);
+        caretPanes[i] = pane;
+    }
     const int ids[3] = {ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
     for (int i = 0; i < 3; ++i) {
         auto* pane = new QLabel(Text(LoadString(ids[i])));
@@ -159,10 +175,25 @@ void CMainFrame::OnIdle() {
             if (id > 0) action->setEnabled(route.Query(id).enabled);
         }
     }
+    ShowCaretStatus();
     const LockIndicators::Lock locksShown[3] = {LockIndicators::CapsLock, LockIndicators::NumLock,
                                                 LockIndicators::ScrollLock};
     for (int i = 0; i < 3; ++i) {
         // Unknown states show greyed, like a lock that is off.
         if (lockPanes[i]) lockPanes[i]->setEnabled(locks.IsOn(locksShown[i]).value_or(false));
     }
+}
+
+void CMainFrame::ShowCaretStatus() {
+    CChildFrame* frame = ActiveChildFrame();
+    const CEditView* view = frame ? frame->SourceView() : nullptr;
+    const CaretStatus status = view ? CaretStatusOf(*view) : CaretStatus{};
+    if (!caretPanes[0]) return;
+    caretPanes[0]->setText(view ? QStringLiteral("Ln %1, Col %2").arg(status.line).arg(status.column)
+                                : QString());
+    caretPanes[1]->setText(QString::fromStdString(status.encoding));
+    caretPanes[2]->setText(QString::fromStdString(status.lineBreak));
+    caretPanes[3]->setText(QStringLiteral("OVR"));
+    caretPanes[3]->setEnabled(status.overwrite);
+    caretPanes[3]->setVisible(bool(view));
 }

@@ -1,5 +1,7 @@
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
+#include <QStatusBar>
 
 #include "app_test_support.h"
 #include "res/command_ids.h"
@@ -114,6 +116,43 @@ TEST_F(WindowTest, ADocumentOpenedWhileMaximisedJoinsTheMaximisedWindows) {
     ASSERT_NE(second, first);
     EXPECT_TRUE(second->isMaximized());
     EXPECT_EQ(second->geometry(), second->mdiArea()->viewport()->rect());
+}
+
+}  // namespace
+
+namespace {
+
+// The status bar's panes right of the message, left of the lock lights.
+QStringList CaretPanes(QMainWindow* frame) {
+    QStringList texts;
+    const auto labels = frame->statusBar()->findChildren<QLabel*>();
+    for (QLabel* label : labels)
+        if (label->isVisibleTo(frame) && label->frameShape() == QFrame::Panel)
+            texts << (label->isEnabled() ? label->text() : "(" + label->text() + ")");
+    return texts;
+}
+
+TEST_F(WindowTest, TheStatusBarShowsTheCaretTheEncodingTheLineBreaksAndOverwrite) {
+    // "é" is two bytes and "中" three: the column counts characters.
+    const QString path = MakeFile("page.html", "<p>\nCafé 中x\n</p>\n");
+    ASSERT_TRUE(Start({path}));
+    Source()->setFocus();
+    QTest::keyClick(Source(), Qt::Key_Down);
+    QTest::keyClick(Source(), Qt::Key_End);
+    QTest::keyClick(Source(), Qt::Key_Left);
+    QTest::keyClick(Source(), Qt::Key_Insert);
+    Frame()->OnIdle();
+    EXPECT_EQ(CaretPanes(Frame()).mid(0, 4),
+              (QStringList{"Ln 2, Col 7", "UTF-8", "LF", "OVR"}));
+    QTest::keyClick(Source(), Qt::Key_Insert);
+    Frame()->OnIdle();
+    EXPECT_EQ(CaretPanes(Frame()).value(3), "(OVR)");
+
+    const QString latin = MakeFile("latin.html", QByteArray("caf\xE9\r\n"));
+    ASSERT_NE(app->OpenDocumentFile(latin), nullptr);
+    QApplication::processEvents();
+    Frame()->OnIdle();
+    EXPECT_EQ(CaretPanes(Frame()).mid(0, 3), (QStringList{"Ln 1, Col 1", "Windows-1252", "CRLF"}));
 }
 
 }  // namespace
