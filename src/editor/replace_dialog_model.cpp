@@ -24,24 +24,6 @@ std::uint32_t FlagsOf(const ReplaceFields& fields) {
     return (fields.matchCase ? SF_MATCHCASE : 0u) | (fields.wholeWord ? SF_WHOLEWORD : 0u);
 }
 
-// Every occurrence within [begin, end), none overlapping, in text order.
-std::vector<CPoint> CollectOccurrences(const SearchLines& lines, const TextMatcher& matcher,
-                                       CPoint begin, CPoint end) {
-    std::vector<CPoint> at;
-    const std::size_t length = matcher.Length();
-    for (int y = begin.y; y <= end.y && y < lines.LineCount(); ++y) {
-        std::string_view line = lines.Line(y);
-        if (y == end.y) line = line.substr(0, std::size_t(std::max(end.x, 0)));
-        std::size_t x = y == begin.y ? std::size_t(std::max(begin.x, 0)) : 0;
-        for (;;) {
-            x = matcher.FindFirst(line, x);
-            if (x == TextMatcher::npos) break;
-            at.emplace_back(int(x), y);
-            x += length;
-        }
-    }
-    return at;
-}
 }  // namespace
 
 bool ReplaceSelection(CEditView& view, std::string_view text) {
@@ -163,7 +145,7 @@ int CReplaceDialogModel::ReplaceAll() {
     const bool inSelection = InSelection() && fields.selectionAllowed;
     const int lastLine = lines.LineCount() - 1;
     const CPoint end = inSelection ? blockEnd : CPoint(int(lines.Line(lastLine).size()), lastLine);
-    std::vector<CPoint> at = CollectOccurrences(lines, matcher, RangeBegin(), end);
+    std::vector<CPoint> at = FindAllInRange(lines, matcher, RangeBegin(), end);
     const int count = int(at.size());
     if (count == 0) {
         currentPos = RangeBegin();

@@ -198,3 +198,20 @@ bool LocateText(const SearchLines& lines, std::string_view what, CPoint start, s
     return LocateTextInRange(lines, what, start, CPoint(0, 0),
                              CPoint(int(lines.Line(last).size()), last), flags, wrap, found);
 }
+
+std::vector<CPoint> FindAllInRange(const SearchLines& lines, const TextMatcher& matcher,
+                                   CPoint begin, CPoint end) {
+    std::vector<CPoint> at;
+    const std::size_t length = matcher.Length();
+    for (int y = std::max(begin.y, 0); y <= end.y && y < lines.LineCount(); ++y) {
+        // The whole line is searched, so a whole-word test sees the real neighbours.
+        const std::string_view line = lines.Line(y);
+        const std::size_t limit = y == end.y ? std::size_t(std::max(end.x, 0)) : line.size();
+        std::size_t x = y == begin.y ? std::size_t(std::max(begin.x, 0)) : 0;
+        while ((x = matcher.FindFirst(line, x)) != TextMatcher::npos && x + length <= limit) {
+            at.emplace_back(int(x), y);
+            x += length;
+        }
+    }
+    return at;
+}

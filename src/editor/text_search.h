@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/geometry.h"
 
@@ -57,6 +58,11 @@ private:
     unsigned char anchorLow = 0;
     unsigned char anchorHigh = 0;
 };
+
+// Every acceptable occurrence that lies wholly within [begin, end), none overlapping,
+// in text order (what Replace All replaces).
+std::vector<CPoint> FindAllInRange(const SearchLines& lines, const TextMatcher& matcher,
+                                   CPoint begin, CPoint end);
 
 // The first acceptable occurrence of `what` in `text` (bytes compared as they are), or -1.
 int FindInText(std::string_view text, std::string_view what, bool wholeWord);
