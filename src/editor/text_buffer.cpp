@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "editor/declared_charset.h"
 #include "editor/line_allocator.h"
 
 namespace {
@@ -164,7 +165,7 @@ void CTextBuffer::LoadWholeText(CBufferView* source, std::string_view text) {
     LineBreakTally tally;
     InsertText(source, 0, 0, text, endLine, endChar, nullptr, &tally);
     lineBreakStyle = tally.Style();
-    encoding = DetectEncoding(text);
+    encoding = DocumentEncoding(text);
     undoPosition = 0;
     savePoint = 0;
     SetTextModified(false);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "editor/declared_charset.h"
 #include "editor/text_buffer.h"
 #include "temp_dir_fixture.h"
 
@@ -143,6 +144,34 @@ TEST_F(TextFileTest, SaveOverAFolderFailsAndTheDocumentStaysModified) {
     EXPECT_EQ(error, "it is a folder");
     EXPECT_TRUE(buffer.IsTextModified());
     EXPECT_TRUE(fs::is_directory(Path("page.html")));
+}
+
+}  // namespace
+
+namespace {
+
+// The page's own <meta> charset decides between UTF-8 and windows-1252 for text that is
+// valid UTF-8, as the preview's browser decides; bytes that are not UTF-8 never are.
+TEST(DocumentEncodingTest, ValidUtf8FollowsTheCharsetThePageNames) {
+    struct Case {
+        const char* bytes;
+        TextEncoding expected;
+    };
+    const Case cases[] = {
+        {"<p>plain</p>", TextEncoding::Utf8},
+        {"<meta charset=\"utf-8\"><p>caf\xC3\xA9", TextEncoding::Utf8},
+        {"<META CHARSET='Windows-1252'>", TextEncoding::Windows1252},
+        {"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=ISO-8859-1\">",
+         TextEncoding::Windows1252},
+        {"<meta charset = latin1 >caf\xC3\xA9", TextEncoding::Windows1252},
+        {"\xEF\xBB\xBF<meta charset=\"windows-1252\">", TextEncoding::Utf8},  // the mark wins
+        {"<meta charset=\"utf-8\">caf\xE9", TextEncoding::Windows1252},       // not UTF-8
+        {"<p>charset=latin1 said in the text</p>", TextEncoding::Utf8},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DocumentEncoding(c.bytes), c.expected) << c.bytes;
+    EXPECT_EQ(DocumentEncoding(std::string(1100, ' ') + "<meta charset=latin1>"),
+              TextEncoding::Utf8)
+        << "only the top of the page is read";
 }
 
 }  // namespace
