@@ -7,20 +7,13 @@
 #include <string>
 
 #include "bench_report.h"
+#include "buffer_lines.h"
 #include "editor/text_buffer.h"
 #include "editor/text_search.h"
 
 namespace {
 
-class BufferLines : public SearchLines {
-public:
-    explicit BufferLines(const CTextBuffer& buffer) : buffer(buffer) {}
-    int LineCount() const override { return buffer.LineCount(); }
-    std::string_view Line(int line) const override { return buffer.Line(line); }
-
-private:
-    const CTextBuffer& buffer;
-};
+using bench::BufferLines;
 
 double MillisecondsOf(const std::function<void()>& step) {
     const auto start = std::chrono::steady_clock::now();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bench_report.h"
+#include "buffer_lines.h"
 #include "editor/text_buffer.h"
 #include "editor/text_search.h"
 
@@ -20,15 +21,7 @@ const char* const kFoldScan = "floor: case-folding scan over the file";
 const char* const kFindCase = "F3, absent text, match case, wrap";
 const char* const kFindFold = "F3, absent text, any case, wrap";
 
-class BufferLines : public SearchLines {
-public:
-    explicit BufferLines(const CTextBuffer& buffer) : buffer(buffer) {}
-    int LineCount() const override { return buffer.LineCount(); }
-    std::string_view Line(int line) const override { return buffer.Line(line); }
-
-private:
-    const CTextBuffer& buffer;
-};
+using bench::BufferLines;
 
 const CTextBuffer& LoadedBuffer() {
     static const std::unique_ptr<CTextBuffer> buffer = [] {
