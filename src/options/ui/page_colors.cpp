@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QVBoxLayout>
 
 #include "options/syntax_settings.h"
 #include "options/ui/font_choice.h"

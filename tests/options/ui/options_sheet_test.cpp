@@ -216,12 +216,9 @@ TEST_F(OptionsSheetTest, APageNeverShownIsNeverApplied) {
     ASSERT_FALSE(tags.empty());
     for (int startPage : {0, 1}) {
         auto sheet = Open(startPage);
-        EXPECT_TRUE(
-            (startPage == 0 ? sheet->PageColors() : static_cast<COptionsPage*>(sheet->PageTags()))
-                ->IsInitialized());
-        EXPECT_FALSE(
-            (startPage == 0 ? static_cast<COptionsPage*>(sheet->PageTags()) : sheet->PageColors())
-                ->IsInitialized());
+        const COptionsPage* pages[] = {sheet->PageColors(), sheet->PageTags()};
+        EXPECT_TRUE(pages[startPage]->IsInitialized());
+        EXPECT_FALSE(pages[1 - startPage]->IsInitialized());
         sheet->OkButton()->click();
         EXPECT_EQ(settings.tagNames, tags) << startPage;
         EXPECT_EQ(settings.textColors, colors) << startPage;
