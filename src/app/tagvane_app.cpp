@@ -11,6 +11,7 @@
 #include "app/local_path.h"
 #include "app/main_frame.h"
 #include "app/tagvane_doc.h"
+#include "options/ui/dlg_options.h"
 #include "platform/qt/qsettings_profile.h"
 #include "platform/qt/qt_system_colors.h"
 #include "res/command_ids.h"
@@ -23,6 +24,7 @@ CTagvaneApp::CTagvaneApp() {
     Handle(ID_APP_ABOUT, [this] { OnAppAbout(); });
     Handle(ID_FILE_OPEN, [this] { OnFileOpen(); });
     Handle(ID_FILE_NEW, [this] { OnFileNew(); });
+    Handle(ID_OPTIONS, [this] { OnOptions(); });
     Handle(ID_APP_EXIT, [this] {
         if (mainFrame) mainFrame->close();
     });
@@ -105,6 +107,11 @@ int CTagvaneApp::ExitInstance() {
             qWarning("%s", qUtf8Printable(text));
     }
     return 0;
+}
+
+void CTagvaneApp::OnOptions() {
+    CDlgOptions sheet(settings, mainFrame.get());
+    sheet.exec();
 }
 
 void CTagvaneApp::RefreshAllViews() {

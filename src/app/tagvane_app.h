@@ -44,6 +44,8 @@ public:
     void OnFileOpen();
     void OnOpenRecentFile(int id);
     void OnAppAbout();
+    // The Options sheet; what it applies is in force and stored when it returns.
+    void OnOptions();
     CChildFrame* OnWindowNew(CTagvaneDoc* doc) override;
     bool SaveAllModified() override;
     void CloseAllDocuments() override;

@@ -19,8 +19,9 @@ class Profile;
 // pages replace parts of it with their working copies.
 //
 // Storage: the application's profile, section "Syntax Coloring" and one subsection per
-// slot ("Syntax Coloring\0" ...), read once at start-up and written at exit. The font
-// goes through `registry`, which reaches the same section by its registry path.
+// slot ("Syntax Coloring\0" ...), read once at start-up and written at exit and whenever
+// the user applies changed options (SaveNow). The font goes through `registry`, which
+// reaches the same section by its registry path.
 //
 // Start-up, in this order:
 //   SetProfile(&profile);
@@ -88,6 +89,9 @@ public:
     // an empty text is the user's own empty list.
     void Load();
     void Save();
+    // Save as one step of the store's own (see Profile::Update), for changes the user
+    // has just confirmed: they reach the medium now, not only at a clean exit.
+    void SaveNow();
 
     // True when `length` characters at `text`, upper-cased, name a known tag.
     bool IsTag(const char* text, int length) const;

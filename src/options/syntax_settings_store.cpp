@@ -128,3 +128,10 @@ void SyntaxSettings::Save() {
     // A registry write is visible at once; a file-backed profile may hold it back.
     if (profile_) profile_->Flush();
 }
+
+void SyntaxSettings::SaveNow() {
+    if (profile_)
+        profile_->Update([this](Profile&) { Save(); });
+    else
+        Save();
+}

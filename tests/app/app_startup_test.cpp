@@ -101,8 +101,8 @@ TEST_F(AppStartupTest, MenusFollowWhetherADocumentIsOpenAndDisabledItemsStayDisa
     ASSERT_TRUE(Start());
     EXPECT_EQ(Frame()->MenuShown(), 129);
     ASSERT_EQ(Frame()->CurrentMenus().size(), 5u);
-    // Not yet available: options, printer setup, printing of the source.
-    for (int id : {ID_OPTIONS, ID_FILE_PRINT_SETUP, ID_FILE_PRINT, ID_NEXT_PANE})
+    // Not yet available: printer setup, printing of the source.
+    for (int id : {ID_FILE_PRINT_SETUP, ID_FILE_PRINT, ID_NEXT_PANE})
         EXPECT_FALSE(Frame()->QueryCommand(id).enabled) << id;
     for (int id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_CLOSE, ID_WINDOW_NEW})
         EXPECT_TRUE(Frame()->QueryCommand(id).enabled) << id;
