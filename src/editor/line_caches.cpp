@@ -15,6 +15,7 @@ void CLineCaches::Connect(CTextBuffer* buf, std::shared_ptr<CLineColoring> color
 }
 
 void CLineCaches::Forget() {
+    asciiLine = -1;
     std::vector<int>().swap(widths);
     widthsMade = false;
     widest = -1;
@@ -36,9 +37,15 @@ const char* CLineCaches::LineText(int line) const {
     return buffer && line >= 0 && line < buffer->LineCount() ? buffer->LineText(line) : nullptr;
 }
 
+TextEncoding CLineCaches::Encoding() const {
+    return buffer ? buffer->Encoding() : TextEncoding::Utf8;
+}
+
 int CLineCaches::Measure(int line) const {
     int length = LineLength(line);
-    return length > 0 ? tab_columns::Advance(LineText(line), length, 0, tab_columns::kTabSize) : 0;
+    return length > 0 ? tab_columns::Advance(LineText(line), length, 0, tab_columns::kTabSize,
+                                             Encoding())
+                      : 0;
 }
 
 int CLineCaches::CachedWidth(int line) const {
@@ -60,9 +67,17 @@ int CLineCaches::LineWidth(int line) {
 
 bool CLineCaches::OneColumnPerChar(int line) {
     // Short lines are measured faster than looked up; a long line's width is measured
-    // once and kept, and when it equals the length no tab widens anything.
+    // once and kept, and when it equals the length no tab widens anything. In UTF-8 a
+    // line with tabs and multi-byte characters may come to its length by chance: only
+    // an ASCII line counts, and the last line found so is remembered until a change.
     int length = LineLength(line);
-    return length >= kLongLine && LineWidth(line) == length;
+    if (length < kLongLine || LineWidth(line) != length) return false;
+    if (Encoding() == TextEncoding::Windows1252) return true;
+    if (line != asciiLine) {
+        asciiLine = line;
+        asciiLineIsAscii = IsAscii(std::string_view(LineText(line), std::size_t(length)));
+    }
+    return asciiLineIsAscii;
 }
 
 int CLineCaches::WidestLine() {
@@ -133,6 +148,7 @@ bool CLineCaches::WidestFromSummary(int& result) {
 }
 
 CLineCaches::Rows CLineCaches::OnTextChanged(std::uint32_t flags, int line) {
+    if (!(flags & UF_SINGLELINE) || line == asciiLine) asciiLine = -1;
     if (flags & UF_SINGLELINE) {
         if (widthsMade && line >= 0 && line < int(widths.size())) ForgetWidthOf(line);
         // The shared state has heard of the change already. A plain text colours no line

@@ -6,6 +6,7 @@
 
 #include "editor/document_coloring.h"
 #include "editor/line_coloring.h"
+#include "platform/text_encoding.h"
 
 class CTextBuffer;
 
@@ -65,6 +66,7 @@ public:
 
 private:
     int LineCount() const;
+    TextEncoding Encoding() const;
     int LineLength(int line) const;
     const char* LineText(int line) const;
     int Measure(int line) const;
@@ -88,4 +90,7 @@ private:
     int summaryMax = 0;
     int summaryCount = 0;
     std::vector<int> widthsToAdd;
+    // The long line last checked for ASCII (-1: none) and what was found.
+    int asciiLine = -1;
+    bool asciiLineIsAscii = false;
 };

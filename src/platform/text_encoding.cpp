@@ -226,6 +226,21 @@ int PrevCharBoundary(std::string_view line, int pos, TextEncoding encoding) {
     return pos - 1;
 }
 
+int CharStartAt(std::string_view line, int pos, TextEncoding encoding) {
+    const int size = int(line.size());
+    if (pos <= 0) return 0;
+    if (pos >= size) return size;
+    const auto* base = reinterpret_cast<const unsigned char*>(line.data());
+    if (encoding == TextEncoding::Windows1252 || !IsContinuation(base[pos])) return pos;
+    // Only a lead byte at most three bytes back can begin a sequence reaching `pos`.
+    for (int back = 1; back <= 3 && back <= pos; ++back) {
+        const unsigned char* start = base + pos - back;
+        if (IsContinuation(*start)) continue;
+        return ValidSequenceLength(start, base + size) > back ? pos - back : pos;
+    }
+    return pos;
+}
+
 int CellWidth(char32_t ch) {
     if (ch < kWide[0].first) return 1;
     const Range* end = std::end(kWide);

@@ -31,6 +31,9 @@ char32_t DecodeChar(std::string_view line, int pos, TextEncoding encoding, int& 
 int NextCharBoundary(std::string_view line, int pos, TextEncoding encoding);
 // The boundary before `pos`; 0 when `pos` is 0.
 int PrevCharBoundary(std::string_view line, int pos, TextEncoding encoding);
+// The start of the character that holds byte `pos`: `pos` itself when a character starts
+// there (or at the line's end), the start of the sequence it lies inside otherwise.
+int CharStartAt(std::string_view line, int pos, TextEncoding encoding);
 
 // Cells a character takes in a fixed-pitch grid: 2 for East Asian wide and fullwidth
 // characters, 1 for everything else (combining marks included, so that every character

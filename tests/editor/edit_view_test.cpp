@@ -31,8 +31,8 @@ public:
 class EditHost : public RecordingHost {
 public:
     bool refuseClipboard = false;
-    bool WriteClipboardText(std::string_view bytes) override {
-        if (!refuseClipboard) return RecordingHost::WriteClipboardText(bytes);
+    bool WriteClipboardText(std::u16string_view text) override {
+        if (!refuseClipboard) return RecordingHost::WriteClipboardText(text);
         ++clipboardWrites;
         return false;
     }
