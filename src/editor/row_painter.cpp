@@ -70,19 +70,24 @@ void CRowPainter::PaintLine(Surface& dc, const CRect& rect, int line) {
     CLineCaches& caches = view.Caches();
     const char* chars = view.ViewLineText(line);
     encoding = view.Encoding();
-    // What the window can show of the line: from the character at its first column, at
-    // most a character per cell (of up to four bytes in UTF-8); and the neighbour on
-    // each side, whose glyph is drawn too in case it reaches into sight. A tab across the
-    // left edge may take a tab's width of the cells.
+    // What the window can show of the line: from the character at its first column to
+    // the one at its last; and the neighbour on each side, whose glyph is drawn too in
+    // case it reaches into sight. A tab across the left edge may take a tab's width of
+    // the cells.
+    const std::string_view bytes(chars, std::size_t(n));
     int col = 0;
-    int hidden = firstColumn <= 0 ? 0
-                 : caches.OneColumnPerChar(line)
-                     ? std::min(firstColumn, n)
-                     : tab_columns::SkipTo(chars, n, view.TabSize(), encoding, col, firstColumn);
+    int hidden = 0;
+    if (firstColumn > 0 && caches.OneColumnPerChar(line))
+        col = hidden = std::min(firstColumn, n);
+    else if (firstColumn > 0)
+        hidden = tab_columns::SkipTo(chars, n, view.TabSize(), encoding, col, firstColumn);
     int cells = (rect.Width() + cell - 1) / cell + 2 + view.TabSize();
-    int bytes = encoding == TextEncoding::Utf8 ? 4 * cells : cells;
+    int shownEnd =
+        hidden + tab_columns::SkipTo(chars + hidden, n - hidden, view.TabSize(), encoding, col,
+                                     col + cells);
     int count = caches.ParseForDrawing(
-        line, CharSpan{std::max(hidden - 4, 0), hidden + std::min(bytes, n)});
+        line, CharSpan{PrevCharBoundary(bytes, hidden, encoding),
+                       NextCharBoundary(bytes, shownEnd, encoding)});
     const TextBlock* blocks = caches.Blocks();
 
     Pen pen{rect.left - cell * firstColumn, rect.top, 0};

@@ -250,8 +250,8 @@ TEST_F(EditViewTest, ControlCharactersAreNotTyped) {
     Caret({1, 0});
     for (unsigned c : {0u, 8u, 9u, 10u, 27u, 31u}) view.OnChar(c);
     EXPECT_EQ(Text(), Lines({"ab"}));
-    view.OnChar(0xE9);  // a code-page byte above 127 is a character like any other
-    EXPECT_EQ(Text(), Lines({"a\xE9"
+    view.OnChar(0xE9);  // a character above 127 is typed like any other
+    EXPECT_EQ(Text(), Lines({"a\xC3\xA9"
                              "b"}));
 }
 
@@ -345,7 +345,7 @@ TEST_F(EditViewTest, CutCopiesAndDeletesEvenWhenTheClipboardRefuses) {
         if (refuse)
             EXPECT_FALSE(host.clipboard.has_value());
         else
-            EXPECT_EQ(host.clipboard, "bc\r\nde");
+            EXPECT_EQ(host.clipboard, "bc\nde");
         EXPECT_TRUE(UndoGivesBack({"abc", "def"}));
     }
 }
@@ -485,7 +485,7 @@ TEST_F(EditViewTest, DraggingOutOffersMoveAndAMoveDeletesAsOneStep) {
         view.OnLButtonDown(CPoint(20 + 2 * 8 + 1, 4));
         view.OnMouseMove(CPoint(200, 100));
         ASSERT_EQ(host.drags.size(), 1u);
-        EXPECT_EQ(host.drags[0].first, "c\r\nde");
+        EXPECT_EQ(host.drags[0].first, "c\nde");
         EXPECT_EQ(host.drags[0].second, DROPEFFECT_COPY | DROPEFFECT_MOVE);
         EXPECT_EQ(Text(), c.after);
         if (c.effect == DROPEFFECT_MOVE) {
