@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,11 @@ TEST(CharBoundary, StepsOverWholeCharactersBothWays) {
         EXPECT_EQ(backward, c.boundaries);
         EXPECT_EQ(NextCharBoundary(c.line, int(c.line.size()), c.encoding), int(c.line.size()));
         EXPECT_EQ(PrevCharBoundary(c.line, 0, c.encoding), 0);
+        // Any byte belongs to the character starting at the last boundary up to it.
+        for (int pos = 0; pos <= int(c.line.size()); ++pos) {
+            int start = *(std::upper_bound(c.boundaries.begin(), c.boundaries.end(), pos) - 1);
+            EXPECT_EQ(CharStartAt(c.line, pos, c.encoding), start) << pos;
+        }
     }
 }
 
