@@ -189,11 +189,15 @@ void CEditView::Cut() {
 
 void CEditView::Paste() {
     if (!QueryEditable()) return;
+    // Text on the clipboard that cannot be read (it holds a NUL) is refused whole: the
+    // selection stays too. An empty clipboard only deletes the selection.
+    std::string text;
+    bool read = ReadClipboardText(text);
+    if (!read && ClipboardHasText()) return;
     // The replaced selection and the pasted text are one step.
     Buffer()->OpenUndoGroup(false);
     DeleteSelection();
-    std::string text;
-    if (ReadClipboardText(text)) {
+    if (read) {
         CPoint at = CursorPos();
         int endLine = at.y;
         int endChar = at.x;
