@@ -103,6 +103,7 @@ const bool kRegistered = [] {
         Target("target: first paint", kFirstPaintTargetMs);
         Target("target: Ctrl+End", kTextEndTargetMs);
         MeasureFile("100 MB", bench::InputText());
+        if (bench::CaseWanted("100 MB UTF-8: ")) MeasureFile("100 MB UTF-8", bench::Utf8InputText());
         if (!bench::LongLinesPath().empty()) MeasureFile("1 MB lines", bench::LongLinesText());
     });
     return true;
