@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <string_view>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 namespace bench {

@@ -43,9 +43,9 @@ TextEncoding CLineCaches::Encoding() const {
 
 int CLineCaches::Measure(int line) const {
     int length = LineLength(line);
-    return length > 0 ? tab_columns::Advance(LineText(line), length, 0, tab_columns::kTabSize,
-                                             Encoding())
-                      : 0;
+    return length > 0
+               ? tab_columns::Advance(LineText(line), length, 0, tab_columns::kTabSize, Encoding())
+               : 0;
 }
 
 int CLineCaches::CachedWidth(int line) const {

@@ -82,12 +82,10 @@ void CRowPainter::PaintLine(Surface& dc, const CRect& rect, int line) {
     else if (firstColumn > 0)
         hidden = tab_columns::SkipTo(chars, n, view.TabSize(), encoding, col, firstColumn);
     int cells = (rect.Width() + cell - 1) / cell + 2 + view.TabSize();
-    int shownEnd =
-        hidden + tab_columns::SkipTo(chars + hidden, n - hidden, view.TabSize(), encoding, col,
-                                     col + cells);
-    int count = caches.ParseForDrawing(
-        line, CharSpan{PrevCharBoundary(bytes, hidden, encoding),
-                       NextCharBoundary(bytes, shownEnd, encoding)});
+    int shownEnd = hidden + tab_columns::SkipTo(chars + hidden, n - hidden, view.TabSize(),
+                                                encoding, col, col + cells);
+    int count = caches.ParseForDrawing(line, CharSpan{PrevCharBoundary(bytes, hidden, encoding),
+                                                      NextCharBoundary(bytes, shownEnd, encoding)});
     const TextBlock* blocks = caches.Blocks();
 
     Pen pen{rect.left - cell * firstColumn, rect.top, 0};
@@ -187,8 +185,8 @@ void CRowPainter::PaintRunText(Surface& dc, Pen& pen, const CRect& rect, const c
         // next to it, whose glyph may reach into the area.
         int skip = pen.x < rect.left ? std::clamp((rect.left - pen.x) / cell - 1, 0, shown) : 0;
         if (shown > skip) {
-            tab_columns::ExpandCells(chars + offset, count, pen.column, skip, shown, tab,
-                                     encoding, expandScratch);
+            tab_columns::ExpandCells(chars + offset, count, pen.column, skip, shown, tab, encoding,
+                                     expandScratch);
             dc.DrawCellText(pen.x + skip * cell, pen.y, cell, rect.Height(), expandScratch, rect);
         }
     }

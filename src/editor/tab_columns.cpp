@@ -49,7 +49,8 @@ int SkipToBytes(const char* chars, int count, int tab, int& col, int target) {
 }  // namespace
 
 int Advance(const char* chars, int count, int column, int tab, TextEncoding encoding) {
-    if (encoding == TextEncoding::Windows1252 || IsAscii(std::string_view(chars, std::size_t(count))))
+    if (encoding == TextEncoding::Windows1252 ||
+        IsAscii(std::string_view(chars, std::size_t(count))))
         return AdvanceBytes(chars, count, column, tab);
     for (int i = 0; i < count;) {
         int width = 1;

@@ -42,8 +42,8 @@ public:
     // from `y` down `rowHeight` pixels: each character's glyph at its cell, a wide one
     // over its cell and the kWideCellRest after it. Each cell is first filled with the
     // background colour (opaque text); everything is clipped to `clip`.
-    virtual void DrawCellText(int x, int y, int cellWidth, int rowHeight,
-                              std::u32string_view cells, const CRect& clip) = 0;
+    virtual void DrawCellText(int x, int y, int cellWidth, int rowHeight, std::u32string_view cells,
+                              const CRect& clip) = 0;
     // Extent of `text` in the selected font.
     virtual CSize TextExtent(std::u32string_view text) = 0;
 

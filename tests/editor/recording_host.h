@@ -80,7 +80,7 @@ struct DrawOp {
     int x = 0, y = 0;    // Text: origin of the first cell
     int cellWidth = 0;
     int rowHeight = 0;
-    std::string text;     // Text: the cells as UTF-8
+    std::string text;      // Text: the cells as UTF-8
     std::u32string cells;  // Text: one entry a cell
     COLORREF textColor = 0;
     COLORREF bkColor = 0;

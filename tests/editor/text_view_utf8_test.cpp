@@ -9,8 +9,9 @@ namespace testing_host {
 namespace {
 
 // a, é (2 bytes), € (3), 😀 (4, wide), 中 (3, wide), b.
-const std::string kMixed = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xE4\xB8\xAD"
-                           "b";
+const std::string kMixed =
+    "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xE4\xB8\xAD"
+    "b";
 const std::vector<int> kMixedStops = {0, 1, 3, 6, 10, 13, 14};
 const std::vector<int> kMixedColumns = {0, 1, 2, 3, 5, 7, 8};
 const std::string kZhong = "\xE4\xB8\xAD";

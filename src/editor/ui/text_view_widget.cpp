@@ -25,9 +25,9 @@
 #include <mutex>
 #include <vector>
 
+#include "editor/text_view.h"
 #include "editor/ui/find_dialog.h"
 #include "editor/ui/replace_dialog.h"
-#include "editor/text_view.h"
 #include "platform/code_page.h"
 #include "platform/qt/qt_image_list.h"
 #include "platform/qt/qt_surface.h"

@@ -65,7 +65,8 @@ void QtPainterSurface<Base>::DrawCellText(int x, int y, int cellWidth, int rowHe
     // is drawn on its own below.
     QString chars(last - first, QChar(u' '));
     for (int i = first; i < last; ++i)
-        if (cells[std::size_t(i)] < 0x10000) chars[i - first] = QChar(char16_t(cells[std::size_t(i)]));
+        if (cells[std::size_t(i)] < 0x10000)
+            chars[i - first] = QChar(char16_t(cells[std::size_t(i)]));
     auto* qtFont = dynamic_cast<QtFont*>(selected);
     const QFont font = qtFont ? qtFont->qfont() : painter->font();
     const qreal baseline = y + (qtFont ? qtFont->AscentOn(painter->device())

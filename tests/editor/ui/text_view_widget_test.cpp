@@ -216,7 +216,8 @@ TEST_F(TextViewWidgetTest, SelectAllAndCopyPutUnicodeTextWithLfBreaksOnTheClipbo
 
     QTest::keyClick(widget, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(widget, Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("one \u00E9\n\u4E2D\ntw\u2713o"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              QString::fromUtf8("one \u00E9\n\u4E2D\ntw\u2713o"));
     EXPECT_EQ(windowCopies, 0);
     QTest::keyClick(widget, Qt::Key_F5);
     EXPECT_EQ(refreshes, 1);
