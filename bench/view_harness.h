@@ -13,7 +13,7 @@
 #include "editor/text_buffer.h"
 #include "options/syntax_settings.h"
 #include "platform/geometry.h"
-#include "platform/qt/text_view_widget.h"
+#include "editor/ui/text_view_widget.h"
 
 class CTextView;
 
