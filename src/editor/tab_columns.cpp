@@ -49,10 +49,13 @@ int SkipToBytes(const char* chars, int count, int tab, int& col, int target) {
 }  // namespace
 
 int Advance(const char* chars, int count, int column, int tab, TextEncoding encoding) {
-    if (encoding == TextEncoding::Windows1252 ||
-        IsAscii(std::string_view(chars, std::size_t(count))))
-        return AdvanceBytes(chars, count, column, tab);
+    if (encoding == TextEncoding::Windows1252) return AdvanceBytes(chars, count, column, tab);
+    // ASCII stretches at the byte pace, each character beyond on its own.
     for (int i = 0; i < count;) {
+        int ascii = int(AsciiPrefix(std::string_view(chars + i, std::size_t(count - i))));
+        column = AdvanceBytes(chars + i, ascii, column, tab);
+        i += ascii;
+        if (i == count) break;
         int width = 1;
         i += Step(chars, count, i, column, tab, encoding, width);
         column += width;
@@ -62,25 +65,23 @@ int Advance(const char* chars, int count, int column, int tab, TextEncoding enco
 
 int SkipTo(const char* chars, int count, int tab, TextEncoding encoding, int& col, int target) {
     if (encoding == TextEncoding::Windows1252) return SkipToBytes(chars, count, tab, col, target);
-    // ASCII stretches go at the byte pace; a stretch with other characters is walked a
-    // character at a time for a while before looking for ASCII again.
-    constexpr int kSlowWalk = 64;
+    // ASCII stretches at the byte pace, each character beyond on its own; an ASCII
+    // stretch is looked for no further than the target could be.
     int i = 0;
     while (i < count && col < target) {
         int reach = std::min(count - i, target - col);
-        if (IsAscii(std::string_view(chars + i, std::size_t(reach)))) {
-            int passed = SkipToBytes(chars + i, reach, tab, col, target);
+        int ascii = int(AsciiPrefix(std::string_view(chars + i, std::size_t(reach))));
+        if (ascii > 0) {
+            int passed = SkipToBytes(chars + i, ascii, tab, col, target);
             i += passed;
-            if (passed < reach) break;  // a tab reaching past the target
+            if (passed < ascii) break;  // a tab reaching past the target
             continue;
         }
-        for (int stop = std::min(count, i + kSlowWalk); i < stop && col < target;) {
-            int width = 1;
-            int length = Step(chars, count, i, col, tab, encoding, width);
-            if (col + width > target) return i;
-            col += width;
-            i += length;
-        }
+        int width = 1;
+        int length = Step(chars, count, i, col, tab, encoding, width);
+        if (col + width > target) break;
+        col += width;
+        i += length;
     }
     return i;
 }

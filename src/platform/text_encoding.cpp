@@ -164,6 +164,20 @@ bool IsAscii(std::string_view bytes) {
     return true;
 }
 
+std::size_t AsciiPrefix(std::string_view bytes) {
+    const auto* base = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* p = base;
+    std::size_t n = bytes.size();
+    while (n >= 32 &&
+           !((LoadWord(p) | LoadWord(p + 8) | LoadWord(p + 16) | LoadWord(p + 24)) & kHighBits)) {
+        p += 32;
+        n -= 32;
+    }
+    for (; n > 0 && !(*p & 0x80); ++p, --n) {
+    }
+    return std::size_t(p - base);
+}
+
 bool IsValidUtf8(std::string_view bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = p + bytes.size();

@@ -13,6 +13,8 @@ enum class TextEncoding : std::uint8_t { Utf8, Windows1252 };
 // True when no byte has its high bit set. Checks a word at a time, so long lines of
 // plain ASCII (one byte, one character, one column) are recognised quickly.
 bool IsAscii(std::string_view bytes);
+// The number of leading bytes without the high bit set, found the same way.
+std::size_t AsciiPrefix(std::string_view bytes);
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF. A byte order
 // mark is an ordinary valid character.
