@@ -76,11 +76,7 @@ void CRowPainter::PaintLine(Surface& dc, const CRect& rect, int line) {
     // the cells.
     const std::string_view bytes(chars, std::size_t(n));
     int col = 0;
-    int hidden = 0;
-    if (firstColumn > 0 && caches.OneColumnPerChar(line))
-        col = hidden = std::min(firstColumn, n);
-    else if (firstColumn > 0)
-        hidden = tab_columns::SkipTo(chars, n, view.TabSize(), encoding, col, firstColumn);
+    int hidden = caches.SkipToColumn(line, firstColumn, col);
     int cells = (rect.Width() + cell - 1) / cell + 2 + view.TabSize();
     int shownEnd = hidden + tab_columns::SkipTo(chars + hidden, n - hidden, view.TabSize(),
                                                 encoding, col, col + cells);

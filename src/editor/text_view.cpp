@@ -163,13 +163,7 @@ int CTextView::VisibleColumnCount() {
 
 // --- tab expansion
 
-int CTextView::ColumnOf(int line, int charIndex) {
-    int length = ViewLineLength(line);
-    charIndex = std::clamp(charIndex, 0, length);
-    if (charIndex == 0) return 0;
-    if (caches.OneColumnPerChar(line)) return charIndex;
-    return tab_columns::Advance(ViewLineText(line), charIndex, 0, TabSize(), Encoding());
-}
+int CTextView::ColumnOf(int line, int charIndex) { return caches.ColumnAt(line, charIndex); }
 
 int CTextView::CharAtColumn(int line, int column) {
     if (column <= 0) return 0;
