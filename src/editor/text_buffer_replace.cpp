@@ -69,9 +69,9 @@ void CTextBuffer::RewriteOccurrences(CBufferView* source, const std::vector<CPoi
         int copied = 0;
         for (; i < at.size() && at[i].y == y; ++i) {
             rebuilt.append(line.text + copied, std::size_t(at[i].x - copied));
-            rebuilt.append(
-                repeated ? pieces
-                         : pieces.substr(i * std::size_t(pieceLength), std::size_t(pieceLength)));
+            rebuilt.append(repeated ? pieces
+                                    : pieces.substr(i * std::size_t(pieceLength),
+                                                    std::size_t(pieceLength)));
             copied = at[i].x + oldLength;
         }
         rebuilt.append(line.text + copied, std::size_t(line.length - copied));
@@ -97,8 +97,8 @@ void CTextBuffer::UndoReplace(const ReplaceBatch& batch, CPoint& caret) {
 }
 
 void CTextBuffer::RedoReplace(const ReplaceBatch& batch, CPoint& caret) {
-    RewriteOccurrences(nullptr, batch.at, batch.oldLength, batch.newText, int(batch.newText.size()),
-                       true);
+    RewriteOccurrences(nullptr, batch.at, batch.oldLength, batch.newText,
+                       int(batch.newText.size()), true);
     const int delta = int(batch.newText.size()) - batch.oldLength;
     const CPoint last = batch.at.back();
     int before = 0;  // occurrences before the last on its line
