@@ -72,6 +72,32 @@ TEST_F(Utf8ViewTest, ALongLineWhoseWidthEqualsItsLengthIsNotTakenForAscii) {
     EXPECT_EQ(view.ColumnOf(0, 7), 7);
 }
 
+// A long line is walked in stretches from kept marks; an edit must not leave them stale.
+TEST_F(Utf8ViewTest, ColumnsOnALongLineFollowItsEdits) {
+    std::string line;
+    for (int i = 0; i < 200; ++i)
+        line += "\xC3\xA9" + std::string(99, 'a');  // 101 bytes, 100 columns
+    Load({line, line});
+    for (int k : {0, 1, 41, 81, 199, 200}) EXPECT_EQ(view.ColumnOf(0, k * 101), k * 100) << k;
+    EXPECT_EQ(view.ViewLineWidth(0), 20000);
+    int endLine = 0;
+    int endChar = 0;
+    buffer.InsertString(nullptr, 0, 0, kZhong + "\t", endLine, endChar);  // 中 and a tab: 4 columns
+    for (int k : {0, 81, 200}) EXPECT_EQ(view.ColumnOf(0, 4 + k * 101), 4 + k * 100) << k;
+    EXPECT_EQ(view.ViewLineWidth(0), 20004);
+    EXPECT_EQ(view.ColumnOf(1, 81 * 101), 8100) << "the other line is as it was";
+
+    // Scrolled far right, the row is drawn from the cell left of the first column.
+    view.OnHScroll(SB_THUMBTRACK, 8104);
+    ASSERT_EQ(view.FirstColumn(), 8104);
+    std::vector<DrawOp> texts = PaintRow(0);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts[0].x, 12);
+    EXPECT_EQ(texts[0].text.substr(0, 4),
+              "a\xC3\xA9"
+              "a");
+}
+
 TEST_F(Utf8ViewTest, UpAndDownKeepTheColumnAndNeverStopInsideACharacter) {
     Load({kMixed, kZhong + kZhong + kZhong + kZhong, "ab"});
     Select(CPoint(10, 0), CPoint(10, 0));  // before 中, column 5
