@@ -46,29 +46,16 @@ int SkipToBytes(const char* chars, int count, int tab, int& col, int target) {
     return i;
 }
 
-// The number of leading bytes that take one column each in UTF-8: ASCII but a tab.
-// Blocks of 32 bytes are tested with a branch-free reduction the compiler vectorises.
-int PlainPrefix(const char* chars, int count) {
-    const auto* p = reinterpret_cast<const unsigned char*>(chars);
-    int i = 0;
-    for (; count - i >= 32; i += 32) {
-        unsigned char special = 0;
-        for (int k = 0; k < 32; ++k) special |= (p[i + k] & 0x80) | (p[i + k] == '\t' ? 0x80 : 0);
-        if (special) break;
-    }
-    while (i < count && p[i] < 0x80 && p[i] != '\t') ++i;
-    return i;
-}
-
 }  // namespace
 
 int Advance(const char* chars, int count, int column, int tab, TextEncoding encoding) {
     if (encoding == TextEncoding::Windows1252) return AdvanceBytes(chars, count, column, tab);
-    // Plain ASCII stretches at a time, each tab and character beyond on its own.
+    // ASCII stretches at the byte pace (tabs found with memchr), each character beyond
+    // on its own.
     for (int i = 0; i < count;) {
-        int plain = PlainPrefix(chars + i, count - i);
-        column += plain;
-        i += plain;
+        int ascii = int(AsciiPrefix(std::string_view(chars + i, std::size_t(count - i))));
+        column = AdvanceBytes(chars + i, ascii, column, tab);
+        i += ascii;
         if (i == count) break;
         int width = 1;
         i += Step(chars, count, i, column, tab, encoding, width);

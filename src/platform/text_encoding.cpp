@@ -1,6 +1,7 @@
 #include "platform/text_encoding.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <iterator>
 
@@ -173,7 +174,18 @@ std::size_t AsciiPrefix(std::string_view bytes) {
         p += 32;
         n -= 32;
     }
-    for (; n > 0 && !(*p & 0x80); ++p, --n) {
+    // The first high bit of a word (the tail read into a zeroed word) gives its byte.
+    while (n > 0) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, p, std::min<std::size_t>(n, 8));
+        if (std::uint64_t high = word & kHighBits)
+            return std::size_t(p - base) + std::size_t((std::endian::native == std::endian::little
+                                                            ? std::countr_zero(high)
+                                                            : std::countl_zero(high)) /
+                                                       8);
+        const std::size_t step = std::min<std::size_t>(n, 8);
+        p += step;
+        n -= step;
     }
     return std::size_t(p - base);
 }
