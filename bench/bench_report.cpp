@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 namespace bench {
@@ -88,6 +89,25 @@ const std::string& InputPath() {
 
 const std::string& InputText() {
     static const std::string text = ReadWholeFile(InputPath());
+    return text;
+}
+
+const std::string& Utf8InputText() {
+    static const std::string text = [] {
+        const std::string& ascii = InputText();
+        const std::string_view insert = "\xC3\xA9 \xE2\x80\x94 \xE4\xB8\xAD ";
+        std::string out;
+        out.reserve(ascii.size() + ascii.size() / 8);
+        std::size_t line = 0;
+        for (std::size_t pos = 0; pos < ascii.size();) {
+            std::size_t end = ascii.find('\n', pos);
+            end = end == std::string::npos ? ascii.size() : end + 1;
+            if (line++ % 4 != 3) out += insert;
+            out.append(ascii, pos, end - pos);
+            pos = end;
+        }
+        return out;
+    }();
     return text;
 }
 

@@ -24,6 +24,10 @@ void AddRatio(const std::string& name, const std::string& numerator, const std::
 const std::string& InputPath();
 // The whole input file, read once and kept for the timed loops.
 const std::string& InputText();
+// The input file with non-ASCII UTF-8 text ("é — 中 ") at the start of three lines in
+// four, made once in memory: the same text for a view that must count cells per
+// character.
+const std::string& Utf8InputText();
 // Reads a whole file into a new string.
 std::string ReadWholeFile(const std::string& path);
 

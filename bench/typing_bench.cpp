@@ -67,7 +67,11 @@ void EnterAt(bench::ViewHarness& h, const std::string& where, CPoint at) {
     bench::AddFigure(p + "key to painted, maximum", bench::Maximum(keys), "us");
 }
 
-CPoint MiddleOf(CTextBuffer& buffer, int line) { return CPoint(buffer.LineLength(line) / 2, line); }
+// The character boundary nearest before the middle of a line.
+CPoint MiddleOf(CTextBuffer& buffer, int line) {
+    std::string_view text = buffer.Line(line);
+    return CPoint(CharStartAt(text, int(text.size()) / 2, buffer.Encoding()), line);
+}
 
 void MeasureTyping() {
     if (!QApplication::instance()) return;
@@ -83,6 +87,13 @@ void MeasureTyping() {
         TypeAt(h, "100 MB middle", MiddleOf(b, b.LineCount() / 2));
         TypeAt(h, "100 MB end", CPoint(b.LineLength(last), last));
         EnterAt(h, "100 MB middle", MiddleOf(b, b.LineCount() / 2));
+    }
+    if (bench::CaseWanted("typing 100 MB UTF-8")) {
+        bench::ViewHarness h(true);
+        h.Load(bench::Utf8InputText());
+        h.PaintAll();
+        CTextBuffer& b = h.Buffer();
+        TypeAt(h, "100 MB UTF-8 middle", MiddleOf(b, b.LineCount() / 2));
     }
     if (!bench::LongLinesPath().empty() && bench::CaseWanted("typing 1 MB line")) {
         bench::ViewHarness h(true);

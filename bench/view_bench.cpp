@@ -85,8 +85,8 @@ void MeasureFile(const std::string& label, const std::string& text) {
         auto start = Clock::now();
         h.PaintAll();
         h.PaintPending();
-        bench::AddFigure(p + "first paint after the load, plain view", bench::MillisecondsSince(start),
-                         "ms");
+        bench::AddFigure(p + "first paint after the load, plain view",
+                         bench::MillisecondsSince(start), "ms");
         bench::AddFigure(p + "Ctrl+End to painted, plain view", TextEndMs(h), "ms");
     }
     bench::AddRatio(p + "first paint / target", p + "first paint after the load",
@@ -103,6 +103,8 @@ const bool kRegistered = [] {
         Target("target: first paint", kFirstPaintTargetMs);
         Target("target: Ctrl+End", kTextEndTargetMs);
         MeasureFile("100 MB", bench::InputText());
+        if (bench::CaseWanted("100 MB UTF-8: "))
+            MeasureFile("100 MB UTF-8", bench::Utf8InputText());
         if (!bench::LongLinesPath().empty()) MeasureFile("1 MB lines", bench::LongLinesText());
     });
     return true;

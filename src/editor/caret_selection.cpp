@@ -1,15 +1,50 @@
 #include "editor/caret_selection.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace {
-bool IsWordChar(unsigned char c) {
+bool IsWordChar(char32_t c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
-bool IsBlank(unsigned char c) {
+bool IsBlank(char32_t c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
-bool IsPunct(unsigned char c) { return !IsWordChar(c) && !IsBlank(c); }
+
+// How a character takes part in word moves. In UTF-8 a character beyond ASCII is part of
+// a word (the letters of most scripts), but for the punctuation and symbol blocks and a
+// byte that is not UTF-8; a windows-1252 byte beyond ASCII is punctuation.
+enum class Kind { Blank, Word, Punct };
+
+Kind KindOf(char32_t c, TextEncoding encoding) {
+    if (IsBlank(c)) return Kind::Blank;
+    if (IsWordChar(c)) return Kind::Word;
+    if (c < 0x80 || encoding == TextEncoding::Windows1252) return Kind::Punct;
+    bool symbol = c <= 0xBF || c == 0xD7 || c == 0xF7 || (c >= 0x2000 && c <= 0x2BFF) ||
+                  (c >= 0x3000 && c <= 0x303F) || (c >= 0xFE30 && c <= 0xFE4F) ||
+                  (c >= 0xFF00 && c <= 0xFF0F) || c == 0xFFFD;
+    return symbol ? Kind::Punct : Kind::Word;
+}
+
+// Reads the characters of one line.
+struct LineChars {
+    LineChars(const CaretText& text, int line)
+        : bytes(text.LineText(line), std::size_t(text.LineLength(line))),
+          encoding(text.Encoding()) {}
+    int Length() const { return int(bytes.size()); }
+    char32_t At(int x) const {
+        int length = 1;
+        return DecodeChar(bytes, x, encoding, length);
+    }
+    char32_t Before(int x) const { return At(PrevCharBoundary(bytes, x, encoding)); }
+    Kind KindAt(int x) const { return KindOf(At(x), encoding); }
+    Kind KindBefore(int x) const { return KindOf(Before(x), encoding); }
+    int Next(int x) const { return NextCharBoundary(bytes, x, encoding); }
+    int Prev(int x) const { return PrevCharBoundary(bytes, x, encoding); }
+
+    std::string_view bytes;
+    TextEncoding encoding;
+};
 }  // namespace
 
 void CCaretSelection::Reset() { *this = CCaretSelection{}; }
@@ -40,9 +75,22 @@ bool CCaretSelection::CollapseTo(bool toStart, bool extend) {
     return true;
 }
 
+int CCaretSelection::NextChar(const CaretText& text, int line, int x) {
+    return LineChars(text, line).Next(x);
+}
+
+int CCaretSelection::PrevChar(const CaretText& text, int line, int x) {
+    return LineChars(text, line).Prev(x);
+}
+
+int CCaretSelection::CharStart(const CaretText& text, int line, int x) {
+    LineChars chars(text, line);
+    return CharStartAt(chars.bytes, std::clamp(x, 0, chars.Length()), chars.encoding);
+}
+
 void CCaretSelection::StepLeft(const CaretText& text) {
     if (cursor.x > 0) {
-        --cursor.x;
+        cursor.x = PrevChar(text, cursor.y, cursor.x);
     } else if (cursor.y > 0) {
         --cursor.y;
         cursor.x = text.LineLength(cursor.y);
@@ -51,7 +99,7 @@ void CCaretSelection::StepLeft(const CaretText& text) {
 
 void CCaretSelection::StepRight(const CaretText& text) {
     if (cursor.x < text.LineLength(cursor.y))
-        ++cursor.x;
+        cursor.x = NextChar(text, cursor.y, cursor.x);
     else if (cursor.y < text.LineCount() - 1)
         cursor = CPoint(0, cursor.y + 1);
 }
@@ -63,17 +111,11 @@ bool CCaretSelection::WordLeft(const CaretText& text) {
         --pos.y;
         pos.x = text.LineLength(pos.y);
     }
-    const char* chars = text.LineText(pos.y);
-    auto before = [&] { return static_cast<unsigned char>(chars[pos.x - 1]); };
-    while (pos.x > 0 && IsBlank(before())) --pos.x;
+    LineChars chars(text, pos.y);
+    while (pos.x > 0 && chars.KindBefore(pos.x) == Kind::Blank) pos.x = chars.Prev(pos.x);
     if (pos.x > 0) {
-        unsigned char k = before();
-        --pos.x;
-        if (IsWordChar(k)) {
-            while (pos.x > 0 && IsWordChar(before())) --pos.x;
-        } else {
-            while (pos.x > 0 && IsPunct(before())) --pos.x;
-        }
+        Kind kind = chars.KindBefore(pos.x);
+        while (pos.x > 0 && chars.KindBefore(pos.x) == kind) pos.x = chars.Prev(pos.x);
     }
     cursor = pos;
     return true;
@@ -86,20 +128,18 @@ bool CCaretSelection::WordRight(const CaretText& text, bool& emptyLine) {
         if (pos.y == text.LineCount() - 1) return false;
         pos = CPoint(0, pos.y + 1);
     }
-    int length = text.LineLength(pos.y);
+    LineChars chars(text, pos.y);
+    int length = chars.Length();
     cursor = pos;
     if (pos.x == length) {
         emptyLine = true;
         return true;
     }
-    const char* chars = text.LineText(pos.y);
-    auto at = [&] { return static_cast<unsigned char>(chars[pos.x]); };
-    if (IsWordChar(at())) {
-        while (pos.x < length && IsWordChar(at())) ++pos.x;
-    } else {
-        while (pos.x < length && IsPunct(at())) ++pos.x;
-    }
-    while (pos.x < length && IsBlank(at())) ++pos.x;
+    // A word, or a run of punctuation; a blank first is stepped over with those after it.
+    Kind kind = chars.KindAt(pos.x);
+    if (kind != Kind::Blank)
+        while (pos.x < length && chars.KindAt(pos.x) == kind) pos.x = chars.Next(pos.x);
+    while (pos.x < length && chars.KindAt(pos.x) == Kind::Blank) pos.x = chars.Next(pos.x);
     cursor = pos;
     return true;
 }
@@ -121,20 +161,20 @@ void CCaretSelection::LineDown(CaretText& text) {
 void CCaretSelection::Home(const CaretText& text) {
     int length = text.LineLength(cursor.y);
     const char* chars = text.LineText(cursor.y);
+    // Blanks are ASCII: the first byte that is not one starts a character.
     int h = 0;
     while (h < length && IsBlank(static_cast<unsigned char>(chars[h]))) ++h;
     cursor.x = (h == length || cursor.x == h) ? 0 : h;
 }
 
 CPoint CCaretSelection::WordStartAt(const CaretText& text, CPoint pt) {
-    const char* chars = text.LineText(pt.y);
-    while (pt.x > 0 && IsWordChar(static_cast<unsigned char>(chars[pt.x - 1]))) --pt.x;
+    LineChars chars(text, pt.y);
+    while (pt.x > 0 && chars.KindBefore(pt.x) == Kind::Word) pt.x = chars.Prev(pt.x);
     return pt;
 }
 
 CPoint CCaretSelection::WordEndAt(const CaretText& text, CPoint pt) {
-    int length = text.LineLength(pt.y);
-    const char* chars = text.LineText(pt.y);
-    while (pt.x < length && IsWordChar(static_cast<unsigned char>(chars[pt.x]))) ++pt.x;
+    LineChars chars(text, pt.y);
+    while (pt.x < chars.Length() && chars.KindAt(pt.x) == Kind::Word) pt.x = chars.Next(pt.x);
     return pt;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/geometry.h"
+#include "platform/text_encoding.h"
 
 // What caret movement reads of the text and its layout.
 class CaretText {
@@ -8,6 +9,7 @@ public:
     virtual int LineCount() const = 0;
     virtual int LineLength(int line) const = 0;
     virtual const char* LineText(int line) const = 0;
+    virtual TextEncoding Encoding() const = 0;
     virtual int ColumnOf(int line, int charIndex) = 0;
     virtual int CharAtColumn(int line, int column) = 0;
 
@@ -15,7 +17,8 @@ protected:
     ~CaretText() = default;
 };
 
-// The caret and the selection of a view, as text positions: where the caret is, the
+// The caret and the selection of a view, as text positions (byte offsets, always at the
+// start of a character): where the caret is, the
 // anchor a selection is extended from, the selection's two ends as set (the start may
 // come after the end) and the display column Up and Down aim for. The steps below move
 // the caret only; the view scrolls, shows the caret and sets the selection after them.
@@ -55,6 +58,12 @@ public:
     void LineDown(CaretText& text);
     // Repeated Home toggles between the first non-blank character and column 0.
     void Home(const CaretText& text);
+
+    // The character boundaries around `x` in a line (the line's ends past it).
+    static int NextChar(const CaretText& text, int line, int x);
+    static int PrevChar(const CaretText& text, int line, int x);
+    // `x` moved back to the start of the character it lies in, and into the line.
+    static int CharStart(const CaretText& text, int line, int x);
 
     // Whole-word ends around a position.
     static CPoint WordStartAt(const CaretText& text, CPoint pt);

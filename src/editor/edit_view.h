@@ -24,7 +24,7 @@ public:
     void OnKillFocus() override;
 
     // --- keys and commands
-    void OnChar(unsigned byte) override;
+    void OnChar(char32_t ch) override;
     bool OnCommand(int id) override;
     bool OnUpdateCommand(int id, bool& enabled) override;
     // The check mark of a command: true when the view has a rule for `id`, which then

@@ -16,7 +16,7 @@ void CEditView::DeleteChar() {
             if (end.y >= ViewLineCount() - 1) return;
             end = CPoint(0, end.y + 1);  // the line break
         } else {
-            ++end.x;
+            end.x = NextCharPos(end.y, end.x);
         }
     }
     CollapseAt(start);
@@ -32,7 +32,7 @@ void CEditView::DeleteCharBack() {
     CPoint old = CursorPos();
     CPoint at = old;
     if (at.x > 0) {
-        --at.x;
+        at.x = PrevCharPos(at.y, at.x);
     } else {
         if (at.y == 0) return;
         at = CPoint(ViewLineLength(at.y - 1), at.y - 1);
@@ -123,9 +123,14 @@ void CEditView::InsertTab() {
         // Overwrite mode moves to the next tab stop instead of changing the text, but
         // never past a tab character.
         const char* chars = ViewLineText(at.y);
-        int n = TabSize() - ColumnOf(at.y, at.x) % TabSize();
-        for (int i = 0; i < n && at.x < length; ++i) {
-            if (chars[at.x++] == '\t') break;
+        int column = ColumnOf(at.y, at.x);
+        int stop = column + TabSize() - column % TabSize();
+        while (column < stop && at.x < length) {
+            bool tab = chars[at.x] == '\t';
+            int width = 1;
+            at.x += tab_columns::Step(chars, length, at.x, column, TabSize(), Encoding(), width);
+            column += width;
+            if (tab) break;
         }
         CollapseAt(at);
         return;
@@ -160,8 +165,9 @@ void CEditView::RemoveTab() {
     int walked = 0;
     int running = 0;
     while (running < target && walked < length) {
-        running = chars[walked] == '\t' ? running + tab - running % tab : running + 1;
-        ++walked;
+        int width = 1;
+        walked += tab_columns::Step(chars, length, walked, running, tab, Encoding(), width);
+        running += width;
     }
     CollapseAt(CPoint(walked, at.y));
 }
@@ -183,11 +189,15 @@ void CEditView::Cut() {
 
 void CEditView::Paste() {
     if (!QueryEditable()) return;
+    // Text on the clipboard that cannot be read (it holds a NUL) is refused whole: the
+    // selection stays too. An empty clipboard only deletes the selection.
+    std::string text;
+    bool read = ReadClipboardText(text);
+    if (!read && ClipboardHasText()) return;
     // The replaced selection and the pasted text are one step.
     Buffer()->OpenUndoGroup(false);
     DeleteSelection();
-    std::string text;
-    if (ReadClipboardText(text)) {
+    if (read) {
         CPoint at = CursorPos();
         int endLine = at.y;
         int endChar = at.x;

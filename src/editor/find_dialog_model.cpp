@@ -81,14 +81,19 @@ FindDialogDriver::Result CFindDialogModel::FindNext() {
     return Result::NotFound;
 }
 
-bool EncodeSearchText(const CTextView&, std::u16string_view text, std::string& bytes) {
-    int unmapped = 0;
-    bytes = Utf16ToBytes(text, &unmapped);
-    return unmapped == 0;
+bool EncodeSearchText(const CTextView& view, std::u16string_view text, std::string& bytes) {
+    // A character windows-1252 has no byte for is in such a document only as a character
+    // reference, which is not what the field says: the dialog notes it.
+    if (view.Encoding() == TextEncoding::Windows1252) {
+        int unmapped = 0;
+        bytes = Utf16ToBytes(text, &unmapped);
+        return unmapped == 0;
+    }
+    return EncodeText(text, TextEncoding::Utf8, bytes) == EncodeStatus::Encoded;
 }
 
-std::u16string DecodeSearchText(const CTextView&, std::string_view bytes) {
-    return BytesToUtf16(bytes);
+std::u16string DecodeSearchText(const CTextView& view, std::string_view bytes) {
+    return DecodeTextUtf16(bytes, view.Encoding());
 }
 
 bool CFindDialogModel::EncodeText(std::u16string_view text, std::string& bytes) const {

@@ -15,6 +15,8 @@ void CLineCaches::Connect(CTextBuffer* buf, std::shared_ptr<CLineColoring> color
 }
 
 void CLineCaches::Forget() {
+    asciiLine = -1;
+    ForgetMarks(-1);
     std::vector<int>().swap(widths);
     widthsMade = false;
     widest = -1;
@@ -36,9 +38,22 @@ const char* CLineCaches::LineText(int line) const {
     return buffer && line >= 0 && line < buffer->LineCount() ? buffer->LineText(line) : nullptr;
 }
 
+TextEncoding CLineCaches::Encoding() const {
+    return buffer ? buffer->Encoding() : TextEncoding::Utf8;
+}
+
 int CLineCaches::Measure(int line) const {
     int length = LineLength(line);
-    return length > 0 ? tab_columns::Advance(LineText(line), length, 0, tab_columns::kTabSize) : 0;
+    return length > 0
+               ? tab_columns::Advance(LineText(line), length, 0, tab_columns::kTabSize, Encoding())
+               : 0;
+}
+
+std::size_t CLineCaches::Bytes() const {
+    std::size_t bytes = widths.capacity() * sizeof(int) + (state ? state->Bytes() : 0);
+    bytes += lineMarks.capacity() * sizeof(LineMarks);
+    for (const LineMarks& entry : lineMarks) bytes += entry.marks.capacity() * sizeof(ColumnMark);
+    return bytes;
 }
 
 int CLineCaches::CachedWidth(int line) const {
@@ -53,16 +68,101 @@ int CLineCaches::LineWidth(int line) {
     }
     bool cached = line >= 0 && line < int(widths.size());
     if (cached && widths[std::size_t(line)] >= 0) return widths[std::size_t(line)];
-    int width = Measure(line);
+    // A long UTF-8 line is walked once for its width and its column marks together.
+    int width = Encoding() == TextEncoding::Utf8 && LineLength(line) >= kLongLine
+                    ? MarksOf(line).back().column
+                    : Measure(line);
     if (cached) widths[std::size_t(line)] = width;
     return width;
 }
 
 bool CLineCaches::OneColumnPerChar(int line) {
     // Short lines are measured faster than looked up; a long line's width is measured
-    // once and kept, and when it equals the length no tab widens anything.
+    // once and kept, and when it equals the length no tab widens anything. In UTF-8 a
+    // line with tabs and multi-byte characters may come to its length by chance: only
+    // an ASCII line counts, and the last line found so is remembered until a change.
     int length = LineLength(line);
-    return length >= kLongLine && LineWidth(line) == length;
+    if (length < kLongLine || LineWidth(line) != length) return false;
+    if (Encoding() == TextEncoding::Windows1252) return true;
+    if (line != asciiLine) {
+        asciiLine = line;
+        asciiLineIsAscii = IsAscii(std::string_view(LineText(line), std::size_t(length)));
+    }
+    return asciiLineIsAscii;
+}
+
+void CLineCaches::ForgetMarks(int line) {
+    if (line == -1) {
+        std::vector<LineMarks>().swap(lineMarks);
+        nextMarks = 0;
+        return;
+    }
+    for (LineMarks& entry : lineMarks)
+        if (entry.line == line) entry.line = -1;
+}
+
+const std::vector<CLineCaches::ColumnMark>& CLineCaches::MarksOf(int line) {
+    LineMarks* entry = nullptr;
+    for (LineMarks& e : lineMarks) {
+        if (e.line == line) return e.marks;
+        if (e.line == -1 && !entry) entry = &e;
+    }
+    if (!entry && lineMarks.size() < kMarkedLines) entry = &lineMarks.emplace_back();
+    if (!entry) entry = &lineMarks[nextMarks++ % kMarkedLines];
+
+    const char* chars = LineText(line);
+    const int length = LineLength(line);
+    const std::string_view bytes(chars, std::size_t(length));
+    const TextEncoding encoding = Encoding();
+    std::vector<ColumnMark>& marks = entry->marks;
+    marks.clear();
+    marks.push_back({0, 0});
+    for (int pos = 0; pos < length;) {
+        // Marks stand at character starts, so that a walk from one decodes as from the
+        // line's start.
+        int next = CharStartAt(bytes, std::min(pos + kMarkStride, length), encoding);
+        if (next <= pos) next = NextCharBoundary(bytes, pos, encoding);
+        int column = tab_columns::Advance(chars + pos, next - pos, marks.back().column,
+                                          tab_columns::kTabSize, encoding);
+        marks.push_back({next, column});
+        pos = next;
+    }
+    entry->line = line;
+    return marks;
+}
+
+int CLineCaches::ColumnAt(int line, int pos) {
+    const int length = LineLength(line);
+    pos = std::clamp(pos, 0, length);
+    if (pos == 0) return 0;
+    if (OneColumnPerChar(line)) return pos;
+    const char* chars = LineText(line);
+    // Windows-1252 is walked at the byte pace anyway.
+    if (length < kLongLine || Encoding() == TextEncoding::Windows1252)
+        return tab_columns::Advance(chars, pos, 0, tab_columns::kTabSize, Encoding());
+    const std::vector<ColumnMark>& marks = MarksOf(line);
+    const ColumnMark mark =
+        *std::prev(std::upper_bound(marks.begin(), marks.end(), pos,
+                                    [](int value, const ColumnMark& m) { return value < m.pos; }));
+    return tab_columns::Advance(chars + mark.pos, pos - mark.pos, mark.column,
+                                tab_columns::kTabSize, Encoding());
+}
+
+int CLineCaches::SkipToColumn(int line, int target, int& col) {
+    const int length = LineLength(line);
+    col = 0;
+    if (length == 0 || target <= 0) return 0;
+    if (OneColumnPerChar(line)) return col = std::min(target, length);
+    const char* chars = LineText(line);
+    if (length < kLongLine || Encoding() == TextEncoding::Windows1252)
+        return tab_columns::SkipTo(chars, length, tab_columns::kTabSize, Encoding(), col, target);
+    const std::vector<ColumnMark>& marks = MarksOf(line);
+    const ColumnMark mark = *std::prev(
+        std::upper_bound(marks.begin(), marks.end(), target,
+                         [](int value, const ColumnMark& m) { return value < m.column; }));
+    col = mark.column;
+    return mark.pos + tab_columns::SkipTo(chars + mark.pos, length - mark.pos,
+                                          tab_columns::kTabSize, Encoding(), col, target);
 }
 
 int CLineCaches::WidestLine() {
@@ -133,6 +233,8 @@ bool CLineCaches::WidestFromSummary(int& result) {
 }
 
 CLineCaches::Rows CLineCaches::OnTextChanged(std::uint32_t flags, int line) {
+    if (!(flags & UF_SINGLELINE) || line == asciiLine) asciiLine = -1;
+    ForgetMarks(flags & UF_SINGLELINE ? line : -1);
     if (flags & UF_SINGLELINE) {
         if (widthsMade && line >= 0 && line < int(widths.size())) ForgetWidthOf(line);
         // The shared state has heard of the change already. A plain text colours no line

@@ -6,6 +6,7 @@
 
 #include "editor/document_coloring.h"
 #include "editor/line_coloring.h"
+#include "platform/text_encoding.h"
 
 class CTextBuffer;
 
@@ -37,6 +38,13 @@ public:
     // Whether every character of a long line takes one column, so that columns and
     // character indexes are the same (known from its width).
     bool OneColumnPerChar(int line);
+    // The display column at byte `pos` of a line (a character start), and the byte of
+    // the last character that ends at or before column `target`, with the column it
+    // starts at (`col`). On a long line both start from the nearest of its column marks,
+    // made in one walk and kept until the line changes, so that the caret's column does
+    // not cost a walk over the line each time it is asked for.
+    int ColumnAt(int line, int pos);
+    int SkipToColumn(int line, int target, int& col);
 
     // The parse state, through the shared state; a plain text has cookie 0 everywhere
     // and no blocks.
@@ -57,14 +65,13 @@ public:
     }
     int WidthEntries() const { return int(widths.size()); }
     int CookieEntries() const { return state ? state->Entries() : 0; }
-    std::size_t Bytes() const {
-        return widths.capacity() * sizeof(int) + (state ? state->Bytes() : 0);
-    }
+    std::size_t Bytes() const;
 
     static constexpr int kLongLine = 4096;
 
 private:
     int LineCount() const;
+    TextEncoding Encoding() const;
     int LineLength(int line) const;
     const char* LineText(int line) const;
     int Measure(int line) const;
@@ -88,4 +95,24 @@ private:
     int summaryMax = 0;
     int summaryCount = 0;
     std::vector<int> widthsToAdd;
+    // The long line last checked for ASCII (-1: none) and what was found.
+    int asciiLine = -1;
+    bool asciiLineIsAscii = false;
+    // Column marks of the long lines last asked about: the column at a character start
+    // every kMarkStride bytes or so. A window may show many long lines; a change to one
+    // line drops its marks only.
+    struct ColumnMark {
+        int pos;
+        int column;
+    };
+    struct LineMarks {
+        int line = -1;
+        std::vector<ColumnMark> marks;
+    };
+    static constexpr int kMarkStride = 4096;
+    static constexpr std::size_t kMarkedLines = 128;
+    const std::vector<ColumnMark>& MarksOf(int line);
+    void ForgetMarks(int line);
+    std::vector<LineMarks> lineMarks;
+    std::size_t nextMarks = 0;  // the entry to reuse when all are taken
 };

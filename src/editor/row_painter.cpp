@@ -69,18 +69,19 @@ void CRowPainter::PaintLine(Surface& dc, const CRect& rect, int line) {
 
     CLineCaches& caches = view.Caches();
     const char* chars = view.ViewLineText(line);
-    // What the window can show of the line: from the character at its first column, at
-    // most a character per cell; and the neighbour on each side, whose glyph is drawn
-    // too in case it reaches into sight. A tab across the left edge may take a tab's
-    // width of the cells.
+    encoding = view.Encoding();
+    // What the window can show of the line: from the character at its first column to
+    // the one at its last; and the neighbour on each side, whose glyph is drawn too in
+    // case it reaches into sight. A tab across the left edge may take a tab's width of
+    // the cells.
+    const std::string_view bytes(chars, std::size_t(n));
     int col = 0;
-    int hidden = firstColumn <= 0 ? 0
-                 : caches.OneColumnPerChar(line)
-                     ? std::min(firstColumn, n)
-                     : tab_columns::SkipTo(chars, n, view.TabSize(), col, firstColumn);
+    int hidden = caches.SkipToColumn(line, firstColumn, col);
     int cells = (rect.Width() + cell - 1) / cell + 2 + view.TabSize();
-    int count = caches.ParseForDrawing(
-        line, CharSpan{std::max(hidden - 1, 0), hidden + std::min(cells, n)});
+    int shownEnd = hidden + tab_columns::SkipTo(chars + hidden, n - hidden, view.TabSize(),
+                                                encoding, col, col + cells);
+    int count = caches.ParseForDrawing(line, CharSpan{PrevCharBoundary(bytes, hidden, encoding),
+                                                      NextCharBoundary(bytes, shownEnd, encoding)});
     const TextBlock* blocks = caches.Blocks();
 
     Pen pen{rect.left - cell * firstColumn, rect.top, 0};
@@ -167,17 +168,20 @@ void CRowPainter::PaintRunText(Surface& dc, Pen& pen, const CRect& rect, const c
     int visible = room > 0 ? room / cell + 2 : 0;
     // Every character takes a column at least, so a run with more characters than the
     // cells left reaches past the right edge, and nothing after it shows: its columns
-    // past the edge need no counting (on a long line they can be most of it).
-    int columns = count > visible
-                      ? visible
-                      : tab_columns::Advance(chars + offset, count, pen.column, tab) - pen.column;
+    // past the edge need no counting (on a long line they can be most of it). A UTF-8
+    // character is at most four bytes.
+    int leastChars = encoding == TextEncoding::Utf8 ? count / 4 : count;
+    int columns =
+        leastChars > visible
+            ? visible
+            : tab_columns::Advance(chars + offset, count, pen.column, tab, encoding) - pen.column;
     if (visible > 0) {
         int shown = std::min(columns, visible);
         // Cells wholly left of the area are clipped anyway: skip them, but for the one
         // next to it, whose glyph may reach into the area.
         int skip = pen.x < rect.left ? std::clamp((rect.left - pen.x) / cell - 1, 0, shown) : 0;
         if (shown > skip) {
-            tab_columns::ExpandCells(chars + offset, count, pen.column, skip, shown, tab,
+            tab_columns::ExpandCells(chars + offset, count, pen.column, skip, shown, tab, encoding,
                                      expandScratch);
             dc.DrawCellText(pen.x + skip * cell, pen.y, cell, rect.Height(), expandScratch, rect);
         }

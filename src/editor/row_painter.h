@@ -7,6 +7,7 @@
 #include "platform/colorref.h"
 #include "platform/geometry.h"
 #include "platform/surface.h"
+#include "platform/text_encoding.h"
 
 class CTextView;
 class WindowHost;
@@ -59,6 +60,7 @@ private:
     CPoint selBegin;
     CPoint selEnd;
     bool selectionShown = false;
+    TextEncoding encoding = TextEncoding::Utf8;
     // Reused from run to run so that painting does not allocate.
-    std::string expandScratch;
+    std::u32string expandScratch;
 };

@@ -163,13 +163,7 @@ int CTextView::VisibleColumnCount() {
 
 // --- tab expansion
 
-int CTextView::ColumnOf(int line, int charIndex) {
-    int length = ViewLineLength(line);
-    charIndex = std::clamp(charIndex, 0, length);
-    if (charIndex == 0) return 0;
-    if (caches.OneColumnPerChar(line)) return charIndex;
-    return tab_columns::Advance(ViewLineText(line), charIndex, 0, TabSize());
-}
+int CTextView::ColumnOf(int line, int charIndex) { return caches.ColumnAt(line, charIndex); }
 
 int CTextView::CharAtColumn(int line, int column) {
     if (column <= 0) return 0;
@@ -177,13 +171,21 @@ int CTextView::CharAtColumn(int line, int column) {
     // Every character a cell wide: a column inside none snaps to its right side.
     if (TabSize() > 1 && caches.OneColumnPerChar(line)) return std::min(column, length);
     const char* chars = ViewLineText(line);
+    const TextEncoding encoding = Encoding();
     int tab = TabSize();
     int col = 0;
-    for (int i = 0; i < length; ++i) {
-        int end = chars[i] == '\t' ? col + tab - col % tab : col + 1;
-        // A column inside a tab snaps to the nearer side of it.
-        if (end >= column) return column > end - tab / 2 ? i + 1 : i;
+    for (int i = 0; i < length;) {
+        int width = 1;
+        int next = i + tab_columns::Step(chars, length, i, col, tab, encoding, width);
+        int end = col + width;
+        // A column inside a tab snaps to the nearer side of it, one inside a wide
+        // character to its right side.
+        if (end >= column) {
+            if (chars[i] != '\t') return next;
+            return column > end - tab / 2 ? next : i;
+        }
         col = end;
+        i = next;
     }
     return length;
 }
@@ -191,9 +193,9 @@ int CTextView::CharAtColumn(int line, int column) {
 void CTextView::ExpandTabs(const char* chars, int offset, int count, std::string& out) const {
     out.clear();
     if (count <= 0) return;
-    int column = offset > 0 ? tab_columns::Advance(chars, offset, 0, TabSize()) : 0;
+    int column = offset > 0 ? tab_columns::Advance(chars, offset, 0, TabSize(), Encoding()) : 0;
     tab_columns::ExpandStretch(chars + offset, count, column, std::numeric_limits<int>::max(),
-                               TabSize(), out);
+                               TabSize(), Encoding(), out);
 }
 
 // --- extension points: base behaviour
@@ -202,6 +204,18 @@ void CTextView::ExpandTabs(const char* chars, int offset, int count, std::string
 // one empty line, and no line outside the buffer is ever read.
 bool CTextView::HasLine(int line) const {
     return buffer && line >= 0 && line < buffer->LineCount();
+}
+
+TextEncoding CTextView::Encoding() const {
+    return buffer ? buffer->Encoding() : TextEncoding::Utf8;
+}
+
+int CTextView::NextCharPos(int line, int x) const {
+    return CCaretSelection::NextChar(*this, line, x);
+}
+
+int CTextView::PrevCharPos(int line, int x) const {
+    return CCaretSelection::PrevChar(*this, line, x);
 }
 
 int CTextView::ViewLineCount() const {

@@ -20,6 +20,7 @@
 #include "platform/geometry.h"
 #include "platform/logfont.h"
 #include "platform/surface.h"
+#include "platform/text_encoding.h"
 #include "platform/window_host.h"
 #include "res/accelerators.h"
 #include "res/color_slots.h"
@@ -89,7 +90,8 @@ public:
     // --- keys and commands
     // Offers a key to the view's accelerator table; a key found there is consumed.
     bool PreTranslateKey(int key, int modifiers);
-    virtual void OnChar(unsigned byte) { (void)byte; }
+    // A typed character (a code point; 13 for Enter).
+    virtual void OnChar(char32_t ch) { (void)ch; }
     virtual bool OnCommand(int id);
     virtual bool OnUpdateCommand(int id, bool& enabled);
 
@@ -184,6 +186,11 @@ public:
     void SelectWholeText();
 
     // --- the text as the view shows it
+    // How its bytes are characters: the buffer's encoding.
+    TextEncoding Encoding() const override;
+    // The character boundaries after and before `x` in a line; the line's ends past them.
+    int NextCharPos(int line, int x) const;
+    int PrevCharPos(int line, int x) const;
     int ViewLineCount() const;
     int ViewLineLength(int line) const;
     int ViewLineWidth(int line) { return caches.LineWidth(line); }
@@ -193,8 +200,13 @@ public:
     // --- extension points
     virtual void CopyRangeText(const CPoint& start, const CPoint& end, std::string& text) const;
     virtual bool ClipboardHasText() const;
+    // The text is the document's bytes; the clipboard carries it as Unicode with LF
+    // breaks. Reading gives the clipboard text in the document's encoding, and refuses
+    // (with a message) text that holds a NUL.
     virtual bool WriteClipboardText(std::string_view text);
     virtual bool ReadClipboardText(std::string& text);
+    // Document bytes as clipboard or drag text: Unicode with LF breaks.
+    std::u16string ToUnicodeText(std::string_view text) const;
     // The selected text for a drag (nothing when the selection is empty); remembers the
     // dragged range.
     virtual std::optional<std::string> MakeDragData();

@@ -95,11 +95,15 @@ CPoint CTextView::PointToText(CPoint p) {
 
     int length = ViewLineLength(line);
     const char* chars = ViewLineText(line);
+    const TextEncoding encoding = Encoding();
     int tab = TabSize();
     int col = 0;
-    for (int i = 0; i < length; ++i) {
-        col = chars[i] == '\t' ? col + tab - col % tab : col + 1;
+    for (int i = 0; i < length;) {
+        int width = 1;
+        int next = i + tab_columns::Step(chars, length, i, col, tab, encoding, width);
+        col += width;
         if (col > column) return CPoint(i, line);
+        i = next;
     }
     return CPoint(length, line);
 }
@@ -190,7 +194,7 @@ void CTextView::CaretPageUp(bool extend) {
     SetTopLine(std::clamp(topLine - page + 1, 0, lineCount - 1), true);
     CPoint cursor = caret.Cursor();
     cursor.y = std::clamp(cursor.y - (page - 1), 0, lineCount - 1);
-    cursor.x = std::min(cursor.x, ViewLineLength(cursor.y));
+    cursor.x = CCaretSelection::CharStart(*this, cursor.y, cursor.x);
     caret.SetCursor(cursor);
     FinishMove(extend, true);
 }
@@ -201,7 +205,7 @@ void CTextView::CaretPageDown(bool extend) {
     SetTopLine(std::clamp(topLine + page - 1, 0, lineCount - 1), true);
     CPoint cursor = caret.Cursor();
     cursor.y = std::clamp(cursor.y + page - 1, 0, lineCount - 1);
-    cursor.x = std::min(cursor.x, ViewLineLength(cursor.y));
+    cursor.x = CCaretSelection::CharStart(*this, cursor.y, cursor.x);
     caret.SetCursor(cursor);
     FinishMove(extend, true);
 }

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "editor/line_break.h"
 #include "editor/text_buffer.h"
 #include "editor/text_view.h"
 
@@ -123,7 +124,7 @@ void CTextView::StartTextDrag() {
     // A drag that moves text out is one undo step.
     if (buffer) buffer->OpenUndoGroup(false);
     draggingText = true;
-    int effect = host.DoDragDrop(*data, AllowedDragEffects());
+    int effect = host.DoDragDrop(ToUnicodeText(*data), AllowedDragEffects());
     if (effect != DROPEFFECT_NONE) OnDragFinished(effect);
     draggingText = false;
     if (buffer) buffer->CloseUndoGroup();
@@ -262,17 +263,29 @@ void CTextView::SelectWholeText() {
 
 bool CTextView::ClipboardHasText() const { return host.ClipboardHasText(); }
 
+std::u16string CTextView::ToUnicodeText(std::string_view text) const {
+    return DecodeTextUtf16(ToClipboardText(text), Encoding());
+}
+
 bool CTextView::WriteClipboardText(std::string_view text) {
     // Plain clipboard text ends at its first NUL.
     text = text.substr(0, text.find('\0'));
     if (text.empty()) return false;
-    return host.WriteClipboardText(text);
+    return host.WriteClipboardText(ToUnicodeText(text));
 }
 
 bool CTextView::ReadClipboardText(std::string& text) {
-    if (!host.ReadClipboardText(text)) return false;
-    std::size_t nul = text.find('\0');
-    if (nul != std::string::npos) text.resize(nul);
+    std::u16string unicode;
+    if (!host.ReadClipboardText(unicode)) return false;
+    // A NUL would end the document's line there; the whole text is refused rather than
+    // pasted in part. Line breaks become the document's style as the buffer inserts it.
+    if (EncodeText(unicode, Encoding(), text) == EncodeStatus::HasNul) {
+        host.MessageBox(
+            "The clipboard text contains a NUL character, which a document cannot hold. "
+            "Nothing was pasted.",
+            "", MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
     return true;
 }
 

@@ -21,8 +21,11 @@ public:
 
 class OffscreenSurface;
 
+// In a row of cells, the cell a wide character's glyph spills into from the one before.
+inline constexpr char32_t kWideCellRest = 0x110000;
+
 // Where drawing goes: the window, a one-row off-screen cache, a printer page.
-// Text is bytes of the program's code page.
+// Text is characters (code points), laid out in a grid of cells.
 class Surface {
 public:
     virtual ~Surface() = default;
@@ -35,13 +38,14 @@ public:
     // Selects a font for the following text calls; returns the previous one (may be null).
     virtual Font* SelectFont(Font* font) = 0;
 
-    // Draws `text` with one character per cell of `cellWidth` pixels starting at x, in a
-    // row from `y` down `rowHeight` pixels. Each cell is first filled with the background
-    // colour (opaque text); everything is clipped to `clip`.
-    virtual void DrawCellText(int x, int y, int cellWidth, int rowHeight, std::string_view text,
+    // Draws `cells`, one entry per cell of `cellWidth` pixels starting at x, in a row
+    // from `y` down `rowHeight` pixels: each character's glyph at its cell, a wide one
+    // over its cell and the kWideCellRest after it. Each cell is first filled with the
+    // background colour (opaque text); everything is clipped to `clip`.
+    virtual void DrawCellText(int x, int y, int cellWidth, int rowHeight, std::u32string_view cells,
                               const CRect& clip) = 0;
     // Extent of `text` in the selected font.
-    virtual CSize TextExtent(std::string_view text) = 0;
+    virtual CSize TextExtent(std::u32string_view text) = 0;
 
     virtual void DrawImage(const ImageList& images, int index, int x, int y) = 0;
 

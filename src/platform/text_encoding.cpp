@@ -1,6 +1,7 @@
 #include "platform/text_encoding.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <iterator>
 
@@ -164,6 +165,31 @@ bool IsAscii(std::string_view bytes) {
     return true;
 }
 
+std::size_t AsciiPrefix(std::string_view bytes) {
+    const auto* base = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* p = base;
+    std::size_t n = bytes.size();
+    while (n >= 32 &&
+           !((LoadWord(p) | LoadWord(p + 8) | LoadWord(p + 16) | LoadWord(p + 24)) & kHighBits)) {
+        p += 32;
+        n -= 32;
+    }
+    // The first high bit of a word (the tail read into a zeroed word) gives its byte.
+    while (n > 0) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, p, std::min<std::size_t>(n, 8));
+        if (std::uint64_t high = word & kHighBits)
+            return std::size_t(p - base) + std::size_t((std::endian::native == std::endian::little
+                                                            ? std::countr_zero(high)
+                                                            : std::countl_zero(high)) /
+                                                       8);
+        const std::size_t step = std::min<std::size_t>(n, 8);
+        p += step;
+        n -= step;
+    }
+    return std::size_t(p - base);
+}
+
 bool IsValidUtf8(std::string_view bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = p + bytes.size();
@@ -224,6 +250,21 @@ int PrevCharBoundary(std::string_view line, int pos, TextEncoding encoding) {
         return ValidSequenceLength(start, base + pos) == length ? pos - length : pos - 1;
     }
     return pos - 1;
+}
+
+int CharStartAt(std::string_view line, int pos, TextEncoding encoding) {
+    const int size = int(line.size());
+    if (pos <= 0) return 0;
+    if (pos >= size) return size;
+    const auto* base = reinterpret_cast<const unsigned char*>(line.data());
+    if (encoding == TextEncoding::Windows1252 || !IsContinuation(base[pos])) return pos;
+    // Only a lead byte at most three bytes back can begin a sequence reaching `pos`.
+    for (int back = 1; back <= 3 && back <= pos; ++back) {
+        const unsigned char* start = base + pos - back;
+        if (IsContinuation(*start)) continue;
+        return ValidSequenceLength(start, base + size) > back ? pos - back : pos;
+    }
+    return pos;
 }
 
 int CellWidth(char32_t ch) {

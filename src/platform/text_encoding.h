@@ -13,6 +13,8 @@ enum class TextEncoding : std::uint8_t { Utf8, Windows1252 };
 // True when no byte has its high bit set. Checks a word at a time, so long lines of
 // plain ASCII (one byte, one character, one column) are recognised quickly.
 bool IsAscii(std::string_view bytes);
+// The number of leading bytes without the high bit set, found the same way.
+std::size_t AsciiPrefix(std::string_view bytes);
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF. A byte order
 // mark is an ordinary valid character.
@@ -31,6 +33,9 @@ char32_t DecodeChar(std::string_view line, int pos, TextEncoding encoding, int& 
 int NextCharBoundary(std::string_view line, int pos, TextEncoding encoding);
 // The boundary before `pos`; 0 when `pos` is 0.
 int PrevCharBoundary(std::string_view line, int pos, TextEncoding encoding);
+// The start of the character that holds byte `pos`: `pos` itself when a character starts
+// there (or at the line's end), the start of the sequence it lies inside otherwise.
+int CharStartAt(std::string_view line, int pos, TextEncoding encoding);
 
 // Cells a character takes in a fixed-pitch grid: 2 for East Asian wide and fullwidth
 // characters, 1 for everything else (combining marks included, so that every character

@@ -73,14 +73,15 @@ public:
 
     virtual void SetPointer(PointerShape shape) = 0;
 
-    // Clipboard text as bytes of the code page.
+    // Clipboard text as Unicode (UTF-16), whatever the document's encoding; read whole,
+    // NULs included, so that the view can refuse such text.
     virtual bool ClipboardHasText() const = 0;
-    virtual bool WriteClipboardText(std::string_view bytes) = 0;
-    virtual bool ReadClipboardText(std::string& bytes) = 0;
+    virtual bool WriteClipboardText(std::u16string_view text) = 0;
+    virtual bool ReadClipboardText(std::u16string& text) = 0;
 
-    // Runs a drag of plain text out of the window until it is dropped or cancelled;
-    // returns the effect chosen by the target (DROPEFFECT_NONE when cancelled).
-    virtual int DoDragDrop(std::string_view bytes, int allowedEffects) = 0;
+    // Runs a drag of plain text (UTF-16) out of the window until it is dropped or
+    // cancelled; returns the effect chosen by the target (DROPEFFECT_NONE when cancelled).
+    virtual int DoDragDrop(std::u16string_view text, int allowedEffects) = 0;
 
     // Fonts: null when the description cannot be made into a font.
     virtual std::unique_ptr<Font> CreateFont(const LOGFONTA& lf) = 0;

@@ -31,8 +31,8 @@ public:
 class EditHost : public RecordingHost {
 public:
     bool refuseClipboard = false;
-    bool WriteClipboardText(std::string_view bytes) override {
-        if (!refuseClipboard) return RecordingHost::WriteClipboardText(bytes);
+    bool WriteClipboardText(std::u16string_view text) override {
+        if (!refuseClipboard) return RecordingHost::WriteClipboardText(text);
         ++clipboardWrites;
         return false;
     }
@@ -151,6 +151,29 @@ TEST_F(EditCommandTest, DeleteAndBackspaceAtTheEnds) {
     });
 }
 
+// é is 2 bytes, € 3, 😀 4 (wide), 中 3 (wide): each goes whole.
+TEST_F(EditCommandTest, DeleteAndBackspaceTakeWholeCharacters) {
+    const Lines text{"a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xE4\xB8\xAD"};
+    const int del = ID_EDIT_DELETE;
+    const int back = ID_EDIT_DELETE_BACK;
+    Run({
+        {"delete 2 bytes", del, false, text, {1, 0}, {1, 0},
+         {"a\xE2\x82\xAC\xF0\x9F\x98\x80\xE4\xB8\xAD"}, {1, 0}, {1, 0}, {1, 0}},
+        {"delete 3 bytes", del, false, text, {3, 0}, {3, 0},
+         {"a\xC3\xA9\xF0\x9F\x98\x80\xE4\xB8\xAD"}, {3, 0}, {3, 0}, {3, 0}},
+        {"delete 4 bytes", del, false, text, {6, 0}, {6, 0},
+         {"a\xC3\xA9\xE2\x82\xAC\xE4\xB8\xAD"}, {6, 0}, {6, 0}, {6, 0}},
+        {"backspace 2 bytes", back, false, text, {3, 0}, {3, 0},
+         {"a\xE2\x82\xAC\xF0\x9F\x98\x80\xE4\xB8\xAD"}, {1, 0}, {1, 0}, {1, 0}},
+        {"backspace 4 bytes", back, false, text, {10, 0}, {10, 0},
+         {"a\xC3\xA9\xE2\x82\xAC\xE4\xB8\xAD"}, {6, 0}, {6, 0}, {6, 0}},
+        {"backspace a wide character at the end", back, false, text, {13, 0}, {13, 0},
+         {"a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"}, {10, 0}, {10, 0}, {10, 0}},
+        {"backspace a lone continuation byte", back, false, {"a\xA9"}, {2, 0}, {2, 0}, {"a"},
+         {1, 0}, {1, 0}, {1, 0}},
+    });
+}
+
 TEST_F(EditCommandTest, BlockTabIndentsTheSelectedLines) {
     const Lines six{"line0", "line1", "line2", "line3", "line4", "line5"};
     Run({
@@ -250,9 +273,78 @@ TEST_F(EditViewTest, ControlCharactersAreNotTyped) {
     Caret({1, 0});
     for (unsigned c : {0u, 8u, 9u, 10u, 27u, 31u}) view.OnChar(c);
     EXPECT_EQ(Text(), Lines({"ab"}));
-    view.OnChar(0xE9);  // a code-page byte above 127 is a character like any other
-    EXPECT_EQ(Text(), Lines({"a\xE9"
+    view.OnChar(0xE9);  // a character above 127 is typed like any other
+    EXPECT_EQ(Text(), Lines({"a\xC3\xA9"
                              "b"}));
+}
+
+// A typed character is written in the document's encoding; windows-1252 has no byte
+// for some, which become character references.
+TEST_F(EditViewTest, TypedCharactersAreEncodedLikeTheDocument) {
+    struct Case {
+        TextEncoding encoding;
+        char32_t typed;
+        std::string inserted;
+    } cases[] = {
+        {TextEncoding::Utf8, U'\u00E9', "\xC3\xA9"},
+        {TextEncoding::Windows1252, U'\u00E9', "\xE9"},
+        {TextEncoding::Utf8, U'\u2713', "\xE2\x9C\x93"},
+        {TextEncoding::Windows1252, U'\u2713', "&#x2713;"},
+        {TextEncoding::Utf8, U'\U0001F600', "\xF0\x9F\x98\x80"},
+        {TextEncoding::Windows1252, U'\U0001F600', "&#x1F600;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inserted);
+        Load({"ab"});
+        buffer.SetEncoding(c.encoding);
+        Caret({1, 0});
+        view.OnChar(c.typed);
+        EXPECT_EQ(Text(), Lines({"a" + c.inserted + "b"}));
+        EXPECT_EQ(view.CursorPos(), CPoint(1 + int(c.inserted.size()), 0));
+    }
+}
+
+TEST_F(EditViewTest, OverwriteReplacesAWholeCharacter) {
+    Load({"a\xE4\xB8\xAD\xC3\xA9"});
+    view.overwriteMode = true;
+    Caret({1, 0});
+    view.OnChar(U'\u00E9');
+    EXPECT_EQ(Text(), Lines({"a\xC3\xA9\xC3\xA9"}));
+    Type("x");
+    EXPECT_EQ(Text(), Lines({"a\xC3\xA9x"}));
+}
+
+TEST_F(EditViewTest, PasteEncodesLikeTheDocumentAndWritesItsBreaks) {
+    host.clipboard = "\xC3\xA9\r\n\xE2\x9C\x93\rz\nq";  // é CR LF ✓ CR z LF q
+    struct Case {
+        std::string loaded;
+        Lines after;
+        LineBreak breaks;
+    } cases[] = {
+        {"x\ny", {"\xC3\xA9", "\xE2\x9C\x93", "z", "qx", "y"}, LineBreak::Lf},
+        {"\xE9\r\ny", {"\xE9\xE9", "&#x2713;", "z", "q", "y"}, LineBreak::CrLf},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.loaded);
+        buffer.LoadWholeText(nullptr, c.loaded);
+        view.OnCreate();
+        view.ConnectBuffer(&buffer);
+        Caret({c.loaded[0] == 'x' ? 0 : 1, 0});
+        view.OnCommand(ID_EDIT_PASTE);
+        EXPECT_EQ(Text(), c.after);
+        for (int line = 0; line < 4; ++line) EXPECT_EQ(buffer.LineBreakAt(line), c.breaks);
+    }
+}
+
+TEST_F(EditViewTest, PasteOfTextWithANulIsRefusedWithAMessage) {
+    Load({"abcd"});
+    Select({1, 0}, {3, 0});
+    host.clipboard = std::string("x\0y", 3);
+    view.OnCommand(ID_EDIT_PASTE);
+    EXPECT_EQ(Text(), Lines({"abcd"}));
+    EXPECT_EQ(view.SelEnd(), CPoint(3, 0));
+    EXPECT_EQ(host.messages.size(), 1u);
+    EXPECT_FALSE(buffer.CanUndo());
 }
 
 // Typing, then undoing step by step.
@@ -345,7 +437,7 @@ TEST_F(EditViewTest, CutCopiesAndDeletesEvenWhenTheClipboardRefuses) {
         if (refuse)
             EXPECT_FALSE(host.clipboard.has_value());
         else
-            EXPECT_EQ(host.clipboard, "bc\r\nde");
+            EXPECT_EQ(host.clipboard, "bc\nde");
         EXPECT_TRUE(UndoGivesBack({"abc", "def"}));
     }
 }
@@ -485,7 +577,7 @@ TEST_F(EditViewTest, DraggingOutOffersMoveAndAMoveDeletesAsOneStep) {
         view.OnLButtonDown(CPoint(20 + 2 * 8 + 1, 4));
         view.OnMouseMove(CPoint(200, 100));
         ASSERT_EQ(host.drags.size(), 1u);
-        EXPECT_EQ(host.drags[0].first, "c\r\nde");
+        EXPECT_EQ(host.drags[0].first, "c\nde");
         EXPECT_EQ(host.drags[0].second, DROPEFFECT_COPY | DROPEFFECT_MOVE);
         EXPECT_EQ(Text(), c.after);
         if (c.effect == DROPEFFECT_MOVE) {

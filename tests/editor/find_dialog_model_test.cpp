@@ -113,5 +113,30 @@ TEST_F(FindDialogModelTest, ClosingKeepsTheFieldsForF3AndTheSettings) {
     EXPECT_FALSE(last.Repeatable());
 }
 
+// The fields are Unicode; the search runs on the document's bytes. A character that
+// windows-1252 has no byte for cannot be searched there, and the dialog says so.
+TEST_F(FindDialogModelTest, FieldTextIsEncodedLikeTheDocument) {
+    struct Case {
+        std::string loaded;
+        std::u16string field;
+        bool encoded;
+        std::string bytes;
+    } cases[] = {
+        {"x", u"\u00E9\u2713", true, "\xC3\xA9\xE2\x9C\x93"},
+        {"\xE9", u"\u00E9\u20AC", true, "\xE9\x80"},
+        {"\xE9", u"\u2713", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.loaded);
+        Load(c.loaded);
+        CFindDialogModel model(view, last, &profile);
+        std::string bytes;
+        EXPECT_EQ(model.EncodeText(c.field, bytes), c.encoded);
+        if (!c.encoded) continue;
+        EXPECT_EQ(bytes, c.bytes);
+        EXPECT_EQ(model.DecodeText(bytes), c.field);
+    }
+}
+
 }  // namespace
 }  // namespace testing_host

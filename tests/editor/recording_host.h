@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/surface.h"
+#include "platform/text_encoding.h"
 #include "platform/window_host.h"
 
 namespace testing_host {
@@ -33,6 +34,45 @@ public:
     int count;
 };
 
+// Cells as UTF-8, for comparing with literals; the rest of a wide character adds nothing.
+inline std::string CellsToUtf8(std::u32string_view cells) {
+    std::string out;
+    for (char32_t ch : cells) {
+        if (ch == kWideCellRest) continue;
+        if (ch < 0x80) {
+            out += char(ch);
+        } else if (ch < 0x800) {
+            out += char(0xC0 | (ch >> 6));
+            out += char(0x80 | (ch & 0x3F));
+        } else if (ch < 0x10000) {
+            out += char(0xE0 | (ch >> 12));
+            out += char(0x80 | ((ch >> 6) & 0x3F));
+            out += char(0x80 | (ch & 0x3F));
+        } else {
+            out += char(0xF0 | (ch >> 18));
+            out += char(0x80 | ((ch >> 12) & 0x3F));
+            out += char(0x80 | ((ch >> 6) & 0x3F));
+            out += char(0x80 | (ch & 0x3F));
+        }
+    }
+    return out;
+}
+
+inline std::string Utf16ToUtf8(std::u16string_view text) {
+    std::u32string cells;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t ch = text[i];
+        if (ch >= 0xD800 && ch <= 0xDBFF && i + 1 < text.size())
+            ch = 0x10000 + ((ch - 0xD800) << 10) + (text[++i] - 0xDC00);
+        cells += ch;
+    }
+    return CellsToUtf8(cells);
+}
+
+inline std::u16string Utf8ToUtf16(std::string_view text) {
+    return DecodeTextUtf16(text, TextEncoding::Utf8);
+}
+
 struct DrawOp {
     enum Kind { Fill, Text, Image, Blit } kind = Fill;
     CRect rect;          // Fill: the area; Text: the clip; Image/Blit: at (left, top)
@@ -40,7 +80,8 @@ struct DrawOp {
     int x = 0, y = 0;    // Text: origin of the first cell
     int cellWidth = 0;
     int rowHeight = 0;
-    std::string text;
+    std::string text;      // Text: the cells as UTF-8
+    std::u32string cells;  // Text: one entry a cell
     COLORREF textColor = 0;
     COLORREF bkColor = 0;
     const Font* font = nullptr;
@@ -71,7 +112,7 @@ public:
     COLORREF GetTextColor() const override { return textColor; }
     COLORREF GetBkColor() const override { return bkColor; }
     Font* SelectFont(Font* f) override { return std::exchange(font, f); }
-    void DrawCellText(int x, int y, int cellWidth, int rowHeight, std::string_view text,
+    void DrawCellText(int x, int y, int cellWidth, int rowHeight, std::u32string_view cells,
                       const CRect& clip) override {
         DrawOp op;
         op.kind = DrawOp::Text;
@@ -80,13 +121,14 @@ public:
         op.y = y;
         op.cellWidth = cellWidth;
         op.rowHeight = rowHeight;
-        op.text = std::string(text);
+        op.text = CellsToUtf8(cells);
+        op.cells = std::u32string(cells);
         op.textColor = textColor;
         op.bkColor = bkColor;
         op.font = font;
         ops.push_back(op);
     }
-    CSize TextExtent(std::string_view text) override { return CSize(8 * int(text.size()), 14); }
+    CSize TextExtent(std::u32string_view text) override { return CSize(8 * int(text.size()), 14); }
     void DrawImage(const ImageList&, int index, int x, int y) override {
         DrawOp op;
         op.kind = DrawOp::Image;
@@ -183,6 +225,7 @@ public:
     std::vector<LOGFONTA> fontsCreated;
     int imageLoads = 0;
     std::vector<int> beeps;
+    std::vector<std::string> messages;  // texts of the message boxes shown
     FakeFont windowFont{LOGFONTA{}};
 
     void ClearRecords() {
@@ -238,18 +281,19 @@ public:
     ScrollInfo GetScrollInfo(bool vertical) const override { return vertical ? vert : horz; }
     void SetPointer(PointerShape shape) override { pointer = shape; }
     bool ClipboardHasText() const override { return clipboard.has_value(); }
-    bool WriteClipboardText(std::string_view bytes) override {
+    // The clipboard and drags are kept as UTF-8, so tests can compare them with literals.
+    bool WriteClipboardText(std::u16string_view text) override {
         ++clipboardWrites;
-        clipboard = std::string(bytes);
+        clipboard = Utf16ToUtf8(text);
         return true;
     }
-    bool ReadClipboardText(std::string& bytes) override {
+    bool ReadClipboardText(std::u16string& text) override {
         if (!clipboard) return false;
-        bytes = *clipboard;
+        text = Utf8ToUtf16(*clipboard);
         return true;
     }
-    int DoDragDrop(std::string_view bytes, int allowed) override {
-        drags.emplace_back(std::string(bytes), allowed);
+    int DoDragDrop(std::u16string_view text, int allowed) override {
+        drags.emplace_back(Utf16ToUtf8(text), allowed);
         if (duringDrag) duringDrag();
         return dragEffect;
     }
@@ -267,7 +311,10 @@ public:
         if (!haveImages) return nullptr;
         return std::make_unique<FakeImageList>(14);
     }
-    int MessageBox(std::string_view, std::string_view, int) override { return IDOK; }
+    int MessageBox(std::string_view text, std::string_view, int) override {
+        messages.emplace_back(text);
+        return IDOK;
+    }
     int TrackPopupMenu(int, CPoint) override { return 0; }
     void MessageBeep() override { beeps.push_back(0); }
 };

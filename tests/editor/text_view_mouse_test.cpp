@@ -273,7 +273,7 @@ TEST_F(TextViewMouseTest, PressingInsideTheSelectionAndMovingDragsItOut) {
     view.OnMouseMove(CellPoint(8, 0));
 
     ASSERT_EQ(host.drags.size(), 1u);
-    EXPECT_EQ(host.drags[0].first, "line\r\nsecond");
+    EXPECT_EQ(host.drags[0].first, "line\nsecond");
     EXPECT_EQ(host.drags[0].second, DROPEFFECT_COPY);
     EXPECT_TRUE(groupDuring);
     EXPECT_FALSE(buffer.IsInUndoGroup());
@@ -338,7 +338,7 @@ TEST_F(TextViewMouseTest, ThePointerShowsWhatAClickWouldDo) {
 
 // --- copy and select all
 
-TEST_F(TextViewMouseTest, CopyPutsTheSelectionWithCrLfOnTheClipboard) {
+TEST_F(TextViewMouseTest, CopyPutsTheSelectionWithLfBreaksOnTheClipboard) {
     Load({"alpha", "beta", "gamma"});
     bool enabled = true;
     EXPECT_TRUE(view.OnUpdateCommand(ID_EDIT_COPY, enabled));
@@ -350,11 +350,11 @@ TEST_F(TextViewMouseTest, CopyPutsTheSelectionWithCrLfOnTheClipboard) {
     EXPECT_TRUE(view.OnUpdateCommand(ID_EDIT_COPY, enabled));
     EXPECT_TRUE(enabled);
     EXPECT_TRUE(view.OnCommand(ID_EDIT_COPY));
-    EXPECT_EQ(host.clipboard, std::optional<std::string>("ha\r\nbeta\r\nga"));
+    EXPECT_EQ(host.clipboard, std::optional<std::string>("ha\nbeta\nga"));
 
     Select(CPoint(0, 1), CPoint(0, 2));
     view.PreTranslateKey(VK_INSERT, ACC_CTRL);
-    EXPECT_EQ(host.clipboard, std::optional<std::string>("beta\r\n"));
+    EXPECT_EQ(host.clipboard, std::optional<std::string>("beta\n"));
 }
 
 TEST_F(TextViewMouseTest, SelectAllKeepsTheAnchorAndTheScrollPosition) {
@@ -371,7 +371,9 @@ TEST_F(TextViewMouseTest, SelectAllKeepsTheAnchorAndTheScrollPosition) {
     EXPECT_EQ(view.TopLine(), 10);
 }
 
-TEST_F(TextViewMouseTest, ClipboardPrimitivesStopAtTheFirstNul) {
+// Writing stops at the document's first NUL; clipboard text holding one is not read at
+// all, and the user is told why.
+TEST_F(TextViewMouseTest, ClipboardPrimitivesStopAtOrRefuseANul) {
     EXPECT_FALSE(view.WriteClipboardText(""));
     EXPECT_FALSE(view.WriteClipboardText(std::string_view("\0abc", 4)));
     EXPECT_EQ(host.clipboardWrites, 0);
@@ -379,9 +381,10 @@ TEST_F(TextViewMouseTest, ClipboardPrimitivesStopAtTheFirstNul) {
     EXPECT_EQ(host.clipboard, std::optional<std::string>("ab"));
     EXPECT_TRUE(view.ClipboardHasText());
     host.clipboard = std::string("xy\0z", 4);
-    std::string text;
-    EXPECT_TRUE(view.ReadClipboardText(text));
-    EXPECT_EQ(text, "xy");
+    std::string text = "old";
+    EXPECT_FALSE(view.ReadClipboardText(text));
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(host.messages.size(), 1u);
     host.clipboard.reset();
     EXPECT_FALSE(view.ReadClipboardText(text));
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,14 +13,19 @@ namespace {
 constexpr auto kUtf8 = TextEncoding::Utf8;
 constexpr auto k1252 = TextEncoding::Windows1252;
 
-TEST(IsAscii, FindsAHighByteAtAnyPlaceOfAnyLength) {
+TEST(IsAscii, FindsTheFirstHighByteAtAnyPlaceOfAnyLength) {
     // Lengths and places around the word and four-word steps.
     for (std::size_t length = 0; length < 80; ++length) {
         std::string text(length, 'a');
         ASSERT_TRUE(IsAscii(text)) << length;
+        ASSERT_EQ(AsciiPrefix(text), length);
         for (std::size_t at = 0; at < length; ++at) {
             text[at] = '\x80';
             ASSERT_FALSE(IsAscii(text)) << length << " at " << at;
+            // A second high byte after the first must not be taken for it.
+            if (at + 1 < length) text[length - 1] = '\xFF';
+            ASSERT_EQ(AsciiPrefix(text), at) << length << " at " << at;
+            text[length - 1] = 'a';
             text[at] = '\x7F';
         }
     }
@@ -88,6 +94,11 @@ TEST(CharBoundary, StepsOverWholeCharactersBothWays) {
         EXPECT_EQ(backward, c.boundaries);
         EXPECT_EQ(NextCharBoundary(c.line, int(c.line.size()), c.encoding), int(c.line.size()));
         EXPECT_EQ(PrevCharBoundary(c.line, 0, c.encoding), 0);
+        // Any byte belongs to the character starting at the last boundary up to it.
+        for (int pos = 0; pos <= int(c.line.size()); ++pos) {
+            int start = *(std::upper_bound(c.boundaries.begin(), c.boundaries.end(), pos) - 1);
+            EXPECT_EQ(CharStartAt(c.line, pos, c.encoding), start) << pos;
+        }
     }
 }
 

@@ -25,9 +25,9 @@
 #include <mutex>
 #include <vector>
 
+#include "editor/text_view.h"
 #include "editor/ui/find_dialog.h"
 #include "editor/ui/replace_dialog.h"
-#include "editor/text_view.h"
 #include "platform/code_page.h"
 #include "platform/qt/qt_image_list.h"
 #include "platform/qt/qt_surface.h"
@@ -63,9 +63,8 @@ QString ToQString(std::string_view bytes) {
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-std::string ToBytes(const QString& text) {
-    return Utf16ToBytes(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
-                                            static_cast<std::size_t>(text.size())));
+QString FromUtf16(std::u16string_view text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // The digit a shifted digit key gives on the usual layout, so that Ctrl+Shift+digit
@@ -439,30 +438,26 @@ bool TextViewWidget::ClipboardHasText() const {
     return data && data->hasText();
 }
 
-bool TextViewWidget::WriteClipboardText(std::string_view bytes) {
-    if (bytes.empty()) return false;
-    QGuiApplication::clipboard()->setText(ToQString(bytes));
+bool TextViewWidget::WriteClipboardText(std::u16string_view text) {
+    if (text.empty()) return false;
+    QGuiApplication::clipboard()->setText(FromUtf16(text));
     return true;
 }
 
-bool TextViewWidget::ReadClipboardText(std::string& bytes) {
+bool TextViewWidget::ReadClipboardText(std::u16string& text) {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (!data || !data->hasText()) return false;
-    QString text = data->text();
-    // Clipboard text ends at its first NUL, as plain text always has.
-    qsizetype nul = text.indexOf(QChar(0));
-    if (nul >= 0) text.truncate(nul);
-    bytes = ToBytes(text);
+    text = data->text().toStdU16String();
     return true;
 }
 
-int TextViewWidget::DoDragDrop(std::string_view bytes, int allowedEffects) {
+int TextViewWidget::DoDragDrop(std::u16string_view text, int allowedEffects) {
     Qt::DropActions actions;
     if (allowedEffects & DROPEFFECT_COPY) actions |= Qt::CopyAction;
     if (allowedEffects & DROPEFFECT_MOVE) actions |= Qt::MoveAction;
     if (!actions) return DROPEFFECT_NONE;
     auto* data = new QMimeData;
-    data->setText(ToQString(bytes));
+    data->setText(FromUtf16(text));
     auto* drag = new QDrag(this);  // Qt deletes it when the drag is over
     drag->setMimeData(data);
     Qt::DropAction preferred = (allowedEffects & DROPEFFECT_COPY) ? Qt::CopyAction : Qt::MoveAction;
@@ -710,11 +705,7 @@ void TextViewWidget::keyPressEvent(QKeyEvent* e) {
             // Enter types a line break; other control codes are not characters.
             if ((ch < 0x20 && ch != 0x0D) || ch == 0x7F) continue;
             typed = true;
-            int byte = UnicodeToByte(ch);
-            if (byte < 0)
-                QApplication::beep();  // the code page has no such character
-            else
-                view->OnChar(static_cast<unsigned>(byte));
+            view->OnChar(ch);
         }
     });
     if (typed)

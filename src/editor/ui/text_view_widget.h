@@ -68,9 +68,9 @@ public:
     ScrollInfo GetScrollInfo(bool vertical) const override;
     void SetPointer(PointerShape shape) override;
     bool ClipboardHasText() const override;
-    bool WriteClipboardText(std::string_view bytes) override;
-    bool ReadClipboardText(std::string& bytes) override;
-    int DoDragDrop(std::string_view bytes, int allowedEffects) override;
+    bool WriteClipboardText(std::u16string_view text) override;
+    bool ReadClipboardText(std::u16string& text) override;
+    int DoDragDrop(std::u16string_view text, int allowedEffects) override;
     std::unique_ptr<Font> CreateFont(const LOGFONTA& lf) override;
     Font* WindowFont() override;
     CSize MeasureText(Font* font, std::string_view text) override;

@@ -6,7 +6,6 @@
 #include <QRawFont>
 #include <algorithm>
 
-#include "platform/code_page.h"
 #include "platform/qt/qt_font.h"
 #include "platform/qt/qt_image_list.h"
 
@@ -15,11 +14,6 @@ namespace {
 QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
 QRect ToQRect(const CRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
-
-QString ToQString(std::string_view bytes) {
-    std::u16string text = BytesToUtf16(bytes);
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // Glyph runs are positioned in device-independent pixels of the screen; a printer has
 // its own resolution and goes through the painter's own text layout instead.
@@ -52,22 +46,27 @@ QFont QtPainterSurface<Base>::CurrentFont() const {
 
 template <class Base>
 void QtPainterSurface<Base>::DrawCellText(int x, int y, int cellWidth, int rowHeight,
-                                          std::string_view text, const CRect& clip) {
-    if (text.empty() || clip.IsRectEmpty() || cellWidth <= 0) return;
+                                          std::u32string_view cells, const CRect& clip) {
+    if (cells.empty() || clip.IsRectEmpty() || cellWidth <= 0) return;
     const QRect clipRect = ToQRect(clip);
-    const int n = static_cast<int>(text.size());
-    const QRect cells(x, y, cellWidth * n, rowHeight);
-    const QRect opaque = cells & clipRect;
+    const int n = static_cast<int>(cells.size());
+    const QRect opaque = QRect(x, y, cellWidth * n, rowHeight) & clipRect;
     if (opaque.isEmpty()) return;
     painter->fillRect(opaque, ToQColor(bkColor));
 
     // Only the cells that meet the clip need a glyph; a neighbour on each side is kept
-    // for italic overhang.
-    const int first = std::max(0, (clipRect.left() - x) / cellWidth - 1);
+    // for italic overhang, and a wide character's first cell for its second.
+    const int first = std::max(0, (clipRect.left() - x) / cellWidth - 2);
     const int last = std::min(n, (clipRect.right() + 1 - x + cellWidth - 1) / cellWidth + 1);
     if (first >= last) return;
 
-    const QString chars = ToQString(text.substr(first, last - first));
+    // One UTF-16 unit a cell, so that glyphs line up with cells: a cell that is blank,
+    // the rest of a wide character or outside the basic plane holds a blank here and
+    // is drawn on its own below.
+    QString chars(last - first, QChar(u' '));
+    for (int i = first; i < last; ++i)
+        if (cells[std::size_t(i)] < 0x10000)
+            chars[i - first] = QChar(char16_t(cells[std::size_t(i)]));
     auto* qtFont = dynamic_cast<QtFont*>(selected);
     const QFont font = qtFont ? qtFont->qfont() : painter->font();
     const qreal baseline = y + (qtFont ? qtFont->AscentOn(painter->device())
@@ -91,15 +90,15 @@ void QtPainterSurface<Base>::DrawCellText(int x, int y, int cellWidth, int rowHe
     QList<quint32> runGlyphs;
     QList<QPointF> runPositions;
     for (int i = 0; i < chars.size(); ++i) {
-        const QChar ch = chars.at(i);
-        if (ch.unicode() <= 0x20 || ch.unicode() == 0x7F) continue;  // blanks and controls
+        const char32_t ch = cells[std::size_t(first + i)];
+        if (ch <= 0x20 || ch == 0x7F || ch == kWideCellRest) continue;  // blanks and controls
         const QPointF at(x + (first + i) * cellWidth, baseline);
-        if (useRaw && i < glyphs.size() && glyphs.at(i) != 0) {
+        if (useRaw && ch < 0x10000 && i < glyphs.size() && glyphs.at(i) != 0) {
             runGlyphs.append(glyphs.at(i));
             runPositions.append(at);
         } else {
             // Not in this font (or no glyph source): let the painter find a fallback.
-            painter->drawText(at, QString(ch));
+            painter->drawText(at, QString::fromUcs4(&ch, 1));
         }
     }
     if (!runGlyphs.isEmpty()) {
@@ -126,9 +125,10 @@ void QtPainterSurface<Base>::DrawCellText(int x, int y, int cellWidth, int rowHe
 }
 
 template <class Base>
-CSize QtPainterSurface<Base>::TextExtent(std::string_view text) {
+CSize QtPainterSurface<Base>::TextExtent(std::u32string_view text) {
     QFontMetrics fm(CurrentFont(), painter->device());
-    return CSize(fm.horizontalAdvance(ToQString(text)), fm.height());
+    return CSize(fm.horizontalAdvance(QString::fromUcs4(text.data(), qsizetype(text.size()))),
+                 fm.height());
 }
 
 template <class Base>

@@ -18,9 +18,9 @@ public:
     COLORREF GetTextColor() const override { return textColor; }
     COLORREF GetBkColor() const override { return bkColor; }
     Font* SelectFont(Font* font) override;
-    void DrawCellText(int x, int y, int cellWidth, int rowHeight, std::string_view text,
+    void DrawCellText(int x, int y, int cellWidth, int rowHeight, std::u32string_view cells,
                       const CRect& clip) override;
-    CSize TextExtent(std::string_view text) override;
+    CSize TextExtent(std::u32string_view text) override;
     void DrawImage(const ImageList& images, int index, int x, int y) override;
     std::unique_ptr<OffscreenSurface> CreateCompatible(int width, int height) override;
     void Blit(const OffscreenSurface& source, int x, int y) override;

@@ -66,7 +66,7 @@ std::string ManyLines(int count) {
 class TypingView : public CTextView {
 public:
     using CTextView::CTextView;
-    void OnChar(unsigned byte) override { typed.push_back(static_cast<char>(byte)); }
+    void OnChar(char32_t ch) override { typed.push_back(ch); }
     void PaintLine(Surface& dc, const CRect& rect, int line) override {
         if (line >= 0) paintedLines.push_back(line);
         CTextView::PaintLine(dc, rect, line);
@@ -75,7 +75,7 @@ public:
         commands.push_back(id);
         return CTextView::OnCommand(id);
     }
-    std::string typed;
+    std::u32string typed;
     std::vector<int> commands;
     std::vector<int> paintedLines;
 };
@@ -173,21 +173,22 @@ TEST_F(TextViewWidgetTest, KeysReachTheViewThroughItsAcceleratorTable) {
     EXPECT_TRUE(view->typed.empty()) << "translated keys are not typed";
 }
 
-TEST_F(TextViewWidgetTest, TypedCharactersArriveAsCodePageBytes) {
+TEST_F(TextViewWidgetTest, TypedCharactersArriveAsCodePoints) {
     struct Case {
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
         QString text;
-        std::string typed;
+        std::u32string typed;
     };
     const Case cases[] = {
-        {Qt::Key_A, Qt::NoModifier, "a", "a"},
-        {Qt::Key_A, Qt::ShiftModifier, "A", "A"},
-        {Qt::Key_Return, Qt::NoModifier, "\r", "\r"},
-        {Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x20AC)), "\x80"},  // euro sign
-        {Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x2713)), ""},      // no byte: refused
-        {Qt::Key_X, Qt::AltModifier, "x", ""},                              // menus' key
-        {Qt::Key_Escape, Qt::NoModifier, "\x1b", ""},
+        {Qt::Key_A, Qt::NoModifier, "a", U"a"},
+        {Qt::Key_A, Qt::ShiftModifier, "A", U"A"},
+        {Qt::Key_Return, Qt::NoModifier, "\r", U"\r"},
+        {Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x20AC)), U"\u20AC"},
+        {Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x2713)), U"\u2713"},
+        {Qt::Key_unknown, Qt::NoModifier, QString::fromUcs4(U"\U0001F600", 1), U"\U0001F600"},
+        {Qt::Key_X, Qt::AltModifier, "x", U""},  // menus' key
+        {Qt::Key_Escape, Qt::NoModifier, "\x1b", U""},
     };
     for (const Case& c : cases) {
         view->typed.clear();
@@ -197,8 +198,9 @@ TEST_F(TextViewWidgetTest, TypedCharactersArriveAsCodePageBytes) {
     }
 }
 
-TEST_F(TextViewWidgetTest, SelectAllAndCopyPutCrLfTextOnTheClipboard) {
-    Load("one\r\ntw\x80o");
+TEST_F(TextViewWidgetTest, SelectAllAndCopyPutUnicodeTextWithLfBreaksOnTheClipboard) {
+    // é, then 中 and ✓ on the next lines; CR LF breaks in the document.
+    Load("one \xC3\xA9\r\n\xE4\xB8\xAD\r\ntw\xE2\x9C\x93o");
     QGuiApplication::clipboard()->clear();
     // The window's shortcuts come after the view's own keys; others still reach them.
     int windowCopies = 0;
@@ -214,20 +216,33 @@ TEST_F(TextViewWidgetTest, SelectAllAndCopyPutCrLfTextOnTheClipboard) {
 
     QTest::keyClick(widget, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(widget, Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("one\r\ntw\u20ACo"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              QString::fromUtf8("one \u00E9\n\u4E2D\ntw\u2713o"));
     EXPECT_EQ(windowCopies, 0);
     QTest::keyClick(widget, Qt::Key_F5);
     EXPECT_EQ(refreshes, 1);
 
-    // Reading maps back to bytes; characters the code page lacks are dropped.
+    // Reading gives the clipboard's characters as they are, a NUL included.
     QGuiApplication::clipboard()->setText(QString::fromUtf8("a\u20ACb\u2713c"));
-    std::string bytes;
-    ASSERT_TRUE(widget->ReadClipboardText(bytes));
-    EXPECT_EQ(bytes,
-              "a\x80"
-              "bc");
+    std::u16string text;
+    ASSERT_TRUE(widget->ReadClipboardText(text));
+    EXPECT_EQ(text, u"a\u20ACb\u2713c");
     EXPECT_TRUE(widget->ClipboardHasText());
-    EXPECT_FALSE(widget->WriteClipboardText(""));
+    EXPECT_FALSE(widget->WriteClipboardText(u""));
+}
+
+TEST_F(EditViewWidgetTest, PasteTakesAnyBreakAndWritesTheDocumentsOwn) {
+    Load("x\xC3\xA9\r\ny");
+    view->PlaceAnchor(CPoint(1, 0));
+    view->PlaceCursor(CPoint(1, 0));
+    QGuiApplication::clipboard()->setText(QStringLiteral("a\r\nb\nc"));
+    QTest::keyClick(widget, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(buffer.LineCount(), 4);
+    EXPECT_EQ(buffer.Line(0), "xa");
+    EXPECT_EQ(buffer.Line(1), "b");
+    EXPECT_EQ(buffer.Line(2), "c\xC3\xA9");
+    for (int line = 0; line < 3; ++line) EXPECT_EQ(buffer.LineBreakAt(line), LineBreak::CrLf);
+    EXPECT_EQ(view->CursorPos(), CPoint(1, 2));
 }
 
 TEST_F(TextViewWidgetTest, ClickPlacesTheCaretAndShowsIt) {
@@ -599,7 +614,7 @@ protected:
 };
 
 TEST_F(TextViewWidgetSurfaceTest, DrawCellTextPutsEachCharacterInItsCell) {
-    surface.DrawCellText(0, 0, kCell, kRow, "W.iW", CRect(0, 0, 10 * kCell, kRow));
+    surface.DrawCellText(0, 0, kCell, kRow, U"W.iW", CRect(0, 0, 10 * kCell, kRow));
     const QImage& image = surface.Image();
     for (int i : {0, 1, 2, 3}) EXPECT_GT(InkInCell(i), 0) << "cell " << i;
     // The wide letters sit in cells 0 and 3 whatever the widths of '.' and 'i'.
@@ -610,7 +625,7 @@ TEST_F(TextViewWidgetSurfaceTest, DrawCellTextPutsEachCharacterInItsCell) {
 }
 
 TEST_F(TextViewWidgetSurfaceTest, DrawCellTextIsClipped) {
-    surface.DrawCellText(0, 0, kCell, kRow, "WWWW", CRect(kCell, 0, 2 * kCell, kRow));
+    surface.DrawCellText(0, 0, kCell, kRow, U"WWWW", CRect(kCell, 0, 2 * kCell, kRow));
     EXPECT_EQ(InkInCell(0), 0);
     EXPECT_GT(InkInCell(1), 0);
     EXPECT_EQ(InkInCell(2), 0);
