@@ -8,6 +8,7 @@
 #include "platform/qt/qt_font.h"
 #include "platform/qt/qt_surface.h"
 #include "platform/system_colors.h"
+#include "platform/text_encoding.h"
 
 namespace {
 COLORREF ToColorRef(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
@@ -84,8 +85,9 @@ void CStyledLabel::paintEvent(QPaintEvent*) {
     const int cellWidth = std::max(1, fm.horizontalAdvance(QLatin1Char('X')));
     const int rowHeight = fm.height();
     const int textWidth = cellWidth * static_cast<int>(caption.size());
+    // Every character of the code page takes one cell.
     buffer->DrawCellText((width() - textWidth) / 2, (height() - rowHeight) / 2, cellWidth,
-                         rowHeight, caption, client);
+                         rowHeight, DecodeText(caption, TextEncoding::Windows1252), client);
     buffer->SelectFont(nullptr);
     screen.Blit(*buffer, 0, 0);
 }
