@@ -1,6 +1,7 @@
 #include "editor/line_caches.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "editor/buffer_view.h"
 #include "editor/tab_columns.h"
@@ -232,7 +233,42 @@ bool CLineCaches::WidestFromSummary(int& result) {
     return true;
 }
 
-CLineCaches::Rows CLineCaches::OnTextChanged(std::uint32_t flags, int line) {
+void CLineCaches::LinesInserted(int line, int count) {
+    ForgetWidthOf(line);
+    widths.insert(widths.begin() + line + 1, std::size_t(count), -1);
+    if (!summaryValid) return;
+    for (int& changed : widthsToAdd)
+        if (changed > line) changed += count;
+    constexpr std::size_t kMaxChangedLines = 64;
+    if (widthsToAdd.size() + std::size_t(count) > kMaxChangedLines) {
+        ForgetWidthSummary();
+        return;
+    }
+    for (int i = 1; i <= count; ++i) widthsToAdd.push_back(line + i);
+}
+
+void CLineCaches::LinesRemoved(int line, int count) {
+    const auto first = widths.begin() + line + 1;
+    if (summaryValid) {
+        // A removed line that was among the widest no longer counts.
+        for (auto it = first; it != first + count && summaryValid; ++it) {
+            const int removed = int(it - widths.begin());
+            const bool pending = std::find(widthsToAdd.begin(), widthsToAdd.end(), removed) !=
+                                 widthsToAdd.end();
+            if (!pending && *it >= 0 && *it == summaryMax && --summaryCount == 0)
+                ForgetWidthSummary();
+        }
+        std::erase_if(widthsToAdd,
+                      [&](int changed) { return changed > line && changed <= line + count; });
+        for (int& changed : widthsToAdd)
+            if (changed > line + count) changed -= count;
+    }
+    widths.erase(first, first + count);
+    ForgetWidthOf(line);
+}
+
+CLineCaches::Rows CLineCaches::OnTextChanged(std::uint32_t flags, int line,
+                                             const CPositionUpdate* adjust) {
     if (!(flags & UF_SINGLELINE) || line == asciiLine) asciiLine = -1;
     ForgetMarks(flags & UF_SINGLELINE ? line : -1);
     if (flags & UF_SINGLELINE) {
@@ -243,6 +279,25 @@ CLineCaches::Rows CLineCaches::OnTextChanged(std::uint32_t flags, int line) {
         return Rows{line, keptBelow ? line : -1};
     }
     if (line == -1) line = 0;
+    const int moved = adjust ? adjust->end.y - adjust->start.y : 0;
+    if (widthsMade && adjust && adjust->kind == CPositionUpdate::Kind::Insert &&
+        int(widths.size()) + moved == LineCount()) {
+        LinesInserted(adjust->start.y, moved);
+        return Rows{line, -1};
+    }
+    if (widthsMade && adjust && adjust->kind == CPositionUpdate::Kind::Delete &&
+        int(widths.size()) - moved == LineCount()) {
+        LinesRemoved(adjust->start.y, moved);
+        return Rows{line, -1};
+    }
+    if (widthsMade && adjust && adjust->kind == CPositionUpdate::Kind::Replace &&
+        int(widths.size()) == LineCount()) {
+        // Replacements within lines: those lines only are measured again.
+        int last = -1;
+        for (CPoint at : *adjust->replaced)
+            if (at.y != last) ForgetWidthOf(last = at.y);
+        return Rows{line, -1};
+    }
     if (widthsMade) {
         std::size_t count = std::size_t(LineCount());
         std::size_t keep = std::size_t(std::clamp(line, 0, int(std::min(count, widths.size()))));

@@ -6,6 +6,7 @@
 
 #include "editor/document_coloring.h"
 #include "editor/line_coloring.h"
+#include "editor/position_update.h"
 #include "platform/text_encoding.h"
 
 class CTextBuffer;
@@ -28,7 +29,8 @@ public:
     // Everything of this view forgotten, as for a new text.
     void Forget();
     // A change of the text: forgets what it made stale and gives the rows to repaint.
-    Rows OnTextChanged(std::uint32_t flags, int line);
+    // `adjust`, when given, says what moved: known widths move with their lines.
+    Rows OnTextChanged(std::uint32_t flags, int line, const CPositionUpdate* adjust = nullptr);
     // The widest line must be found again (lines may have come or gone).
     void ForgetWidest() { widest = -1; }
 
@@ -81,6 +83,10 @@ private:
     // The widest line from the summary and the lines changed since; false when the
     // summary cannot tell and every line must be measured.
     bool WidestFromSummary(int& result);
+    // Lines came or went: the widths of the others move with them, and only the lines
+    // the change touched are measured again.
+    void LinesInserted(int line, int count);
+    void LinesRemoved(int line, int count);
 
     CTextBuffer* buffer = nullptr;
     std::shared_ptr<CDocumentColoring> state;

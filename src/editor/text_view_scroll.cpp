@@ -171,7 +171,7 @@ void CTextView::OnBufferChanged(CBufferView*, const CPositionUpdate* adjust, std
         SyncHorzScrollBar(false);
         return;
     }
-    CLineCaches::Rows stale = caches.OnTextChanged(flags, line);
+    CLineCaches::Rows stale = caches.OnTextChanged(flags, line, adjust);
     InvalidateLineSpan(stale.first, stale.last);
 
     if (adjust) {

@@ -1,0 +1,54 @@
+// Line widths move with their lines when lines come and go: what the cache keeps after
+// any run of edits is what measuring afresh gives, and so is the widest line.
+#include <random>
+
+#include "text_view_fixture.h"
+
+namespace testing_host {
+namespace {
+
+class LineCachesTest : public TextViewTest {};
+
+TEST_F(LineCachesTest, WidthsKeptThroughInsertsAndDeletesMatchAFreshMeasure) {
+    std::mt19937 random(11);
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    const char* pieces[] = {"a", "\t", "bcdef", "\r\n", "\n", "ghijklmnopq", "\t\t"};
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += pieces[pick(7)];
+    buffer.LoadWholeText(nullptr, text);
+    view.OnCreate();
+    view.ConnectBuffer(&buffer);
+    CLineCaches& caches = view.Caches();
+
+    for (int step = 0; step < 400; ++step) {
+        caches.WidestLine();  // every width known, the summary made
+        const int lines = buffer.LineCount();
+        const int y = pick(lines);
+        const int x = pick(buffer.LineLength(y) + 1);
+        if (pick(2) == 0) {
+            std::string piece;
+            for (int i = 1 + pick(4); i > 0; --i) piece += pieces[pick(7)];
+            int endLine = 0, endChar = 0;
+            buffer.InsertString(nullptr, y, x, piece, endLine, endChar);
+        } else {
+            const int y2 = std::min(lines - 1, y + pick(4));
+            const int x2 = y2 == y ? x + pick(buffer.LineLength(y) - x + 1)
+                                   : pick(buffer.LineLength(y2) + 1);
+            buffer.DeleteRange(nullptr, y, x, y2, x2);
+        }
+        SCOPED_TRACE(step);
+        ProbeView fresh(host, view.coloring);
+        fresh.OnCreate();
+        fresh.ConnectBuffer(&buffer);
+        ASSERT_EQ(caches.WidthEntries(), buffer.LineCount());
+        for (int line = 0; line < buffer.LineCount(); ++line) {
+            const int kept = caches.CachedWidth(line);
+            if (kept >= 0) ASSERT_EQ(kept, fresh.Caches().LineWidth(line)) << "line " << line;
+        }
+        ASSERT_EQ(caches.WidestLine(), fresh.Caches().WidestLine());
+        fresh.DisconnectBuffer();
+    }
+}
+
+}  // namespace
+}  // namespace testing_host
