@@ -259,7 +259,7 @@ TEST_F(TextViewTest, ASingleLineChangeForgetsItsWidthAndTheCookiesFromItOn) {
     EXPECT_EQ(view.CachedWidth(8), 6);
 }
 
-TEST_F(TextViewTest, AddingLinesResizesBothCachesAndForgetsFromTheChangedLine) {
+TEST_F(TextViewTest, AddingLinesMovesWidthsWithTheirLinesAndForgetsCookiesFromTheChange) {
     LoadWithBothCachesFilled();
 
     int endLine, endChar;
@@ -270,7 +270,11 @@ TEST_F(TextViewTest, AddingLinesResizesBothCachesAndForgetsFromTheChangedLine) {
     EXPECT_EQ(view.CachedCookie(4), 5u);
     EXPECT_EQ(view.CachedCookie(5), CTextView::kUnknownCookie);
     EXPECT_EQ(view.CachedWidth(4), 6);
-    for (int line = 5; line < 22; ++line) EXPECT_EQ(view.CachedWidth(line), -1) << line;
+    // The split line and the two it became are measured again; the lines below keep
+    // their widths, two lines further down.
+    for (int line = 5; line <= 7; ++line) EXPECT_EQ(view.CachedWidth(line), -1) << line;
+    for (int line = 8; line < 22; ++line)
+        EXPECT_EQ(view.CachedWidth(line), buffer.LineLength(line)) << line;
 
     view.parseCalls.clear();
     EXPECT_EQ(view.EndCookie(21), 22u);
