@@ -21,6 +21,16 @@ public:
 
 class OffscreenSurface;
 
+// How DrawWrappedText lays out its text (the bits keep their classic values).
+enum DrawTextFormat : unsigned {
+    DT_LEFT = 0x00,
+    DT_CENTER = 0x01,
+    DT_BOTTOM = 0x08,
+    DT_WORDBREAK = 0x10,
+    DT_SINGLELINE = 0x20,
+    DT_NOPREFIX = 0x800,
+};
+
 // Where drawing goes: the window, a one-row off-screen cache, a printer page.
 // Text is bytes of the program's code page.
 class Surface {
@@ -44,6 +54,16 @@ public:
     virtual CSize TextExtent(std::string_view text) = 0;
 
     virtual void DrawImage(const ImageList& images, int index, int x, int y) = 0;
+
+    // Text laid out in `rect` with transparent background, for printing. With
+    // DT_WORDBREAK it is broken into rows no wider than the rectangle, after a space
+    // where it can be and inside a word only when the word alone is wider; otherwise it
+    // is one row, placed by DT_CENTER and DT_BOTTOM. Rows are TextExtent("X").cy apart,
+    // and nothing is drawn outside `clip`. Returns the height of all the rows.
+    virtual int DrawWrappedText(const CRect& rect, std::string_view text, unsigned format,
+                                const CRect& clip) = 0;
+    // The height DrawWrappedText would return for a rectangle `width` pixels wide.
+    virtual int MeasureWrappedText(int width, std::string_view text, unsigned format) = 0;
 
     // A surface of the given size compatible with this one, for off-screen drawing.
     virtual std::unique_ptr<OffscreenSurface> CreateCompatible(int width, int height) = 0;
