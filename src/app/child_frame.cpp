@@ -71,6 +71,11 @@ CChildFrame::CChildFrame(CTagvaneDoc* doc, const SyntaxSettings& settings, Profi
         if (previewView) previewView->Print();
     });
     previewCommands.Update(ID_FILE_PRINT, [this](CmdUI& ui) { ui.Enable(previewView != nullptr); });
+    previewCommands.Handle(ID_FILE_PRINT_PREVIEW, [this] {
+        if (previewView) previewView->PrintPreview();
+    });
+    previewCommands.Update(ID_FILE_PRINT_PREVIEW,
+                           [this](CmdUI& ui) { ui.Enable(previewView != nullptr); });
     // The source face prints its text; these reach the window when the source is shown.
     const auto sourcePrinting = [this](CmdUI& ui) {
         ui.Enable(currentViewId == ID_VIEW_SOURCE && sourceView && this->profile);

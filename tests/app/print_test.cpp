@@ -65,6 +65,40 @@ TEST_F(PrintTest, CtrlPOnTheSourceWritesItsTextAndFootersToPdf) {
     EXPECT_EQ(CountOf(text, "</p>"), 150);
 }
 
+TEST_F(PrintTest, CtrlPOnThePreviewWritesTheBrowsersPdf) {
+    ASSERT_TRUE(Start({MakeFile("site/page.html", "<h1>Seen in the browser</h1>")}));
+    ASSERT_TRUE(LoadsPreview([&] { Frame()->ExecuteCommand(ID_VIEW_PREVIEW); }));
+    const QString pdf = PrintToPdf();
+    const auto accepted = apptest::WhenModal([](QWidget* modal) {
+        auto* dialog = qobject_cast<QPrintDialog*>(modal);
+        ASSERT_NE(dialog, nullptr) << modal->metaObject()->className();
+        dialog->accept();
+    });
+    QSignalSpy done(Child()->PreviewView(), &CTagvaneView::printDone);
+    QTest::keyClick(Child()->ActiveView(), Qt::Key_P, Qt::ControlModifier);
+    ASSERT_TRUE(*accepted);
+    ASSERT_TRUE(done.wait(apptest::kTimeoutMs));
+    EXPECT_TRUE(done.takeFirst().at(0).toBool());
+    const QString text = PdfText(pdf);
+    EXPECT_TRUE(text.contains("Seen in the browser")) << text.toStdString();
+    EXPECT_FALSE(text.contains("<h1>")) << "the page as shown, not its source";
+}
+
+TEST_F(PrintTest, PrintPreviewOfThePreviewFaceShowsTheBrowsersPages) {
+    ASSERT_TRUE(Start({MakeFile("site/page.html", "<h1>Seen in the browser</h1>")}));
+    ASSERT_TRUE(LoadsPreview([&] { Frame()->ExecuteCommand(ID_VIEW_PREVIEW); }));
+    int pages = 0;
+    const auto shown = apptest::WhenModal([&](QWidget* modal) {
+        auto* preview = modal->findChild<QPrintPreviewWidget*>();
+        ASSERT_NE(preview, nullptr) << modal->metaObject()->className();
+        pages = preview->pageCount();
+        modal->close();
+    });
+    ASSERT_TRUE(Frame()->ExecuteCommand(ID_FILE_PRINT_PREVIEW));
+    ASSERT_TRUE(*shown);
+    EXPECT_EQ(pages, 1);
+}
+
 TEST_F(PrintTest, PrintPreviewShowsTheSamePages) {
     ASSERT_TRUE(StartWithLongPage());
     PrintToPdf();
