@@ -4,7 +4,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyle>
+#include <algorithm>
 
 #include "res/command_ids.h"
 #include "res/icon_files.h"
