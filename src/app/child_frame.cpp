@@ -12,8 +12,9 @@
 #include "app/source_view_commands.h"
 #include "app/tagvane_doc.h"
 #include "app/tagvane_view.h"
-#include "html/view_html_src.h"
+#include "editor/ui/text_view_printing.h"
 #include "editor/ui/text_view_widget.h"
+#include "html/view_html_src.h"
 #include "res/command_ids.h"
 #include "res/icon_files.h"
 
@@ -69,6 +70,30 @@ CChildFrame::CChildFrame(CTagvaneDoc* doc, const SyntaxSettings& settings, Profi
     previewCommands.Handle(ID_FILE_PRINT, [this] {
         if (previewView) previewView->Print();
     });
+    previewCommands.Update(ID_FILE_PRINT, [this](CmdUI& ui) { ui.Enable(previewView != nullptr); });
+    previewCommands.Handle(ID_FILE_PRINT_PREVIEW, [this] {
+        if (previewView) previewView->PrintPreview();
+    });
+    previewCommands.Update(ID_FILE_PRINT_PREVIEW,
+                           [this](CmdUI& ui) { ui.Enable(previewView != nullptr); });
+    // The source face prints its text; these reach the window when the source is shown.
+    const auto sourcePrinting = [this](CmdUI& ui) {
+        ui.Enable(currentViewId == ID_VIEW_SOURCE && sourceView && this->profile);
+    };
+    Handle(ID_FILE_PRINT, [this] {
+        if (currentViewId == ID_VIEW_SOURCE && sourceView && this->profile)
+            RunPrintDialog(*sourceView, SharedPrinter(), *this->profile, this);
+    });
+    Update(ID_FILE_PRINT, sourcePrinting);
+    Handle(ID_FILE_PRINT_PREVIEW, [this] {
+        if (currentViewId == ID_VIEW_SOURCE && sourceView && this->profile)
+            RunPrintPreview(*sourceView, SharedPrinter(), *this->profile, this);
+    });
+    Update(ID_FILE_PRINT_PREVIEW, sourcePrinting);
+    Handle(ID_FILE_PAGE_SETUP, [this] {
+        if (this->profile) RunPageSetupDialog(*this->profile, this);
+    });
+    Update(ID_FILE_PAGE_SETUP, [this](CmdUI& ui) { ui.Enable(this->profile != nullptr); });
 
     connect(doc, &CTagvaneDoc::titleChanged, this, &CChildFrame::UpdateTitle);
     connect(doc, &CTagvaneDoc::modifiedChanged, this, &CChildFrame::UpdateTitle);

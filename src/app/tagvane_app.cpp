@@ -5,12 +5,15 @@
 #include <QFile>
 #include <QIcon>
 #include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrinter>
 
 #include "app/desktop_integration.h"
 #include "app/exit_signals.h"
 #include "app/local_path.h"
 #include "app/main_frame.h"
 #include "app/tagvane_doc.h"
+#include "editor/ui/text_view_printing.h"
 #include "options/ui/dlg_options.h"
 #include "platform/qt/qsettings_profile.h"
 #include "platform/qt/qt_system_colors.h"
@@ -25,6 +28,11 @@ CTagvaneApp::CTagvaneApp() {
     Handle(ID_FILE_OPEN, [this] { OnFileOpen(); });
     Handle(ID_FILE_NEW, [this] { OnFileNew(); });
     Handle(ID_OPTIONS, [this] { OnOptions(); });
+    // The printer and its paper, for every print that follows in this run.
+    Handle(ID_FILE_PRINT_SETUP, [this] {
+        QPageSetupDialog dialog(&SharedPrinter(), mainFrame.get());
+        dialog.exec();
+    });
     Handle(ID_APP_EXIT, [this] {
         if (mainFrame) mainFrame->close();
     });

@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <utility>
 
+#include "app/about_box.h"
 #include "app/child_frame.h"
 #include "app/file_dialogs.h"
 #include "app/local_path.h"
@@ -96,8 +97,8 @@ void CTagvaneApp::OnOpenRecentFile(int id) {
 }
 
 void CTagvaneApp::OnAppAbout() {
-    QMessageBox::about(mainFrame.get(), QStringLiteral("About Tagvane"),
-                       QStringLiteral("Tagvane\nVersion 2.1.0.2"));
+    CAboutBox box(mainFrame.get());
+    box.exec();
 }
 
 CChildFrame* CTagvaneApp::OnWindowNew(CTagvaneDoc* doc) {

@@ -1,11 +1,16 @@
 #include "app/tagvane_view.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
+#include <QMessageBox>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 #include <cerrno>
 #include <cstring>
@@ -13,6 +18,7 @@
 #include "app/local_path.h"
 #include "app/tagvane_doc.h"
 #include "editor/preview_file.h"
+#include "editor/ui/text_view_printing.h"
 
 CTagvaneView::CTagvaneView(CTagvaneDoc* doc, PreviewLedger* previewNotes, QWidget* parent)
     : QWidget(parent),
@@ -26,9 +32,11 @@ CTagvaneView::CTagvaneView(CTagvaneDoc* doc, PreviewLedger* previewNotes, QWidge
 
     // The printer is let go only once the browser is done with it, and not from inside the
     // browser's own notification.
+    connect(browser, &QWebEngineView::printFinished, this, &CTagvaneView::OnPrintFinished,
+            Qt::QueuedConnection);
     connect(
-        browser, &QWebEngineView::printFinished, this, [this](bool) { printer.reset(); },
-        Qt::QueuedConnection);
+        browser->page(), &QWebEnginePage::pdfPrintingFinished, this,
+        [this](const QString&, bool ok) { OnPrintFinished(ok); }, Qt::QueuedConnection);
     // A page that asks to be printed gets the same dialog as the menu's Print.
     connect(browser, &QWebEngineView::printRequested, this, &CTagvaneView::Print);
 }
@@ -131,17 +139,78 @@ void CTagvaneView::DeletePreviewFile() {
     ForgetPreviewFile();
 }
 
+namespace {
+
+// A printer of the job's own with the settings of `chosen`, which stays free for the next
+// print while the browser works on this one.
+std::unique_ptr<QPrinter> JobPrinter(const QPrinter& chosen) {
+    auto job = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    job->setOutputFormat(chosen.outputFormat());
+    if (chosen.outputFormat() == QPrinter::NativeFormat) job->setPrinterName(chosen.printerName());
+    job->setOutputFileName(chosen.outputFileName());
+    job->setPageLayout(chosen.pageLayout());
+    job->setCopyCount(chosen.copyCount());
+    job->setCollateCopies(chosen.collateCopies());
+    job->setColorMode(chosen.colorMode());
+    job->setDuplex(chosen.duplex());
+    job->setDocName(chosen.docName());
+    return job;
+}
+
+}  // namespace
+
 void CTagvaneView::Print() {
-    if (printer) return;  // the browser is still printing the last request
-    auto chosen = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    QPrintDialog dialog(chosen.get(), this);
+    if (printing) return;  // the browser is still printing the last request
+    QPrinter& chosen = SharedPrinter();
+    QPrintDialog dialog(&chosen, this);
     if (dialog.exec() != QDialog::Accepted) return;
-    PrintTo(std::move(chosen));
+    PrintTo(JobPrinter(chosen));
 }
 
 bool CTagvaneView::PrintTo(std::unique_ptr<QPrinter> target) {
-    if (printer || !target) return false;
+    if (printing || !target) return false;
+    printing = true;
     printer = std::move(target);
-    browser->print(printer.get());
+    progress = new QProgressDialog(QStringLiteral("Printing the page..."), QString(), 0, 0, this);
+    progress->setWindowTitle(QStringLiteral("Print"));
+    progress->setWindowModality(Qt::NonModal);  // the program goes on meanwhile
+    progress->setMinimumDuration(0);
+    progress->show();
+    if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()) {
+        // The browser's own PDF keeps the text as text, where pages painted through the
+        // printer become a large image each.
+        browser->page()->printToPdf(printer->outputFileName(), printer->pageLayout());
+    } else {
+        browser->print(printer.get());
+    }
     return true;
+}
+
+void CTagvaneView::OnPrintFinished(bool ok) {
+    if (!printing) return;  // a preview's pages, not a print of ours
+    printing = false;
+    printer.reset();
+    if (progress) {
+        progress->close();
+        progress->deleteLater();
+        progress = nullptr;
+    }
+    if (!ok)
+        QMessageBox::warning(this, QStringLiteral("Print"),
+                             QStringLiteral("The page could not be printed."));
+    Q_EMIT printDone(ok);
+}
+
+void CTagvaneView::PrintPreview() {
+    if (printing) return;
+    auto target = JobPrinter(SharedPrinter());
+    QPrintPreviewDialog preview(target.get(), this);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* pages) {
+        // The preview takes its pages when this returns: wait for the browser's.
+        QEventLoop wait;
+        connect(browser, &QWebEngineView::printFinished, &wait, &QEventLoop::quit);
+        browser->print(pages);
+        wait.exec();
+    });
+    preview.exec();
 }

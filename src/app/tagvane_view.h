@@ -7,6 +7,7 @@
 class CTagvaneDoc;
 class PreviewLedger;
 class QPrinter;
+class QProgressDialog;
 class QWebEngineView;
 
 // The Preview face of a document window: a browser showing the document's text as of the
@@ -40,15 +41,24 @@ public:
     CTagvaneDoc* Document() const { return document; }
     QWebEngineView* Browser() const { return browser; }
 
-    // The browser's own print: asks for a printer, then prints the page shown.
+    // Asks for a printer (the program's, as Print Setup left it), then prints the page
+    // shown.
     void Print();
-    // Prints the page shown on `printer` without asking. The browser prints in the
-    // background and reports with printFinished; until then a further print is refused and
-    // false returned.
+    // Prints the page shown on `printer` without asking: a PDF file is the browser's own
+    // PDF, with its text as text; a real printer gets the browser's pages. The browser
+    // prints in the background, with a progress window, and reports with printDone; until
+    // then a further print is refused and false returned.
     bool PrintTo(std::unique_ptr<QPrinter> printer);
+    // Print Preview: the browser's pages as they will print.
+    void PrintPreview();
+    bool IsPrinting() const { return printing; }
+
+Q_SIGNALS:
+    void printDone(bool ok);
 
 private:
     void ShowProblem(const QString& text);
+    void OnPrintFinished(bool ok);
     // Lets go of the file's name without touching what is there now.
     void ForgetPreviewFile();
 
@@ -56,6 +66,8 @@ private:
     PreviewLedger* previewNotes;
     QWebEngineView* browser;
     std::unique_ptr<QPrinter> printer;  // kept alive while the browser prints on it
+    bool printing = false;
+    QProgressDialog* progress = nullptr;
     QString previewFile;
     QString lastDocPath;
     QString problem;

@@ -178,6 +178,10 @@ public:
     void ScrollLineUp();
     void ScrollLineDown();
 
+    // --- numbered bookmarks 0 to 9, kept in the buffer's line flags
+    void ToggleBookmark(int n);
+    void GoToBookmark(int n);
+
     // --- mouse selection in progress
     bool IsMouseSelecting() const { return dragSelecting; }
 

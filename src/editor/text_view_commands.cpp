@@ -1,3 +1,4 @@
+#include "editor/text_buffer.h"
 #include "editor/text_view.h"
 #include "res/command_ids.h"
 
@@ -109,8 +110,36 @@ bool CTextView::OnCommand(int id) {
         case ID_EDIT_CLEAR_BOOKMARKS:
             return true;  // bound to a key, deliberately inert
         default:
+            if (id >= ID_EDIT_TOGGLE_BOOKMARK0 && id < ID_EDIT_TOGGLE_BOOKMARK0 + 10) {
+                ToggleBookmark(id - ID_EDIT_TOGGLE_BOOKMARK0);
+                return true;
+            }
+            if (id >= ID_EDIT_GO_BOOKMARK0 && id < ID_EDIT_GO_BOOKMARK0 + 10) {
+                GoToBookmark(id - ID_EDIT_GO_BOOKMARK0);
+                return true;
+            }
             return false;
     }
+}
+
+void CTextView::ToggleBookmark(int n) {
+    if (!buffer) return;
+    const std::uint32_t bit = LN_BOOKMARK(n);
+    const int line = CursorPos().y;
+    // Exclusive: setting a number takes it off the line that had it. The buffer tells
+    // every view which lines changed, so the margins repaint.
+    buffer->ChangeLineFlag(line, bit, (ViewLineFlags(line) & bit) == 0, true);
+}
+
+void CTextView::GoToBookmark(int n) {
+    if (!buffer) return;
+    const int line = buffer->FindLineWithBit(LN_BOOKMARK(n));
+    if (line < 0) return;
+    const CPoint pt(0, line);
+    PlaceCursor(pt);
+    SelectRange(pt, pt);
+    PlaceAnchor(pt);
+    ScrollIntoView(pt);
 }
 
 bool CTextView::OnUpdateCommand(int id, bool& enabled) {

@@ -24,6 +24,16 @@ class OffscreenSurface;
 // In a row of cells, the cell a wide character's glyph spills into from the one before.
 inline constexpr char32_t kWideCellRest = 0x110000;
 
+// How DrawWrappedText lays out its text (the bits keep their classic values).
+enum DrawTextFormat : unsigned {
+    DT_LEFT = 0x00,
+    DT_CENTER = 0x01,
+    DT_BOTTOM = 0x08,
+    DT_WORDBREAK = 0x10,
+    DT_SINGLELINE = 0x20,
+    DT_NOPREFIX = 0x800,
+};
+
 // Where drawing goes: the window, a one-row off-screen cache, a printer page.
 // Text is characters (code points), laid out in a grid of cells.
 class Surface {
@@ -48,6 +58,16 @@ public:
     virtual CSize TextExtent(std::u32string_view text) = 0;
 
     virtual void DrawImage(const ImageList& images, int index, int x, int y) = 0;
+
+    // UTF-8 text laid out in `rect` with transparent background, for printing. With
+    // DT_WORDBREAK it is broken into rows no wider than the rectangle, after a space
+    // where it can be and inside a word only when the word alone is wider; otherwise it
+    // is one row, placed by DT_CENTER and DT_BOTTOM. Rows are TextExtent(U"X").cy apart,
+    // and nothing is drawn outside `clip`. Returns the height of all the rows.
+    virtual int DrawWrappedText(const CRect& rect, std::string_view text, unsigned format,
+                                const CRect& clip) = 0;
+    // The height DrawWrappedText would return for a rectangle `width` pixels wide.
+    virtual int MeasureWrappedText(int width, std::string_view text, unsigned format) = 0;
 
     // A surface of the given size compatible with this one, for off-screen drawing.
     virtual std::unique_ptr<OffscreenSurface> CreateCompatible(int width, int height) = 0;

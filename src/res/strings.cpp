@@ -36,6 +36,7 @@ constexpr std::array kStrings = std::to_array<StringEntry>({
     {ID_FILE_PAGE_SETUP, "Change the printing options\nPage Setup"},
     {ID_FILE_PRINT_SETUP, "Change the printer and printing options\nPrint Setup"},
     {ID_FILE_PRINT, "Print the active document\nPrint"},
+    {ID_FILE_PRINT_PREVIEW, "Display full pages\nPrint Preview"},
     {ID_FILE_MRU_FILE1 + 0, kRecentFile},
     {ID_FILE_MRU_FILE1 + 1, kRecentFile},
     {ID_FILE_MRU_FILE1 + 2, kRecentFile},

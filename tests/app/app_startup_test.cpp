@@ -101,10 +101,9 @@ TEST_F(AppStartupTest, MenusFollowWhetherADocumentIsOpenAndDisabledItemsStayDisa
     ASSERT_TRUE(Start());
     EXPECT_EQ(Frame()->MenuShown(), 129);
     ASSERT_EQ(Frame()->CurrentMenus().size(), 5u);
-    // Not yet available: printer setup, printing of the source.
-    for (int id : {ID_FILE_PRINT_SETUP, ID_FILE_PRINT, ID_NEXT_PANE})
-        EXPECT_FALSE(Frame()->QueryCommand(id).enabled) << id;
-    for (int id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_CLOSE, ID_WINDOW_NEW})
+    EXPECT_FALSE(Frame()->QueryCommand(ID_NEXT_PANE).enabled);
+    for (int id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_CLOSE, ID_WINDOW_NEW,
+                   ID_FILE_PRINT, ID_FILE_PRINT_SETUP, ID_FILE_PAGE_SETUP})
         EXPECT_TRUE(Frame()->QueryCommand(id).enabled) << id;
 
     // Opening the File menu runs the update handlers on its items.
@@ -112,7 +111,7 @@ TEST_F(AppStartupTest, MenusFollowWhetherADocumentIsOpenAndDisabledItemsStayDisa
     Q_EMIT file->aboutToShow();
     for (QAction* action : file->actions()) {
         if (action->data().toInt() == ID_FILE_PRINT) {
-            EXPECT_FALSE(action->isEnabled());
+            EXPECT_TRUE(action->isEnabled());
         }
         if (action->data().toInt() == ID_FILE_SAVE) {
             EXPECT_TRUE(action->isEnabled());
@@ -135,8 +134,11 @@ TEST_F(AppStartupTest, MenusFollowWhetherADocumentIsOpenAndDisabledItemsStayDisa
     Frame()->OnIdle();
     for (QAction* action : Frame()->ToolBar()->actions()) {
         const int id = action->data().toInt();
-        if (id == ID_EDIT_CUT || id == ID_VIEW_REFRESH || id == ID_FILE_PRINT) {
+        if (id == ID_EDIT_CUT || id == ID_VIEW_REFRESH) {
             EXPECT_FALSE(action->isEnabled()) << id;
+        }
+        if (id == ID_FILE_PRINT) {
+            EXPECT_TRUE(action->isEnabled());
         }
         if (id == ID_FILE_SAVE) {
             EXPECT_TRUE(action->isEnabled());

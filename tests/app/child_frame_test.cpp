@@ -118,8 +118,7 @@ TEST_F(ChildFrameTest, DisabledCommandsAndKeysWithoutHandlersDoNothing) {
     QTest::keyClick(Source(), Qt::Key_F6);
     QTest::keyClick(Source(), Qt::Key_F6, Qt::ShiftModifier);
     QTest::keyClick(Source(), Qt::Key_F2, Qt::ControlModifier | Qt::ShiftModifier);
-    // Printing the source is not there yet.
-    EXPECT_FALSE(Frame()->QueryCommand(ID_FILE_PRINT).enabled);
+    EXPECT_TRUE(Frame()->QueryCommand(ID_FILE_PRINT).enabled);
 
     EXPECT_EQ(Text(), text);
     EXPECT_EQ(SourceView()->CursorPos(), caret);

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -17,6 +18,7 @@
 
 #include "app/tagvane_doc.h"
 #include "app/webengine_setup.h"
+#include "app_test_support.h"
 #include "editor/preview_file.h"
 
 namespace {
@@ -324,23 +326,40 @@ TEST_F(PreviewViewTest, AFileRemovedBehindItsBackIsMadeAgain) {
     EXPECT_EQ(PreviewFilesIn(tempFolder).size(), 1);
 }
 
-TEST_F(PreviewViewTest, PrintsThePageShownThroughTheBrowser) {
+TEST_F(PreviewViewTest, PrintsToPdfAsTextAndReportsAFailedPrint) {
     CTagvaneDoc doc;
     ASSERT_TRUE(doc.OnNewDocument("Tagvn1"));
     doc.Buffer().LoadWholeText(nullptr, "<h1>Printed heading</h1>");
     auto view = MakeView(doc);
     ASSERT_TRUE(RefreshAndWait(*view));
 
+    const auto pdfPrinter = [](const QString& file) {
+        auto printer = std::make_unique<QPrinter>();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(file);
+        return printer;
+    };
     const QString pdf = root.filePath("out.pdf");
-    auto printer = std::make_unique<QPrinter>();
-    printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(pdf);
-    QSignalSpy finished(view->Browser(), &QWebEngineView::printFinished);
-    ASSERT_TRUE(view->PrintTo(std::move(printer)));
+    QSignalSpy done(view.get(), &CTagvaneView::printDone);
+    ASSERT_TRUE(view->PrintTo(pdfPrinter(pdf)));
     EXPECT_FALSE(view->PrintTo(std::make_unique<QPrinter>()));  // one print at a time
-    ASSERT_TRUE(finished.wait(kTimeoutMs));
-    EXPECT_TRUE(finished.takeFirst().at(0).toBool());
-    EXPECT_TRUE(ReadAll(pdf).startsWith("%PDF"));
+    ASSERT_TRUE(done.wait(kTimeoutMs));
+    EXPECT_TRUE(done.takeFirst().at(0).toBool());
+    QProcess reader;
+    reader.start("pdftotext", {pdf, "-"});
+    ASSERT_TRUE(reader.waitForFinished(kTimeoutMs));
+    EXPECT_TRUE(reader.readAllStandardOutput().contains("Printed heading"))
+        << "the browser's own PDF, its text still text";
+
+    // A file that cannot be written: the user is told, and the next print may start.
+    QString told;
+    const auto answered = apptest::AnswerMessageBox(QMessageBox::Ok, &told);
+    ASSERT_TRUE(view->PrintTo(pdfPrinter(root.filePath("no/such/folder/out.pdf"))));
+    ASSERT_TRUE(done.wait(kTimeoutMs));
+    EXPECT_FALSE(done.takeFirst().at(0).toBool());
+    EXPECT_TRUE(*answered);
+    EXPECT_EQ(told, "The page could not be printed.");
+    EXPECT_FALSE(view->IsPrinting());
 }
 
 // Only root has the browser's sandbox switched off; flags the user set are kept.

@@ -3,6 +3,7 @@
 // A window host and a drawing surface that only record what a core view asks of them,
 // so views can be tested without any window system.
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -74,10 +75,12 @@ inline std::u16string Utf8ToUtf16(std::string_view text) {
 }
 
 struct DrawOp {
-    enum Kind { Fill, Text, Image, Blit } kind = Fill;
-    CRect rect;          // Fill: the area; Text: the clip; Image/Blit: at (left, top)
-    COLORREF color = 0;  // Fill colour
-    int x = 0, y = 0;    // Text: origin of the first cell
+    enum Kind { Fill, Text, Image, Blit, WrappedText } kind = Fill;
+    CRect rect;           // Fill: the area; Text, WrappedText: the clip; Image/Blit: at (left, top)
+    CRect layout;         // WrappedText: the rectangle it is laid out in
+    unsigned format = 0;  // WrappedText: DT_ bits
+    COLORREF color = 0;   // Fill colour
+    int x = 0, y = 0;     // Text: origin of the first cell
     int cellWidth = 0;
     int rowHeight = 0;
     std::string text;      // Text: the cells as UTF-8
@@ -129,6 +132,27 @@ public:
         ops.push_back(op);
     }
     CSize TextExtent(std::u32string_view text) override { return CSize(8 * int(text.size()), 14); }
+    // Wrapped text breaks anywhere: 8 pixels a byte, rows 14 pixels apart.
+    int DrawWrappedText(const CRect& rect, std::string_view text, unsigned format,
+                        const CRect& clip) override {
+        DrawOp op;
+        op.kind = DrawOp::WrappedText;
+        op.rect = clip;
+        op.layout = rect;
+        op.format = format;
+        op.x = rect.left;
+        op.y = rect.top;
+        op.text = std::string(text);
+        op.textColor = textColor;
+        op.font = font;
+        ops.push_back(op);
+        return MeasureWrappedText(rect.Width(), text, format);
+    }
+    int MeasureWrappedText(int width, std::string_view text, unsigned format) override {
+        if ((format & DT_SINGLELINE) || !(format & DT_WORDBREAK)) return 14;
+        const int perRow = std::max(1, width / 8);
+        return std::max(1, (int(text.size()) + perRow - 1) / perRow) * 14;
+    }
     void DrawImage(const ImageList&, int index, int x, int y) override {
         DrawOp op;
         op.kind = DrawOp::Image;

@@ -400,5 +400,37 @@ TEST_F(TextViewTest, KeysWhoseCommandsDoNothingHereAreStillConsumed) {
     EXPECT_FALSE(view.OnCommand(ID_EDIT_DELETE_WORD_BACK));
 }
 
+TEST_F(TextViewTest, BookmarksMoveBetweenLinesAndTheCaretGoesToThem) {
+    Load({"zero", "one", "two", "three", "four", "five", "six"});
+    view.PlaceCursor(CPoint(2, 2));
+    view.OnCommand(ID_EDIT_TOGGLE_BOOKMARK0 + 3);
+    EXPECT_EQ(buffer.LineFlags(2), LN_BOOKMARK(3));
+
+    // Set again on another line: the number moves, and both lines are repainted.
+    view.PlaceCursor(CPoint(1, 5));
+    host.invalidations.clear();
+    view.OnCommand(ID_EDIT_TOGGLE_BOOKMARK0 + 3);
+    view.OnCommand(ID_EDIT_TOGGLE_BOOKMARK0 + 4);
+    EXPECT_EQ(buffer.LineFlags(2), 0u);
+    EXPECT_EQ(buffer.LineFlags(5), LN_BOOKMARK(3) | LN_BOOKMARK(4));
+    EXPECT_FALSE(host.invalidations.empty());
+    EXPECT_EQ(view.CursorPos(), CPoint(1, 5)) << "toggling leaves the caret";
+
+    // Going drops the selection and puts the caret at the line's start for good.
+    view.SelectRange(CPoint(0, 0), CPoint(3, 1));
+    view.OnCommand(ID_EDIT_GO_BOOKMARK0 + 4);
+    EXPECT_EQ(view.CursorPos(), CPoint(0, 5));
+    EXPECT_FALSE(view.HasSelection());
+    view.OnCommand(ID_EDIT_LINE_DOWN);
+    EXPECT_EQ(view.CursorPos(), CPoint(0, 6));
+
+    view.OnCommand(ID_EDIT_GO_BOOKMARK0 + 7);  // not set
+    EXPECT_EQ(view.CursorPos(), CPoint(0, 6));
+
+    view.PlaceCursor(CPoint(0, 5));
+    view.OnCommand(ID_EDIT_TOGGLE_BOOKMARK0 + 3);  // on its own line: off
+    EXPECT_EQ(buffer.LineFlags(5), LN_BOOKMARK(4));
+}
+
 }  // namespace
 }  // namespace testing_host

@@ -96,6 +96,13 @@ int DigitOfShiftedSymbol(int key) {
     }
 }
 
+// The digit of a key of the digit row, from its position: Linux's window systems give
+// the keyboard's scan code plus 8, so 10 to 18 are 1 to 9 and 19 is 0. 0 for other keys.
+int DigitRowKey(quint32 scanCode) {
+    if (scanCode < 10 || scanCode > 19) return 0;
+    return scanCode == 19 ? '0' : int('1' + scanCode - 10);
+}
+
 }  // namespace
 
 TextViewWidget::TextViewWidget(QWidget* parent) : QAbstractScrollArea(parent) {
@@ -646,12 +653,13 @@ std::pair<int, int> TextViewWidget::AcceleratorKey(const QKeyEvent& event) {
             else if (key >= Qt::Key_0 && key <= Qt::Key_9)
                 // Keypad digits are keys of their own (the numeric pad's codes 0x60..0x69).
                 vk = (m & Qt::KeypadModifier) ? 0x60 + (key - Qt::Key_0) : key;
+            else if (int digit = DigitRowKey(event.nativeScanCode()))
+                // The digit row names its digit whatever the layout prints on it: Shift+8
+                // gives "(" on one layout and "*" on another.
+                vk = digit;
             else if ((m & Qt::ShiftModifier) && DigitOfShiftedSymbol(key))
+                // No key position to go by (a made-up event): the usual layout's symbols.
                 vk = DigitOfShiftedSymbol(key);
-            else if (QGuiApplication::platformName() == QLatin1String("xcb") &&
-                     event.nativeScanCode() >= 10 && event.nativeScanCode() <= 19)
-                // The digit row on other layouts: its keys are digits whatever they print.
-                vk = event.nativeScanCode() == 19 ? '0' : int('1' + event.nativeScanCode() - 10);
             break;
     }
     return {vk, modifiers};

@@ -4,6 +4,7 @@
 #include <QGlyphRun>
 #include <QPaintDevice>
 #include <QRawFont>
+#include <QTextLayout>
 #include <algorithm>
 
 #include "platform/qt/qt_font.h"
@@ -136,6 +137,57 @@ void QtPainterSurface<Base>::DrawImage(const ImageList& images, int index, int x
     auto* list = dynamic_cast<const QtImageList*>(&images);
     if (!list || index < 0 || index >= list->Count()) return;
     painter->drawPixmap(QPoint(x, y), list->Pixmap(), list->IconRect(index));
+}
+
+namespace {
+
+// Rows of `text` in `font` for a rectangle `width` wide, each `rowHeight` below the last.
+void LayOut(QTextLayout& layout, int width, int rowHeight, unsigned format) {
+    QTextOption option;
+    option.setWrapMode((format & DT_WORDBREAK) && !(format & DT_SINGLELINE)
+                           ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                           : QTextOption::NoWrap);
+    option.setAlignment((format & DT_CENTER) ? Qt::AlignHCenter : Qt::AlignLeft);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (int row = 0;; ++row) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(std::max(1, width));
+        line.setPosition(QPointF(0, row * rowHeight));
+    }
+    layout.endLayout();
+}
+
+}  // namespace
+
+template <class Base>
+int QtPainterSurface<Base>::DrawWrappedText(const CRect& rect, std::string_view text,
+                                            unsigned format, const CRect& clip) {
+    const int rowHeight = TextExtent(U"X").cy;
+    QTextLayout layout(QString::fromUtf8(text.data(), qsizetype(text.size())), CurrentFont(),
+                       painter->device());
+    LayOut(layout, rect.Width(), rowHeight, format);
+    const int height = layout.lineCount() * rowHeight;
+    int top = rect.top;
+    if ((format & DT_SINGLELINE) && (format & DT_BOTTOM)) top = rect.bottom - height;
+    const QRect clipRect = ToQRect(clip) & ToQRect(rect);
+    if (clipRect.isEmpty() || text.empty()) return height;
+    painter->save();
+    painter->setClipRect(clipRect, Qt::IntersectClip);
+    painter->setPen(ToQColor(textColor));
+    layout.draw(painter, QPointF(rect.left, top));
+    painter->restore();
+    return height;
+}
+
+template <class Base>
+int QtPainterSurface<Base>::MeasureWrappedText(int width, std::string_view text, unsigned format) {
+    const int rowHeight = TextExtent(U"X").cy;
+    QTextLayout layout(QString::fromUtf8(text.data(), qsizetype(text.size())), CurrentFont(),
+                       painter->device());
+    LayOut(layout, width, rowHeight, format);
+    return std::max(1, layout.lineCount()) * rowHeight;
 }
 
 template <class Base>

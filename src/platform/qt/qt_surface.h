@@ -22,6 +22,9 @@ public:
                       const CRect& clip) override;
     CSize TextExtent(std::u32string_view text) override;
     void DrawImage(const ImageList& images, int index, int x, int y) override;
+    int DrawWrappedText(const CRect& rect, std::string_view text, unsigned format,
+                        const CRect& clip) override;
+    int MeasureWrappedText(int width, std::string_view text, unsigned format) override;
     std::unique_ptr<OffscreenSurface> CreateCompatible(int width, int height) override;
     void Blit(const OffscreenSurface& source, int x, int y) override;
 

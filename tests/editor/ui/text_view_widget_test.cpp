@@ -173,6 +173,40 @@ TEST_F(TextViewWidgetTest, KeysReachTheViewThroughItsAcceleratorTable) {
     EXPECT_TRUE(view->typed.empty()) << "translated keys are not typed";
 }
 
+TEST_F(EditViewWidgetTest, BookmarkKeysGoByTheDigitRowWhateverTheLayoutPrints) {
+    Load("zero\r\none\r\ntwo\r\nthree\r\nfour\r\nfive");
+    // Shift+digit as keyboards send it: the symbol a layout prints, and the key's place.
+    const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers, quint32 scanCode,
+                           const QString& text) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers, scanCode, 0, 0, text);
+        QApplication::sendEvent(widget, &event);
+    };
+    const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    for (int i = 0; i < 4; ++i) QTest::keyClick(widget, Qt::Key_Down);
+    // Shift+8 prints "(" on a German layout: still bookmark 8, not 9.
+    press(Qt::Key_ParenLeft, ctrlShift, 17, "(");
+    EXPECT_EQ(buffer.LineFlags(4), LN_BOOKMARK(8));
+    // A made-up event with no key place: the usual layout's Shift+0.
+    QTest::keyClick(widget, Qt::Key_Up);
+    press(Qt::Key_ParenRight, ctrlShift, 0, ")");
+    EXPECT_EQ(buffer.LineFlags(3), LN_BOOKMARK(0));
+
+    QTest::keyClick(widget, Qt::Key_Home, Qt::ControlModifier);
+    // Alt with the digit row's key, whatever the layout prints unshifted ("_" for 8 on a
+    // French one).
+    press(Qt::Key_Underscore, Qt::AltModifier, 17, "");
+    EXPECT_EQ(view->CursorPos(), CPoint(0, 4));
+    QTest::keyClick(widget, Qt::Key_0, Qt::AltModifier);
+    EXPECT_EQ(view->CursorPos(), CPoint(0, 3));
+    QTest::keyClick(widget, Qt::Key_7, Qt::AltModifier);  // not set: nothing happens
+    EXPECT_EQ(view->CursorPos(), CPoint(0, 3));
+
+    press(Qt::Key_ParenRight, ctrlShift, 19, ")");  // again on its line: off
+    EXPECT_EQ(buffer.LineFlags(3), 0u);
+    EXPECT_EQ(buffer.GetWholeText(), "zero\r\none\r\ntwo\r\nthree\r\nfour\r\nfive")
+        << "nothing typed";
+}
+
 TEST_F(TextViewWidgetTest, TypedCharactersArriveAsCodePoints) {
     struct Case {
         Qt::Key key;
