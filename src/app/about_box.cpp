@@ -58,9 +58,10 @@ CAboutBox::CAboutBox(QWidget* parent, CHyperLink::Opener opener) : QDialog(paren
                         .pixmap(side, side));
     icon->setGeometry(QRect(iconRect.topLeft(), QSize(side, side)));
 
-    Static(this, QStringLiteral("Tagvane Version 2.1"), du.Rect(46, 7, 119, 8));
-    Static(this, QStringLiteral("Copyright \u00A9 Marrowick. All rights reserved."),
-           du.Rect(46, 18, 120, 8));
+    QLabel* version = Static(this, QStringLiteral("Tagvane Version 2.1"), du.Rect(46, 7, 119, 8));
+    QLabel* notice =
+        Static(this, QStringLiteral("Copyright \u00A9 Marrowick. All rights reserved."),
+               du.Rect(46, 18, 120, 8));
     link = new CHyperLink(QString::fromLatin1(kMakerHost), this);
     link->setObjectName(QStringLiteral("link%1").arg(kLinkId));
     link->setGeometry(du.Rect(46, 28, 142, 8));
@@ -74,6 +75,9 @@ CAboutBox::CAboutBox(QWidget* parent, CHyperLink::Opener opener) : QDialog(paren
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setGeometry(du.Rect(178, 7, 50, 14));
+    // Beside the texts of its rows, however wide the font makes them.
+    const int besideTexts = std::max(version->geometry().right(), notice->geometry().right());
+    if (ok->x() <= besideTexts + du.X(4)) ok->move(besideTexts + du.X(7), ok->y());
     ok->setDefault(true);
     ok->setFocus();
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
