@@ -2,16 +2,21 @@
 
 #include "editor/edit_view.h"
 #include "editor/replace_dialog_model.h"
+#include "editor/text_buffer.h"
+#include "platform/text_encoding.h"
 #include "res/command_ids.h"
 #include "res/strings.h"
 
 namespace {
 // "Text Not Found" with the text on its own line, put in by substitution: a "%" in the
 // user's text is never read as a format.
-std::string TextNotFound(const std::string& text) {
+// `text` is in the document's encoding; the message is UTF-8.
+std::string TextNotFound(const std::string& text, TextEncoding encoding) {
+    std::string shown;
+    EncodeText(DecodeTextUtf16(text, encoding), TextEncoding::Utf8, shown);
     std::string message(LoadString(IDS_TEXT_NOT_FOUND));
     const auto at = message.find("%s");
-    if (at != std::string::npos) message.replace(at, 2, text);
+    if (at != std::string::npos) message.replace(at, 2, shown);
     return message;
 }
 }  // namespace
@@ -52,8 +57,10 @@ void ViewSearch::RunFind(CTextView& view) {
 
 void ViewSearch::Repeat(CTextView& view) {
     if (!last.Repeatable()) return;
-    if (!FindFromCaret(view, last.text, last.flags))
-        view.Host().MessageBox(TextNotFound(last.text), "", MB_OK | MB_ICONINFORMATION);
+    if (FindFromCaret(view, last.text, last.flags)) return;
+    const TextEncoding encoding =
+        view.Buffer() ? view.Buffer()->Encoding() : TextEncoding::Windows1252;
+    view.Host().MessageBox(TextNotFound(last.text, encoding), "", MB_OK | MB_ICONINFORMATION);
 }
 
 void ViewSearch::RunReplace(CEditView& view) {

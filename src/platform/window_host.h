@@ -92,7 +92,8 @@ public:
     // Loads an icon strip resource (16 x 16 icons); null when it cannot be loaded.
     virtual std::unique_ptr<ImageList> LoadImageList(int resourceId) = 0;
 
-    // Shows a message and returns the button pressed (IDOK, IDYES, ...).
+    // Shows a message (text and caption in UTF-8) and returns the button pressed (IDOK,
+    // IDYES, ...).
     virtual int MessageBox(std::string_view text, std::string_view caption, int type) = 0;
     // Shows the first popup of a menu resource at a client point and returns the chosen
     // command, or 0; the caller carries the command out.

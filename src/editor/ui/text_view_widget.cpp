@@ -510,11 +510,12 @@ void TextViewWidget::RunReplaceDialog(ReplaceDialogDriver& driver) {
 
 int TextViewWidget::MessageBox(std::string_view text, std::string_view caption, int type) {
     QMessageBox box(this);
-    box.setWindowTitle(caption.empty() ? QApplication::applicationDisplayName()
-                                       : ToQString(caption));
+    box.setWindowTitle(caption.empty()
+                           ? QApplication::applicationDisplayName()
+                           : QString::fromUtf8(caption.data(), qsizetype(caption.size())));
     // Messages quote the user's text, which is HTML: show it as it is.
     box.setTextFormat(Qt::PlainText);
-    box.setText(ToQString(text));
+    box.setText(QString::fromUtf8(text.data(), qsizetype(text.size())));
     switch (type & 0xF0) {
         case 0x10:
             box.setIcon(QMessageBox::Critical);

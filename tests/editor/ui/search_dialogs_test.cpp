@@ -107,11 +107,11 @@ TEST_F(SearchDialogsTest, CtrlFFindsAndF3RepeatsUntilTextNotFound) {
     QTest::keyClick(&widget, Qt::Key_F3);
     EXPECT_EQ(Selection(), std::make_pair(CPoint(10, 1), CPoint(13, 1)));
 
-    // A "%s" in the searched text is shown as typed.
+    // A "%s" in the searched text, and a character beyond ASCII, are shown as typed.
     ran = OnModals({
         [](QWidget* dialog) {
             auto* edit = dialog->findChild<QLineEdit*>();
-            edit->setText(QStringLiteral("100%s!"));
+            edit->setText(QStringLiteral("100%s caf\u00E9!"));
             QTest::keyClick(edit, Qt::Key_Escape);
         },
         [&message](QWidget* box) {
@@ -122,7 +122,7 @@ TEST_F(SearchDialogsTest, CtrlFFindsAndF3RepeatsUntilTextNotFound) {
     QTest::keyClick(&widget, Qt::Key_F, Qt::ControlModifier);
     QTest::keyClick(&widget, Qt::Key_F3);
     EXPECT_EQ(*ran, 2);
-    EXPECT_EQ(message, QStringLiteral("Text Not Found\n100%s!"));
+    EXPECT_EQ(message, QStringLiteral("Text Not Found\n100%s caf\u00E9!"));
     EXPECT_EQ(Selection(), std::make_pair(CPoint(10, 1), CPoint(13, 1))) << "left alone";
 }
 
