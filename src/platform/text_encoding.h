@@ -42,6 +42,9 @@ int CharStartAt(std::string_view line, int pos, TextEncoding encoding);
 // is a caret stop of its own).
 int CellWidth(char32_t ch);
 
+// Appends the UTF-8 bytes of one code point.
+void AppendUtf8(std::string& out, char32_t ch);
+
 // Bytes to characters for painting and for the clipboard.
 std::u32string DecodeText(std::string_view bytes, TextEncoding encoding);
 std::u16string DecodeTextUtf16(std::string_view bytes, TextEncoding encoding);

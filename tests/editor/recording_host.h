@@ -38,24 +38,8 @@ public:
 // Cells as UTF-8, for comparing with literals; the rest of a wide character adds nothing.
 inline std::string CellsToUtf8(std::u32string_view cells) {
     std::string out;
-    for (char32_t ch : cells) {
-        if (ch == kWideCellRest) continue;
-        if (ch < 0x80) {
-            out += char(ch);
-        } else if (ch < 0x800) {
-            out += char(0xC0 | (ch >> 6));
-            out += char(0x80 | (ch & 0x3F));
-        } else if (ch < 0x10000) {
-            out += char(0xE0 | (ch >> 12));
-            out += char(0x80 | ((ch >> 6) & 0x3F));
-            out += char(0x80 | (ch & 0x3F));
-        } else {
-            out += char(0xF0 | (ch >> 18));
-            out += char(0x80 | ((ch >> 12) & 0x3F));
-            out += char(0x80 | ((ch >> 6) & 0x3F));
-            out += char(0x80 | (ch & 0x3F));
-        }
-    }
+    for (char32_t ch : cells)
+        if (ch != kWideCellRest) AppendUtf8(out, ch);
     return out;
 }
 
