@@ -3,6 +3,8 @@
 #include "editor/text_view.h"
 #include "platform/code_page.h"
 #include "platform/profile.h"
+#include "res/command_ids.h"
+#include "res/strings.h"
 
 namespace {
 constexpr char kSection[] = "Editor\\Find";
@@ -17,13 +19,23 @@ std::string_view ViewSearchLines::Line(int line) const {
     return {view.ViewLineText(line), std::size_t(view.ViewLineLength(line))};
 }
 
-void SelectFoundText(CTextView& view, CPoint pt, int length) {
-    const CPoint end(pt.x + length, pt.y);
+void SelectAndShow(CTextView& view, CPoint start, CPoint end) {
     view.PlaceCursor(end);
     view.PlaceAnchor(end);
-    view.SelectRange(pt, end);
+    view.SelectRange(start, end);
     view.RefreshCaret();
     view.ScrollIntoView(end);
+}
+
+void SelectFoundText(CTextView& view, CPoint pt, int length) {
+    SelectAndShow(view, pt, CPoint(pt.x + length, pt.y));
+}
+
+std::string TextNotFoundMessage(std::string_view text) {
+    std::string message(LoadString(IDS_TEXT_NOT_FOUND));
+    const auto at = message.find("%s");
+    if (at != std::string::npos) message.replace(at, 2, text);
+    return message;
 }
 
 bool FindFromCaret(CTextView& view, const std::string& what, std::uint32_t flags) {

@@ -35,9 +35,16 @@ private:
 bool EncodeSearchText(const CTextView& view, std::u16string_view text, std::string& bytes);
 std::u16string DecodeSearchText(const CTextView& view, std::string_view bytes);
 
-// Selects a found match of `length` bytes on one line: the caret and anchor stand at its
-// end, which is scrolled into view.
+// Selects from `start` to `end`: the caret and anchor stand at the end, which is
+// scrolled into view.
+void SelectAndShow(CTextView& view, CPoint start, CPoint end);
+
+// Selects a found match of `length` bytes on one line, as SelectAndShow does.
 void SelectFoundText(CTextView& view, CPoint pt, int length);
+
+// "Text Not Found" with `text` (UTF-8) on its own line, put in by substitution: a "%" in
+// the user's text is never read as a format. The message is UTF-8.
+std::string TextNotFoundMessage(std::string_view text);
 
 // Looks for the last search (or `what`) from the caret, upward from the selection's start,
 // with one wrap. Returns whether it was found (and selected).

@@ -42,11 +42,7 @@ bool ReplaceSelection(CEditView& view, std::string_view text) {
         buffer->CloseUndoGroup();
         if (!done) return false;
     }
-    view.PlaceAnchor(newEnd);
-    view.SelectRange(start, newEnd);
-    view.PlaceCursor(newEnd);
-    view.RefreshCaret();
-    view.ScrollIntoView(newEnd);
+    SelectAndShow(view, start, newEnd);
     return true;
 }
 
@@ -161,12 +157,7 @@ int CReplaceDialogModel::ReplaceAll() {
     // The last replacement is left selected; the next search starts at the range's top.
     const int newLength = int(fields.replaceText.size());
     const CPoint newStart(last.x + before * delta, last.y);
-    const CPoint newEnd(newStart.x + newLength, last.y);
-    view.PlaceAnchor(newEnd);
-    view.SelectRange(newStart, newEnd);
-    view.PlaceCursor(newEnd);
-    view.RefreshCaret();
-    view.ScrollIntoView(newEnd);
+    SelectAndShow(view, newStart, CPoint(newStart.x + newLength, last.y));
     currentPos = RangeBegin();
     return count;
 }

@@ -5,7 +5,6 @@
 #include "editor/text_buffer.h"
 #include "platform/text_encoding.h"
 #include "res/command_ids.h"
-#include "res/strings.h"
 
 namespace {
 // "Text Not Found" with the text on its own line, put in by substitution: a "%" in the
@@ -14,10 +13,7 @@ namespace {
 std::string TextNotFound(const std::string& text, TextEncoding encoding) {
     std::string shown;
     EncodeText(DecodeTextUtf16(text, encoding), TextEncoding::Utf8, shown);
-    std::string message(LoadString(IDS_TEXT_NOT_FOUND));
-    const auto at = message.find("%s");
-    if (at != std::string::npos) message.replace(at, 2, shown);
-    return message;
+    return TextNotFoundMessage(shown);
 }
 }  // namespace
 

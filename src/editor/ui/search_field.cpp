@@ -4,8 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "res/command_ids.h"
-#include "res/strings.h"
+#include "editor/find_dialog_model.h"
 
 QString FromUtf16(std::u16string_view text) {
     return QString::fromUtf16(text.data(), qsizetype(text.size()));
@@ -17,10 +16,7 @@ std::u16string ToUtf16(const QString& text) {
 }
 
 QString TextNotFoundMessage(const QString& text) {
-    // The text goes in by substitution: a "%" the user typed is never read as a format.
-    QString message = QString::fromLatin1(LoadString(IDS_TEXT_NOT_FOUND));
-    const qsizetype at = message.indexOf(QLatin1String("%s"));
-    return at < 0 ? message : message.replace(at, 2, text);
+    return QString::fromStdString(TextNotFoundMessage(text.toStdString()));
 }
 
 void KeepSingleLine(QLineEdit* edit) {
@@ -35,9 +31,10 @@ void KeepSingleLine(QLineEdit* edit) {
 }
 
 void ShowUnmappedNote(QLabel* note, bool encodes) {
-    note->setText(encodes ? QString()
-                          : QCoreApplication::translate(
-                                "SearchField", "A character here cannot be held by this "
-                                               "document's encoding, so it cannot match."));
+    note->setText(encodes
+                      ? QString()
+                      : QCoreApplication::translate("SearchField",
+                                                    "A character here cannot be held by this "
+                                                    "document's encoding, so it cannot match."));
     note->setVisible(!encodes);
 }
