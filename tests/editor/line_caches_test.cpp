@@ -43,7 +43,9 @@ TEST_F(LineCachesTest, WidthsKeptThroughInsertsAndDeletesMatchAFreshMeasure) {
         ASSERT_EQ(caches.WidthEntries(), buffer.LineCount());
         for (int line = 0; line < buffer.LineCount(); ++line) {
             const int kept = caches.CachedWidth(line);
-            if (kept >= 0) ASSERT_EQ(kept, fresh.Caches().LineWidth(line)) << "line " << line;
+            if (kept >= 0) {
+                ASSERT_EQ(kept, fresh.Caches().LineWidth(line)) << "line " << line;
+            }
         }
         ASSERT_EQ(caches.WidestLine(), fresh.Caches().WidestLine());
         fresh.DisconnectBuffer();
