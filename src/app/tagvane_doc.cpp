@@ -59,7 +59,7 @@ bool CTagvaneDoc::OnOpenDocument(const QString& path) {
         TellFileError(QStringLiteral("open"), path, error);
         return false;
     }
-    buffer.LoadWholeText(nullptr, bytes);
+    buffer.TakeWholeText(nullptr, std::move(bytes));
     buffer.SetSavePoint();
     hasText = true;
     return true;

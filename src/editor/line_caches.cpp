@@ -18,7 +18,7 @@ void CLineCaches::Connect(CTextBuffer* buf, std::shared_ptr<CLineColoring> color
 void CLineCaches::Forget() {
     asciiLine = -1;
     ForgetMarks(-1);
-    std::vector<int>().swap(widths);
+    widths.Release();
     widthsMade = false;
     widest = -1;
     ForgetWidthSummary();
@@ -64,7 +64,7 @@ int CLineCaches::CachedWidth(int line) const {
 
 int CLineCaches::LineWidth(int line) {
     if (!widthsMade) {
-        widths.assign(std::size_t(LineCount()), -1);
+        widths.Assign(std::size_t(LineCount()), -1);
         widthsMade = true;
     }
     bool cached = line >= 0 && line < int(widths.size());
@@ -235,7 +235,7 @@ bool CLineCaches::WidestFromSummary(int& result) {
 
 void CLineCaches::LinesInserted(int line, int count) {
     ForgetWidthOf(line);
-    widths.insert(widths.begin() + line + 1, std::size_t(count), -1);
+    widths.Insert(std::size_t(line) + 1, std::size_t(count), -1);
     if (!summaryValid) return;
     for (int& changed : widthsToAdd)
         if (changed > line) changed += count;
@@ -248,14 +248,13 @@ void CLineCaches::LinesInserted(int line, int count) {
 }
 
 void CLineCaches::LinesRemoved(int line, int count) {
-    const auto first = widths.begin() + line + 1;
     if (summaryValid) {
         // A removed line that was among the widest no longer counts.
-        for (auto it = first; it != first + count && summaryValid; ++it) {
-            const int removed = int(it - widths.begin());
+        for (int removed = line + 1; removed <= line + count && summaryValid; ++removed) {
+            const int width = widths[std::size_t(removed)];
             const bool pending = std::find(widthsToAdd.begin(), widthsToAdd.end(), removed) !=
                                  widthsToAdd.end();
-            if (!pending && *it >= 0 && *it == summaryMax && --summaryCount == 0)
+            if (!pending && width >= 0 && width == summaryMax && --summaryCount == 0)
                 ForgetWidthSummary();
         }
         std::erase_if(widthsToAdd,
@@ -263,7 +262,7 @@ void CLineCaches::LinesRemoved(int line, int count) {
         for (int& changed : widthsToAdd)
             if (changed > line + count) changed -= count;
     }
-    widths.erase(first, first + count);
+    widths.Erase(std::size_t(line) + 1, std::size_t(count));
     ForgetWidthOf(line);
 }
 
@@ -303,8 +302,8 @@ CLineCaches::Rows CLineCaches::OnTextChanged(std::uint32_t flags, int line,
         std::size_t keep = std::size_t(std::clamp(line, 0, int(std::min(count, widths.size()))));
         if (widths.size() != count) ForgetWidthSummary();
         // Lines from `line` on have other numbers now: their widths go.
-        widths.resize(count);
-        std::fill(widths.begin() + std::ptrdiff_t(keep), widths.end(), -1);
+        widths.Resize(count, -1);
+        widths.ForRange(keep, count, [](int& width) { width = -1; });
         if (keep < count) ForgetWidthSummary();
     }
     return Rows{line, -1};

@@ -50,37 +50,64 @@ CTextBuffer::CTextBuffer() : allocator(std::make_unique<LineAllocator>()) {}
 
 CTextBuffer::~CTextBuffer() { ClearAll(); }
 
+namespace {
+// An owned line's block starts with its capacity; the text follows it, 16-byte aligned.
+constexpr int kHeader = LineAllocator::kGranule;
+
+char* BlockOf(const CTextBuffer::TextLine& line) { return line.text - kHeader; }
+}  // namespace
+
+int CTextBuffer::CapacityOf(const TextLine& line) {
+    if (!line.owned) return line.length;
+    int capacity;
+    std::memcpy(&capacity, BlockOf(line), sizeof capacity);
+    return capacity;
+}
+
 CTextBuffer::TextLine CTextBuffer::MakeLine(const char* bytes, int count) {
     assert(count >= 0);
-    TextLine line{nullptr, count, CapacityFor(count), 0, LineBreak::None};
-    line.text = allocator->Allocate(line.capacity);
+    const int capacity = CapacityFor(count);
+    char* block = allocator->Allocate(capacity + kHeader);
+    std::memcpy(block, &capacity, sizeof capacity);
+    TextLine line{block + kHeader, count, 0, LineBreak::None, 1};
     if (count > 0) std::memcpy(line.text, bytes, std::size_t(count));
     return line;
 }
 
 void CTextBuffer::ReleaseLine(TextLine& line) {
-    allocator->Free(line.text, line.capacity);
+    if (line.owned) allocator->Free(BlockOf(line), CapacityOf(line) + kHeader);
     line.text = nullptr;
+    line.owned = 0;
+}
+
+void CTextBuffer::ReserveInLine(TextLine& line, int needed, int used) {
+    assert(used >= 0 && used <= line.length && used <= needed);
+    const int old = CapacityOf(line);
+    if (needed <= old) return;
+    const int capacity = CapacityFor(needed);
+    char* block;
+    if (line.owned) {
+        block = allocator->Grow(BlockOf(line), old + kHeader, capacity + kHeader, kHeader + used);
+    } else {
+        // A loaded line moves out of the loaded text into a block of its own.
+        block = allocator->Allocate(capacity + kHeader);
+        if (used > 0) std::memcpy(block + kHeader, line.text, std::size_t(used));
+        line.owned = 1;
+    }
+    std::memcpy(block, &capacity, sizeof capacity);
+    line.text = block + kHeader;
 }
 
 void CTextBuffer::InsertLineRecord(const char* bytes, int count, int position) {
     assert(position == -1 || (position >= 0 && position <= LineCount()));
-    TextLine line = MakeLine(bytes, count);
-    if (position == -1)
-        lines.push_back(line);
-    else
-        lines.insert(lines.begin() + position, line);
+    lines.Insert(position == -1 ? lines.size() : std::size_t(position), MakeLine(bytes, count));
 }
 
 void CTextBuffer::AppendToLine(int lineIndex, const char* bytes, int count) {
     assert(lineIndex >= 0 && lineIndex < LineCount() && count >= 0);
     if (count == 0) return;
     TextLine& line = lines[std::size_t(lineIndex)];
-    if (line.length + count > line.capacity) {
-        int capacity = CapacityFor(line.length + count);
-        line.text = allocator->Grow(line.text, line.capacity, capacity, line.length);
-        line.capacity = capacity;
-    }
+    ReserveInLine(line, line.length + count, line.length);
     std::memcpy(line.text + line.length, bytes, std::size_t(count));
     line.length += count;
 }
@@ -105,11 +132,12 @@ bool CTextBuffer::InitEmpty(LineEnding style) {
 void CTextBuffer::ClearAll() {
     // Chunked blocks go back all at once; only blocks of long lines are freed singly,
     // so clearing a large file stays linear and cheap.
-    for (TextLine& line : lines) {
-        if (LineAllocator::IsLarge(line.capacity)) ReleaseLine(line);
-    }
+    lines.ForRange(0, lines.size(), [this](TextLine& line) {
+        if (line.owned && LineAllocator::IsLarge(CapacityOf(line) + kHeader)) ReleaseLine(line);
+    });
     allocator->ReleaseAll();
-    std::vector<TextLine>().swap(lines);
+    lines.Release();
+    std::string().swap(loadedText);
     std::vector<UndoEntry>().swap(undoEntries);
 }
 
@@ -155,20 +183,46 @@ void CTextBuffer::JoinRange(int startLine, int startChar, int endLine, int endCh
 }
 
 void CTextBuffer::LoadWholeText(CBufferView* source, std::string_view text) {
+    TakeWholeText(source, std::string(UpToNul(text)));
+}
+
+void CTextBuffer::TakeWholeText(CBufferView* source, std::string&& text) {
     ClearAll();
     InitEmpty(LE_UNIX);
     // A loaded text is the base of the history, not a step in it: undoing it would empty
     // the document, and nothing would be left to save but an empty file.
-    text = UpToNul(text);
-    int endLine = 0;
-    int endChar = 0;
+    loadedText = std::move(text);
+    const std::string_view whole = UpToNul(loadedText);
+    // The lines point into the text as it came: no copy, no room kept but for lines
+    // that change. The array grows by doubling; its unused end is never touched.
+    ReleaseLine(lines[0]);
+    lines.Clear();
+    lines.Reserve(whole.size() / 48 + 1024);
+    char* const base = loadedText.data();
+    const char* const end = base + whole.size();
+    LineBreakFinder finder(base, end);
     LineBreakTally tally;
-    InsertText(source, 0, 0, text, endLine, endChar, nullptr, &tally);
+    for (char* p = base;;) {
+        LineBreak kind;
+        const char* at = finder.Next(p, kind);
+        if (lines.size() == lines.capacity()) lines.Reserve(lines.capacity() * 2);
+        lines.push_back(TextLine{p, int(at - p), 0, kind, 0});
+        if (kind == LineBreak::None) break;
+        tally.Add(kind);
+        p = base + (at - base) + LineBreakLength(kind);
+    }
     lineBreakStyle = tally.Style();
-    encoding = DocumentEncoding(text);
+    encoding = DocumentEncoding(whole);
+
+    const int last = LineCount() - 1;
+    CInsertPositionUpdate adjust(CPoint(0, 0), CPoint(lines[std::size_t(last)].length, last));
+    NotifyViews(source, &adjust,
+                last > 0 ? UF_HORZRANGE | UF_VERTRANGE : UF_SINGLELINE | UF_HORZRANGE, 0);
     undoPosition = 0;
     savePoint = 0;
-    SetTextModified(false);
+    // The windows hear that the text is unmodified, whatever it was before.
+    modified = false;
+    if (modifiedChanged) modifiedChanged();
 }
 
 std::string CTextBuffer::GetWholeText() const {

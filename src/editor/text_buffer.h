@@ -12,6 +12,7 @@
 #include "editor/buffer_view.h"
 #include "editor/line_break.h"
 #include "editor/position_update.h"
+#include "editor/split_vector.h"
 #include "platform/geometry.h"
 #include "platform/text_encoding.h"
 
@@ -57,13 +58,18 @@ class CTextBuffer {
 public:
     static constexpr int kUndoLimit = 1024;
 
+    // Sixteen bytes a line: a file of a million lines spends 16 MB on them.
     struct TextLine {
         char* text;
         int length;
-        int capacity;
-        std::uint32_t flags;
-        LineBreak lineBreak;
+        std::uint32_t flags : 24;
+        LineBreak lineBreak : 2;
+        // The text is a block of the line's own, with its capacity kept just before it.
+        // A line as loaded points into the loaded text instead and has no room to grow:
+        // it gets a block of its own when it does.
+        std::uint32_t owned : 1;
     };
+    static constexpr std::uint32_t kLineFlagBits = 0xFFFFFFu;
 
     struct UndoEntry {
         std::uint32_t flags;
@@ -97,7 +103,8 @@ public:
         return {record.text, std::size_t(record.length)};
     }
     std::uint32_t LineFlags(int line) const { return At(line).flags; }
-    int LineCapacity(int line) const { return At(line).capacity; }
+    // Bytes the line holds without moving its text.
+    int LineCapacity(int line) const { return CapacityOf(At(line)); }
     // The break that ends the line: None for the last line only.
     LineBreak LineBreakAt(int line) const { return At(line).lineBreak; }
     bool IsReadOnly() const { return readOnly; }
@@ -132,6 +139,8 @@ public:
     // `text` as the base of an empty history, not modified, keeping every break as it is.
     // Text stops at a NUL. Sets the line-break style and the encoding from the text.
     void LoadWholeText(CBufferView* source, std::string_view text);
+    // The same, keeping `text` itself as the lines' storage instead of copying it.
+    void TakeWholeText(CBufferView* source, std::string&& text);
     // All lines, each followed by its own break: the loaded bytes come back unchanged.
     std::string GetWholeText() const;
 
@@ -225,6 +234,9 @@ private:
                    std::vector<std::size_t>* loneCrs) const;
     TextLine MakeLine(const char* bytes, int count);
     void ReleaseLine(TextLine& line);
+    static int CapacityOf(const TextLine& line);
+    // Makes room for `needed` bytes in the line, keeping its first `used` bytes.
+    void ReserveInLine(TextLine& line, int needed, int used);
 
     bool readOnly = false;
     bool modified = false;
@@ -232,7 +244,9 @@ private:
     LineBreak lineBreakStyle = LineBreak::Lf;
     TextEncoding encoding = TextEncoding::Utf8;
     int undoLimit = kUndoLimit;
-    std::vector<TextLine> lines;
+    SplitVector<TextLine> lines;
+    // The text of the last load: the lines point into it until they change.
+    std::string loadedText;
     std::vector<UndoEntry> undoEntries;
     int undoPosition = 0;
     // -1 when the saved state can no longer be reached through undo and redo.

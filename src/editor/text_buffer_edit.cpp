@@ -92,12 +92,12 @@ void CTextBuffer::InsertText(CBufferView* source, int line, int pos, std::string
                 if (tally) tally->Add(k);
             }
         }
-        auto first = lines.insert(lines.begin() + line + 1, added,
-                                  TextLine{nullptr, 0, 0, 0, LineBreak::None});
+        const std::size_t first = std::size_t(line) + 1;
+        lines.Insert(first, added, TextLine{nullptr, 0, 0, LineBreak::None, 0});
         for (std::size_t i = 0; i < added; ++i) {
             p = AfterBreak(at, kind);
             at = cursor.Next(p, kind);
-            TextLine& made = first[std::ptrdiff_t(i)];
+            TextLine& made = lines[first + i];
             made = MakeLine(p, int(at - p));
             made.lineBreak = at == end ? lastBreak : kind;
         }
@@ -136,7 +136,7 @@ bool CTextBuffer::ApplyDelete(CBufferView* source, int startLine, int startChar,
         AppendToLine(startLine, last.text + endChar, last.length - endChar);
         lines[std::size_t(startLine)].lineBreak = last.lineBreak;
         for (int i = startLine + 1; i <= endLine; ++i) ReleaseLine(lines[std::size_t(i)]);
-        lines.erase(lines.begin() + startLine + 1, lines.begin() + endLine + 1);
+        lines.Erase(std::size_t(startLine) + 1, std::size_t(endLine - startLine));
         hint = UF_HORZRANGE | UF_VERTRANGE;
     }
     NotifyViews(source, &adjust, hint, startLine);
@@ -197,7 +197,7 @@ void CTextBuffer::NotifyViews(CBufferView* source, const CPositionUpdate* adjust
 
 void CTextBuffer::ChangeLineFlag(int line, std::uint32_t flag, bool set, bool exclusive) {
     assert(line == -1 || (line >= 0 && line < LineCount()));
-    if (!std::has_single_bit(flag)) return;
+    if (!std::has_single_bit(flag) || (flag & ~kLineFlagBits)) return;
     if (line == -1) {
         line = FindLineWithFlag(flag);
         if (line == -1) return;
@@ -225,6 +225,6 @@ int CTextBuffer::FindLineWithFlag(std::uint32_t mask) const {
 }
 
 int CTextBuffer::FindLineWithBit(std::uint32_t flag) const {
-    if (!std::has_single_bit(flag)) return -1;
+    if (!std::has_single_bit(flag) || (flag & ~kLineFlagBits)) return -1;
     return FindLineWithFlag(flag);
 }

@@ -4,15 +4,10 @@
 #include <cassert>
 #include <cstring>
 
-#include "editor/line_allocator.h"
 #include "editor/position_update.h"
 #include "editor/text_buffer.h"
 
 namespace {
-int CapacityFor(int length) {
-    return (length / LineAllocator::kGranule + 1) * LineAllocator::kGranule;
-}
-
 // Where the occurrences stand once each has changed length by `delta`.
 std::vector<CPoint> ShiftedPositions(const std::vector<CPoint>& at, int delta) {
     std::vector<CPoint> moved(at.size());
@@ -76,11 +71,7 @@ void CTextBuffer::RewriteOccurrences(CBufferView* source, const std::vector<CPoi
         }
         rebuilt.append(line.text + copied, std::size_t(line.length - copied));
         const int length = int(rebuilt.size());
-        if (length > line.capacity) {
-            const int capacity = CapacityFor(length);
-            line.text = allocator->Grow(line.text, line.capacity, capacity, 0);
-            line.capacity = capacity;
-        }
+        ReserveInLine(line, length, 0);
         std::memcpy(line.text, rebuilt.data(), rebuilt.size());
         line.length = length;
     }

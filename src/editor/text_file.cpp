@@ -1,5 +1,7 @@
 #include "editor/text_file.h"
 
+#include <utility>
+
 #include "editor/text_buffer.h"
 
 bool ReadTextFile(const std::string& path, std::string& bytes, std::string& error) {
@@ -14,7 +16,7 @@ bool LoadDocumentFile(CTextBuffer& buffer, CBufferView* source, const std::strin
                       std::string& error) {
     std::string bytes;
     if (!ReadTextFile(path, bytes, error)) return false;
-    buffer.LoadWholeText(source, bytes);
+    buffer.TakeWholeText(source, std::move(bytes));
     buffer.SetSavePoint();
     return true;
 }

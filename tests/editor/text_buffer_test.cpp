@@ -223,7 +223,10 @@ TEST(LineCapacity, NewLineRoundsUpToTheNextSixteen) {
         CTextBuffer buffer;
         buffer.InitEmpty(LE_DOS);
         // Line 1 is made new; line 0 is the initial empty line, appended to.
-        buffer.LoadWholeText(nullptr, "\r\n" + std::string(std::size_t(length), 'x'));
+        int endLine = 0;
+        int endChar = 0;
+        buffer.InsertString(nullptr, 0, 0, "\r\n" + std::string(std::size_t(length), 'x'),
+                            endLine, endChar);
         EXPECT_EQ(buffer.LineCapacity(1), capacity) << "length " << length;
     }
 }
@@ -231,10 +234,10 @@ TEST(LineCapacity, NewLineRoundsUpToTheNextSixteen) {
 TEST(LineCapacity, AppendGrowsOnlyPastTheBlockAndDeletionNeverShrinks) {
     CTextBuffer buffer;
     buffer.InitEmpty(LE_DOS);
-    buffer.LoadWholeText(nullptr, std::string(15, 'x'));
-    const char* block = buffer.LineText(0);
     int endLine = 0;
     int endChar = 0;
+    buffer.InsertString(nullptr, 0, 0, std::string(15, 'x'), endLine, endChar);
+    const char* block = buffer.LineText(0);
 
     buffer.InsertString(nullptr, 0, 15, "y", endLine, endChar);  // 16 = capacity: fits
     EXPECT_EQ(buffer.LineCapacity(0), 16);
@@ -281,9 +284,9 @@ TEST(LineCapacity, ALineGrowingPastTheChunkedSizesKeepsItsText) {
 TEST(LineCapacity, SplitLineGetsItsSegmentsBlockBeforeTheTailIsAppended) {
     CTextBuffer buffer;
     buffer.InitEmpty(LE_DOS);
-    buffer.LoadWholeText(nullptr, "0123456789abcdefghij");  // 20 characters, capacity 32
     int endLine = 0;
     int endChar = 0;
+    buffer.InsertString(nullptr, 0, 0, "0123456789abcdefghij", endLine, endChar);  // capacity 32
     buffer.InsertString(nullptr, 0, 5, "X\r\nY", endLine, endChar);
     EXPECT_EQ(LinesOf(buffer), (Lines{"01234X", "Y56789abcdefghij"}));
     EXPECT_EQ(buffer.LineCapacity(0), 32);  // cut, never shrunk
@@ -293,6 +296,36 @@ TEST(LineCapacity, SplitLineGetsItsSegmentsBlockBeforeTheTailIsAppended) {
     buffer.DeleteRange(nullptr, 0, 2, 1, 1);
     EXPECT_EQ(LinesOf(buffer), (Lines{"0156789abcdefghij"}));
     EXPECT_EQ(buffer.LineCapacity(0), 32);
+}
+
+// A loaded text is the lines' storage as it came: no copy and no room kept. A line
+// that changes moves into a block of its own; the others stay where they are.
+TEST(LineCapacity, LoadedLinesLieInTheLoadedTextUntilTheyGrow) {
+    CTextBuffer buffer;
+    buffer.InitEmpty(LE_DOS);
+    std::string text = "first line\r\nsecond\nthird";
+    const char* loaded = text.data();  // not the short-string store: longer than it
+    buffer.TakeWholeText(nullptr, std::move(text));
+    EXPECT_EQ(buffer.LineText(0), loaded);
+    EXPECT_EQ(buffer.LineText(1), loaded + 12);
+    EXPECT_EQ(buffer.LineCapacity(1), 6);
+
+    int endLine = 0;
+    int endChar = 0;
+    buffer.DeleteRange(nullptr, 1, 0, 1, 1);  // shrinks where it lies
+    EXPECT_EQ(buffer.LineText(1), loaded + 12);
+    buffer.InsertString(nullptr, 1, 5, "!!", endLine, endChar);
+    EXPECT_NE(buffer.LineText(1), loaded + 12);
+    EXPECT_EQ(buffer.LineCapacity(1), 16);
+    EXPECT_EQ(buffer.LineText(0), loaded);
+    EXPECT_EQ(buffer.GetWholeText(), "first line\r\necond!!\nthird");
+
+    // Undo takes the lines back to the loaded text's bytes, and a reload frees all.
+    CPoint caret;
+    while (buffer.CanUndo()) buffer.Undo(caret);
+    EXPECT_EQ(buffer.GetWholeText(), "first line\r\nsecond\nthird");
+    buffer.LoadWholeText(nullptr, "x");
+    EXPECT_EQ(buffer.GetWholeText(), "x");
 }
 
 // --- range extraction

@@ -350,7 +350,9 @@ public:
         for (int i = 0; i < buffer.LineCount(); ++i) {
             ASSERT_EQ(buffer.LineBreakAt(i), model.breaks[std::size_t(i)]) << "line " << i;
             ASSERT_EQ(buffer.LineFlags(i), model.flags[std::size_t(i)]) << "line " << i;
-            ASSERT_EQ(buffer.LineCapacity(i) % 16, 0);
+            // A line as loaded holds its length exactly; a block of its own is in 16s.
+            ASSERT_TRUE(buffer.LineCapacity(i) % 16 == 0 ||
+                        buffer.LineCapacity(i) == buffer.LineLength(i));
             ASSERT_GE(buffer.LineCapacity(i), buffer.LineLength(i));
         }
         ASSERT_EQ(buffer.IsTextModified(), model.modified);
