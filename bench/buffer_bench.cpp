@@ -1,25 +1,32 @@
 // Loading and saving a large file through CTextBuffer, against the floor of reading
 // the file and copying it once into new memory.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 
 #include "bench_report.h"
 #include "editor/text_buffer.h"
+#include "editor/text_file.h"
 
 namespace {
 
 const char* const kFloor = "floor: read file + copy into new memory";
 const char* const kLoad = "LoadWholeText";
+const char* const kOpen = "open: read the file into the buffer";
+const char* const kWriteFloor = "floor: write + fsync";
+const char* const kSaveToDisk = "save: write the file to disk";
 const char* const kSave = "GetWholeText";
 const char* const kUndoLoad = "Undo of the load (deletes every line)";
 const char* const kFileSize = "file size";
-const char* const kRssAdded = "RSS added by the load (read buffer freed)";
+const char* const kRssAdded = "RSS added by the open";
 
 void ReadAndCopy(benchmark::State& state) {
     const std::string& path = bench::InputPath();
@@ -59,6 +66,71 @@ void Load(benchmark::State& state) {
     }
 }
 
+// What a user's open does: the checked read of the file and the load that keeps the
+// bytes read as the lines' storage.
+void Open(benchmark::State& state) {
+    const std::string& path = bench::InputPath();
+    for (auto _ : state) {
+        auto buffer = std::make_unique<CTextBuffer>();
+        buffer->InitEmpty(LE_DOS);
+        std::string error;
+        if (!LoadDocumentFile(*buffer, nullptr, path, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(buffer->LineCount());
+        state.PauseTiming();
+        buffer.reset();
+        malloc_trim(0);
+        state.ResumeTiming();
+    }
+}
+
+// Saves go beside the input file, on the same disk.
+std::string SavePath() { return bench::InputPath() + ".saved"; }
+
+// The least a save can do: the same bytes in one write, then fsync.
+void WriteFloor(benchmark::State& state) {
+    const std::string& text = bench::InputText();
+    const std::string path = SavePath();
+    for (auto _ : state) {
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            state.SkipWithError("cannot create the file to save");
+            return;
+        }
+        std::size_t done = 0;
+        while (done < text.size()) {
+            ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+            if (n <= 0) break;
+            done += std::size_t(n);
+        }
+        ::fsync(fd);
+        ::close(fd);
+    }
+    ::unlink(path.c_str());
+}
+
+// The document's save over an existing file: the whole text written safely to disk.
+void SaveToDisk(benchmark::State& state) {
+    CTextBuffer buffer;
+    buffer.InitEmpty(LE_DOS);
+    buffer.LoadWholeText(nullptr, bench::InputText());
+    const std::string path = SavePath();
+    std::string error;
+    if (!SaveDocumentFile(buffer, path, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        if (!SaveDocumentFile(buffer, path, error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+    }
+    ::unlink(path.c_str());
+}
+
 void Save(benchmark::State& state) {
     const std::string& text = bench::InputText();
     CTextBuffer buffer;
@@ -90,36 +162,37 @@ void UndoLoad(benchmark::State& state) {
 }
 
 // Memory is measured once, in the fresh process, before any timed loop has warmed the
-// allocator: resident size before reading the file and after loading it with the
-// read buffer freed again.
-void MeasureFirstLoad() {
+// allocator: resident size before the open and after it.
+void MeasureFirstOpen() {
     std::size_t before = bench::ResidentBytes();
     auto buffer = std::make_unique<CTextBuffer>();
     buffer->InitEmpty(LE_DOS);
-    std::string text = bench::ReadWholeFile(bench::InputPath());
-    double size = double(text.size());
 
     auto start = std::chrono::steady_clock::now();
-    buffer->LoadWholeText(nullptr, text);
+    std::string error;
+    if (!LoadDocumentFile(*buffer, nullptr, bench::InputPath(), error))
+        throw std::runtime_error("cannot open " + bench::InputPath() + ": " + error);
     std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-
-    std::string().swap(text);
     std::size_t after = bench::ResidentBytes();
 
-    bench::AddFigure(kFileSize, size, "MiB");
+    bench::AddFigure(kFileSize, double(std::filesystem::file_size(bench::InputPath())), "MiB");
     bench::AddFigure("lines", buffer->LineCount(), "lines");
-    bench::AddFigure("LoadWholeText, first in the process", took.count(), "ms");
+    bench::AddFigure("open, first in the process", took.count(), "ms");
     bench::AddFigure(kRssAdded, double(after - before), "MiB");
 }
 
 [[maybe_unused]] const bool registered = [] {
     benchmark::RegisterBenchmark(kFloor, ReadAndCopy)->Unit(benchmark::kMillisecond)->MinTime(2);
     benchmark::RegisterBenchmark(kLoad, Load)->Unit(benchmark::kMillisecond)->MinTime(2);
+    benchmark::RegisterBenchmark(kOpen, Open)->Unit(benchmark::kMillisecond)->MinTime(2);
     benchmark::RegisterBenchmark(kSave, Save)->Unit(benchmark::kMillisecond)->MinTime(2);
+    benchmark::RegisterBenchmark(kWriteFloor, WriteFloor)->Unit(benchmark::kMillisecond)->MinTime(2);
+    benchmark::RegisterBenchmark(kSaveToDisk, SaveToDisk)->Unit(benchmark::kMillisecond)->MinTime(2);
     benchmark::RegisterBenchmark(kUndoLoad, UndoLoad)->Unit(benchmark::kMillisecond)->MinTime(2);
-    bench::AddMeasurement(MeasureFirstLoad);
-    bench::AddRatio("load / floor", kLoad, kFloor, 4.0);
-    bench::AddRatio("RSS added by the load / file size", kRssAdded, kFileSize, 2.5);
+    bench::AddMeasurement(MeasureFirstOpen);
+    bench::AddRatio("open / floor", kOpen, kFloor, 1.2);
+    bench::AddRatio("RSS added by the open / file size", kRssAdded, kFileSize, 1.3);
+    bench::AddRatio("save to disk / write + fsync", kSaveToDisk, kWriteFloor, 1.5);
     return true;
 }();
 

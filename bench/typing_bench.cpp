@@ -1,8 +1,10 @@
 // Typing into a huge file in the HTML source view: each key is a real key event sent to
 // the window, timed until the window has painted what the key changed. The caret sits at
 // the top, in the middle and at the end of the 100 MB file, and in the middle of a 1 MB
-// line. Enter in the middle of the 100 MB file is shown beside them.
+// line; Enter and a 10 MiB paste with its undo in the middle of the file.
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <algorithm>
 #include <chrono>
 #include <string>
@@ -20,8 +22,13 @@ using Clock = std::chrono::steady_clock;
 constexpr int kKeystrokes = 200;
 constexpr int kEnters = 50;
 // Keys are timed in microseconds: most take well under a tenth of a millisecond.
-constexpr double kMedianTargetUs = 2000.0;
-constexpr double kMaximumTargetUs = 20000.0;
+constexpr double kMedianTargetUs = 100.0;
+constexpr double kMaximumTargetUs = 2000.0;
+constexpr double kEnterMedianTargetUs = 500.0;
+constexpr double kEnterMaximumTargetUs = 5000.0;
+// A line of a megabyte is measured at each key; its targets are its own.
+constexpr double kLongLineMedianTargetUs = 2000.0;
+constexpr double kLongLineMaximumTargetUs = 20000.0;
 
 // With `quotes`, every other key is a double quote, which changes the parse state of
 // the rest of the line (and often of the lines below) each time.
@@ -45,13 +52,13 @@ void TypeAt(bench::ViewHarness& h, const std::string& where, CPoint at, bool quo
     bench::AddFigure(p + "key to painted, maximum", bench::Maximum(keys), "us");
     bench::AddFigure(p + "painted per key, px of window height", h.TakePaintedRows() / kKeystrokes,
                      "px");
-    bench::AddRatio(p + "median / target", p + "key to painted, median", "target: key median", 1.0);
-    bench::AddRatio(p + "maximum / target", p + "key to painted, maximum", "target: key maximum",
-                    1.0);
+    const std::string t = where.starts_with("1 MB line") ? "target: long-line key " : "target: key ";
+    bench::AddRatio(p + "median / target", p + "key to painted, median", t + "median", 1.0);
+    bench::AddRatio(p + "maximum / target", p + "key to painted, maximum", t + "maximum", 1.0);
 }
 
-// Enter in the middle of the text: every line below moves, so the per-line caches are
-// rebuilt from there on. Shown for comparison, without a target.
+// Enter in the middle of the text: every line below gets a new number, which must cost
+// nothing per line below.
 void EnterAt(bench::ViewHarness& h, const std::string& where, CPoint at) {
     if (!bench::CaseWanted("Enter " + where)) return;
     h.PlaceCaret(at);
@@ -65,6 +72,32 @@ void EnterAt(bench::ViewHarness& h, const std::string& where, CPoint at) {
     const std::string p = "Enter " + where + ": ";
     bench::AddFigure(p + "key to painted, median", bench::Median(keys), "us");
     bench::AddFigure(p + "key to painted, maximum", bench::Maximum(keys), "us");
+    bench::AddRatio(p + "median / target", p + "key to painted, median", "target: Enter median",
+                    1.0);
+    bench::AddRatio(p + "maximum / target", p + "key to painted, maximum",
+                    "target: Enter maximum", 1.0);
+}
+
+// Ctrl+V of the middle 10 MiB of the file at the start of its middle line, then Ctrl+Z,
+// each until painted: the clipboard holds the text as the desktop's clipboard would.
+void PasteAndUndo(bench::ViewHarness& h, CPoint at) {
+    if (!bench::CaseWanted("paste of 10 MiB")) return;
+    const std::string& whole = bench::InputText();
+    constexpr std::size_t kPaste = 10u << 20;
+    if (whole.size() < kPaste) return;
+    const std::string_view piece(whole.data() + (whole.size() - kPaste) / 2, kPaste);
+    QGuiApplication::clipboard()->setText(
+        QString::fromUtf8(piece.data(), qsizetype(piece.size())));
+    h.PlaceCaret(at);
+    auto start = Clock::now();
+    h.Key(Qt::Key_V, Qt::ControlModifier);
+    h.PaintPending();
+    bench::AddFigure("paste of 10 MiB: to painted", bench::MillisecondsSince(start), "ms");
+    start = Clock::now();
+    h.Key(Qt::Key_Z, Qt::ControlModifier);
+    h.PaintPending();
+    bench::AddFigure("undo of the 10 MiB paste: to painted", bench::MillisecondsSince(start),
+                     "ms");
 }
 
 // The character boundary nearest before the middle of a line.
@@ -77,16 +110,22 @@ void MeasureTyping() {
     if (!QApplication::instance()) return;
     bench::AddFigure("target: key median", kMedianTargetUs, "us");
     bench::AddFigure("target: key maximum", kMaximumTargetUs, "us");
-    if (bench::CaseWanted("typing 100 MB") || bench::CaseWanted("Enter 100 MB")) {
+    bench::AddFigure("target: Enter median", kEnterMedianTargetUs, "us");
+    bench::AddFigure("target: long-line key median", kLongLineMedianTargetUs, "us");
+    bench::AddFigure("target: long-line key maximum", kLongLineMaximumTargetUs, "us");
+    bench::AddFigure("target: Enter maximum", kEnterMaximumTargetUs, "us");
+    if (bench::CaseWanted("typing file") || bench::CaseWanted("Enter file") ||
+        bench::CaseWanted("paste of 10 MiB")) {
         bench::ViewHarness h(true);
         h.Load(bench::InputText());
         h.PaintAll();
         CTextBuffer& b = h.Buffer();
         int last = b.LineCount() - 1;
-        TypeAt(h, "100 MB top", CPoint(0, 0));
-        TypeAt(h, "100 MB middle", MiddleOf(b, b.LineCount() / 2));
-        TypeAt(h, "100 MB end", CPoint(b.LineLength(last), last));
-        EnterAt(h, "100 MB middle", MiddleOf(b, b.LineCount() / 2));
+        TypeAt(h, "file top", CPoint(0, 0));
+        TypeAt(h, "file middle", MiddleOf(b, b.LineCount() / 2));
+        TypeAt(h, "file end", CPoint(b.LineLength(last), last));
+        EnterAt(h, "file middle", MiddleOf(b, b.LineCount() / 2));
+        PasteAndUndo(h, CPoint(0, b.LineCount() / 2));
     }
     if (bench::CaseWanted("typing 100 MB UTF-8")) {
         bench::ViewHarness h(true);

@@ -59,7 +59,8 @@ bool CTagvaneDoc::OnOpenDocument(const QString& path) {
         TellFileError(QStringLiteral("open"), path, error);
         return false;
     }
-    buffer.TakeWholeText(nullptr, std::move(bytes));
+    // The read refuses a file with a NUL.
+    buffer.TakeWholeText(nullptr, std::move(bytes), true);
     buffer.SetSavePoint();
     hasText = true;
     return true;

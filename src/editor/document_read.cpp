@@ -40,6 +40,18 @@ public:
                     "); it is not a text file";
             return false;
         }
+        // While the text is too short to break a limit, its lines are not counted: the
+        // count starts where the limits could first be reached, from the first byte not
+        // yet counted.
+        if (end <= limits_.maxLineBytes && end < limits_.maxLines) return true;
+        return CountLines(data, counted_, error);
+    }
+
+private:
+    bool CountLines(const std::string& data, std::size_t from, std::string& error) {
+        const char* base = data.data();
+        const std::size_t end = data.size();
+        counted_ = end;
         std::size_t pos = from;
         if (lfMayFollow_ && pos < end) {
             // The block before ended in CR: an LF here belongs to that break.
@@ -66,7 +78,6 @@ public:
         return LineFits(end - lineStart_, error);
     }
 
-private:
     bool LineFits(std::uint64_t length, std::string& error) const {
         if (length <= limits_.maxLineBytes) return true;
         error = "line " + std::to_string(breaks_ + 1) +
@@ -79,6 +90,7 @@ private:
     std::uint64_t breaks_ = 0;
     std::size_t lineStart_ = 0;
     bool lfMayFollow_ = false;
+    std::size_t counted_ = 0;  // bytes whose lines are counted
 };
 
 // Opens the file for reading only if it is a regular file. The stat comes first so that

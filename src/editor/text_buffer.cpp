@@ -183,16 +183,16 @@ void CTextBuffer::JoinRange(int startLine, int startChar, int endLine, int endCh
 }
 
 void CTextBuffer::LoadWholeText(CBufferView* source, std::string_view text) {
-    TakeWholeText(source, std::string(UpToNul(text)));
+    TakeWholeText(source, std::string(UpToNul(text)), true);
 }
 
-void CTextBuffer::TakeWholeText(CBufferView* source, std::string&& text) {
+void CTextBuffer::TakeWholeText(CBufferView* source, std::string&& text, bool nulFree) {
     ClearAll();
     InitEmpty(LE_UNIX);
     // A loaded text is the base of the history, not a step in it: undoing it would empty
     // the document, and nothing would be left to save but an empty file.
     loadedText = std::move(text);
-    const std::string_view whole = UpToNul(loadedText);
+    const std::string_view whole = nulFree ? std::string_view(loadedText) : UpToNul(loadedText);
     // The lines point into the text as it came: no copy, no room kept but for lines
     // that change. The array grows by doubling; its unused end is never touched.
     ReleaseLine(lines[0]);

@@ -140,7 +140,8 @@ public:
     // Text stops at a NUL. Sets the line-break style and the encoding from the text.
     void LoadWholeText(CBufferView* source, std::string_view text);
     // The same, keeping `text` itself as the lines' storage instead of copying it.
-    void TakeWholeText(CBufferView* source, std::string&& text);
+    // `nulFree` says the caller has made sure the text holds no NUL.
+    void TakeWholeText(CBufferView* source, std::string&& text, bool nulFree = false);
     // All lines, each followed by its own break: the loaded bytes come back unchanged.
     std::string GetWholeText() const;
 

@@ -16,7 +16,8 @@ bool LoadDocumentFile(CTextBuffer& buffer, CBufferView* source, const std::strin
                       std::string& error) {
     std::string bytes;
     if (!ReadTextFile(path, bytes, error)) return false;
-    buffer.TakeWholeText(source, std::move(bytes));
+    // The read refuses a file with a NUL.
+    buffer.TakeWholeText(source, std::move(bytes), true);
     buffer.SetSavePoint();
     return true;
 }
