@@ -11,6 +11,7 @@
 #include "app/recent_file_list.h"
 #include "editor/document_read.h"
 #include "editor/document_save.h"
+#include "editor/text_file.h"
 #include "res/command_ids.h"
 
 CTagvaneDoc::CTagvaneDoc(DocumentContext context) : context(std::move(context)) {
@@ -76,7 +77,7 @@ bool CTagvaneDoc::OnSaveDocument(const QString& path) { return SaveTo(path) == S
 
 CTagvaneDoc::SaveResult CTagvaneDoc::SaveTo(const QString& path) {
     std::string error;
-    const SaveStatus status = SaveDocumentBytes(LocalPath(path), GetSourceText(), error);
+    const SaveStatus status = SaveDocumentText(LocalPath(path), WholeTextOf(buffer), error);
     if (status == SaveStatus::ReadOnly) {
         // Never replaced behind the user's back: they choose another name, or keep the text
         // unsaved.

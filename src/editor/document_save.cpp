@@ -146,26 +146,38 @@ std::string TemporaryFileName(long pid, std::string_view suffix) {
 
 namespace save_steps {
 
-bool WriteBlocks(int fd, std::string_view bytes, const SaveOptions& options) {
-    while (!bytes.empty()) {
-        const std::size_t block = std::min(bytes.size(), kWriteBlockBytes);
-        if (!posix_file::WriteAll(fd, bytes.data(), block)) return false;
-        bytes.remove_prefix(block);
-        Checkpoint(options);
-    }
-    return true;
+bool WriteBlocks(int fd, const SaveText& text, const SaveOptions& options,
+                 std::uint64_t& written) {
+    written = 0;
+    return text([&](std::string_view bytes) {
+        while (!bytes.empty()) {
+            const std::size_t block = std::min(bytes.size(), kWriteBlockBytes);
+            if (!posix_file::WriteAll(fd, bytes.data(), block)) return false;
+            bytes.remove_prefix(block);
+            written += block;
+            Checkpoint(options);
+        }
+        return true;
+    });
 }
 
 }  // namespace save_steps
 
 SaveStatus SaveDocumentBytes(const std::string& path, std::string_view bytes, std::string& error,
                              const SaveOptions& options) {
+    return SaveDocumentText(
+        path, [bytes](const std::function<bool(std::string_view)>& write) { return write(bytes); },
+        error, options);
+}
+
+SaveStatus SaveDocumentText(const std::string& path, const SaveText& text, std::string& error,
+                            const SaveOptions& options) {
     Target target;
     if (!ResolveTarget(path, target, error)) return SaveStatus::Failed;
     RemoveStaleTemporaries(target.folder);
 
     if (!target.exists) {
-        return save_steps::CreateNewFile(target, bytes, options, error) ? SaveStatus::Saved
+        return save_steps::CreateNewFile(target, text, options, error) ? SaveStatus::Saved
                                                                         : SaveStatus::Failed;
     }
     if (!S_ISREG(target.st.st_mode)) {
@@ -184,9 +196,9 @@ SaveStatus SaveDocumentBytes(const std::string& path, std::string_view bytes, st
 
     // A rename would split a hard link, and needs the folder's write permission.
     if (target.st.st_nlink == 1 && ::access(target.folder.c_str(), W_OK | X_OK) == 0 &&
-        save_steps::ReplaceByRename(target, bytes, options)) {
+        save_steps::ReplaceByRename(target, text, options)) {
         return SaveStatus::Saved;
     }
-    return save_steps::RewriteInPlace(target, bytes, options, error) ? SaveStatus::Saved
+    return save_steps::RewriteInPlace(target, text, options, error) ? SaveStatus::Saved
                                                                      : SaveStatus::Failed;
 }

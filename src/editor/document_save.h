@@ -36,6 +36,15 @@ struct SaveOptions {
 SaveStatus SaveDocumentBytes(const std::string& path, std::string_view bytes, std::string& error,
                              const SaveOptions& options = {});
 
+// A text to save, given piece by piece: it calls `write` with each piece in order and
+// stops when `write` returns false (giving false). A save may write the text more than
+// once (when a first way fails part way), so each call starts from the beginning.
+using SaveText = std::function<bool(const std::function<bool(std::string_view)>& write)>;
+
+// SaveDocumentBytes for a text that is never held whole in memory.
+SaveStatus SaveDocumentText(const std::string& path, const SaveText& text, std::string& error,
+                            const SaveOptions& options = {});
+
 // The name pattern of our temporary files: ".tagvane-<pid>-" and six of [0-9A-Za-z]. Those
 // whose process is gone are removed at the next save into their folder.
 std::string TemporaryFileName(long pid, std::string_view suffix);

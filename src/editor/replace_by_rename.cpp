@@ -208,11 +208,12 @@ bool StillTheSameFile(const Target& target) {
 
 }  // namespace
 
-bool ReplaceByRename(const Target& target, std::string_view bytes, const SaveOptions& options) {
+bool ReplaceByRename(const Target& target, const SaveText& text, const SaveOptions& options) {
     TemporaryFile temp;
     std::string ignored;
     if (!temp.Create(target.folder, 0600, options.namedTemporary, ignored)) return false;
-    if (!WriteBlocks(temp.Fd(), bytes, options)) return false;
+    std::uint64_t written = 0;
+    if (!WriteBlocks(temp.Fd(), text, options, written)) return false;
     if (!CarryOwnerModeAndAttributes(temp.Fd(), target)) return false;
     Checkpoint(options);
     if (::fsync(temp.Fd()) != 0) return false;
@@ -227,11 +228,12 @@ bool ReplaceByRename(const Target& target, std::string_view bytes, const SaveOpt
     return true;
 }
 
-bool CreateNewFile(const Target& target, std::string_view bytes, const SaveOptions& options,
+bool CreateNewFile(const Target& target, const SaveText& text, const SaveOptions& options,
                    std::string& error) {
     TemporaryFile temp;
     if (!temp.Create(target.folder, 0666, options.namedTemporary, error)) return false;
-    if (!WriteBlocks(temp.Fd(), bytes, options) || ::fsync(temp.Fd()) != 0) {
+    std::uint64_t written = 0;
+    if (!WriteBlocks(temp.Fd(), text, options, written) || ::fsync(temp.Fd()) != 0) {
         error = ErrorText(errno);
         return false;
     }

@@ -133,7 +133,7 @@ UniqueFd OpenSameFile(const Target& target, int access, std::string& error) {
 
 }  // namespace
 
-bool RewriteInPlace(const Target& target, std::string_view bytes, const SaveOptions& options,
+bool RewriteInPlace(const Target& target, const SaveText& text, const SaveOptions& options,
                     std::string& error) {
     UniqueFd out = OpenSameFile(target, O_WRONLY, error);
     if (!out.Valid()) return false;
@@ -156,8 +156,9 @@ bool RewriteInPlace(const Target& target, std::string_view bytes, const SaveOpti
     };
     // Written over the old bytes and then cut to length, rather than emptied first: where
     // the new text is not longer, no new room is needed on a nearly full disk.
-    if (!WriteBlocks(out.Get(), bytes, options)) return keepBackup(errno);
-    if (::ftruncate(out.Get(), off_t(bytes.size())) != 0) return keepBackup(errno);
+    std::uint64_t written = 0;
+    if (!WriteBlocks(out.Get(), text, options, written)) return keepBackup(errno);
+    if (::ftruncate(out.Get(), off_t(written)) != 0) return keepBackup(errno);
     Checkpoint(options);
     if (::fsync(out.Get()) != 0) return keepBackup(errno);
     Checkpoint(options);

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -27,21 +28,23 @@ inline void Checkpoint(const SaveOptions& options) {
     if (options.checkpoint) options.checkpoint();
 }
 
-// Writes `bytes` in blocks with a checkpoint after each. False with errno set on failure.
-bool WriteBlocks(int fd, std::string_view bytes, const SaveOptions& options);
+// Writes the text in blocks with a checkpoint after each, counting the bytes in `written`.
+// False with errno set on failure.
+bool WriteBlocks(int fd, const SaveText& text, const SaveOptions& options,
+                 std::uint64_t& written);
 
 // Replaces an existing file by a new one renamed over it, with the old file's owner,
 // group, mode and extended attributes (ACLs among them). False, with nothing changed,
 // when any of that cannot be done: the caller then rewrites the file in place.
-bool ReplaceByRename(const Target& target, std::string_view bytes, const SaveOptions& options);
+bool ReplaceByRename(const Target& target, const SaveText& text, const SaveOptions& options);
 
 // Creates the file, which does not exist yet, complete or not at all.
-bool CreateNewFile(const Target& target, std::string_view bytes, const SaveOptions& options,
+bool CreateNewFile(const Target& target, const SaveText& text, const SaveOptions& options,
                    std::string& error);
 
 // Rewrites the file's contents in place, after a synced copy of the old contents in the
 // backup folder, which is removed once the new contents are synced and kept otherwise.
-bool RewriteInPlace(const Target& target, std::string_view bytes, const SaveOptions& options,
+bool RewriteInPlace(const Target& target, const SaveText& text, const SaveOptions& options,
                     std::string& error);
 
 }  // namespace save_steps

@@ -225,6 +225,28 @@ void CTextBuffer::TakeWholeText(CBufferView* source, std::string&& text, bool nu
     if (modifiedChanged) modifiedChanged();
 }
 
+bool CTextBuffer::WriteWholeText(const std::function<bool(std::string_view)>& write) const {
+    constexpr std::size_t kPiece = std::size_t(1) << 20;
+    std::string piece;
+    piece.reserve(kPiece + 2);
+    const std::size_t count = lines.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const TextLine& line = lines[i];
+        const std::string_view text(line.text, std::size_t(line.length));
+        if (piece.size() + text.size() > kPiece && !piece.empty()) {
+            if (!write(piece)) return false;
+            piece.clear();
+        }
+        if (text.size() > kPiece) {
+            if (!write(text)) return false;
+        } else {
+            piece.append(text);
+        }
+        piece.append(LineBreakBytes(line.lineBreak));
+    }
+    return piece.empty() || write(piece);
+}
+
 std::string CTextBuffer::GetWholeText() const {
     std::string text;
     if (lines.empty() || (lines.size() == 1 && lines[0].length == 0)) return text;

@@ -144,6 +144,10 @@ public:
     void TakeWholeText(CBufferView* source, std::string&& text, bool nulFree = false);
     // All lines, each followed by its own break: the loaded bytes come back unchanged.
     std::string GetWholeText() const;
+    // The same text handed to `write` in pieces of about a mebibyte (a longer line in a
+    // piece of its own), so that a save never holds it whole; false as soon as `write`
+    // returns false.
+    bool WriteWholeText(const std::function<bool(std::string_view)>& write) const;
 
     // --- changes
     // Inserting accepts CR LF, LF and CR alike and writes every break in the inserted

@@ -22,8 +22,14 @@ bool LoadDocumentFile(CTextBuffer& buffer, CBufferView* source, const std::strin
     return true;
 }
 
+SaveText WholeTextOf(const CTextBuffer& buffer) {
+    return [&buffer](const std::function<bool(std::string_view)>& write) {
+        return buffer.WriteWholeText(write);
+    };
+}
+
 bool SaveDocumentFile(CTextBuffer& buffer, const std::string& path, std::string& error) {
-    if (!WriteTextFileAtomically(path, buffer.GetWholeText(), error)) return false;
+    if (SaveDocumentText(path, WholeTextOf(buffer), error) != SaveStatus::Saved) return false;
     buffer.SetSavePoint();
     return true;
 }

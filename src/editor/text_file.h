@@ -30,3 +30,6 @@ bool LoadDocumentFile(CTextBuffer& buffer, CBufferView* source, const std::strin
 // The document's save: writes the whole text; on success the state becomes the saved
 // one, on failure the buffer stays modified.
 bool SaveDocumentFile(CTextBuffer& buffer, const std::string& path, std::string& error);
+
+// The buffer's whole text as a save writes it, piece by piece.
+SaveText WholeTextOf(const CTextBuffer& buffer);

@@ -65,6 +65,47 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"InvalidUtf8", "ok \xC3\xA9 then \xFF\xFE bad\n", 2, LineBreak::Lf, k1252}),
     [](const testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
 
+// The save writes the text piece by piece, never whole: several pieces, a line longer
+// than a piece, every kind of break, edited lines beside loaded ones; over a file that is
+// replaced and over a hard-linked one that is rewritten in place (and cut to the new,
+// shorter length).
+TEST_F(TextFileTest, ASaveInPiecesWritesEveryByte) {
+    std::string text;
+    for (int i = 0; text.size() < (5u << 20); ++i) {
+        text += "<p>line " + std::to_string(i) + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
+        if (i == 7000) text += std::string(3u << 20, 'x') + "\n";
+    }
+    text += "end";
+    const std::string path = Path("page.html");
+    const std::string linked = Path("linked.html");
+    Write(path, text + "and a tail the new text no longer has");
+    ASSERT_EQ(::link(path.c_str(), linked.c_str()), 0);
+
+    CTextBuffer buffer;
+    buffer.InitEmpty();
+    std::string error;
+    ASSERT_TRUE(LoadDocumentFile(buffer, nullptr, path, error)) << error;
+    int endLine = 0;
+    int endChar = 0;
+    buffer.InsertString(nullptr, 5, 2, "edited\n", endLine, endChar);
+    const std::string whole = buffer.GetWholeText();
+    ASSERT_TRUE(SaveDocumentFile(buffer, path, error)) << error;  // in place: two links
+    EXPECT_EQ(Read(linked), whole);
+    ASSERT_EQ(::unlink(linked.c_str()), 0);
+    buffer.InsertString(nullptr, 0, 0, "again ", endLine, endChar);
+    ASSERT_TRUE(SaveDocumentFile(buffer, path, error)) << error;  // replaced by a rename
+    EXPECT_EQ(Read(path), buffer.GetWholeText());
+
+    std::size_t pieces = 0;
+    std::size_t largest = 0;
+    EXPECT_FALSE(buffer.WriteWholeText([&](std::string_view piece) {
+        largest = std::max(largest, piece.size());
+        return ++pieces < 3;
+    }));
+    EXPECT_EQ(pieces, 3u);
+    EXPECT_LE(largest, 3u << 20);
+}
+
 TEST_F(TextFileTest, FileWithNulIsRefusedAndNothingChanges) {
     Write(Path("nul.html"), std::string("ab\0cd", 5));
     CTextBuffer buffer;
