@@ -279,15 +279,22 @@ CLineCaches::Rows CLineCaches::OnTextChanged(std::uint32_t flags, int line,
     }
     if (line == -1) line = 0;
     const int moved = adjust ? adjust->end.y - adjust->start.y : 0;
-    if (widthsMade && adjust && adjust->kind == CPositionUpdate::Kind::Insert &&
-        int(widths.size()) + moved == LineCount()) {
-        LinesInserted(adjust->start.y, moved);
-        return Rows{line, -1};
+    // Lines that came or went: the ones after them only move, unless their colours
+    // depend on the changed lines.
+    const bool keptBelow = !state || state->LastChangeKeptLinesBelow();
+    if (adjust && adjust->kind == CPositionUpdate::Kind::Insert && moved > 0) {
+        if (widthsMade && int(widths.size()) + moved == LineCount())
+            LinesInserted(adjust->start.y, moved);
+        else
+            ForgetWidthsFrom(line);
+        return keptBelow ? Rows{line, adjust->end.y, moved} : Rows{line, -1};
     }
-    if (widthsMade && adjust && adjust->kind == CPositionUpdate::Kind::Delete &&
-        int(widths.size()) - moved == LineCount()) {
-        LinesRemoved(adjust->start.y, moved);
-        return Rows{line, -1};
+    if (adjust && adjust->kind == CPositionUpdate::Kind::Delete && moved > 0) {
+        if (widthsMade && int(widths.size()) - moved == LineCount())
+            LinesRemoved(adjust->start.y, moved);
+        else
+            ForgetWidthsFrom(line);
+        return keptBelow ? Rows{line, adjust->start.y, -moved} : Rows{line, -1};
     }
     if (widthsMade && adjust && adjust->kind == CPositionUpdate::Kind::Replace &&
         int(widths.size()) == LineCount()) {
@@ -297,14 +304,17 @@ CLineCaches::Rows CLineCaches::OnTextChanged(std::uint32_t flags, int line,
             if (at.y != last) ForgetWidthOf(last = at.y);
         return Rows{line, -1};
     }
-    if (widthsMade) {
-        std::size_t count = std::size_t(LineCount());
-        std::size_t keep = std::size_t(std::clamp(line, 0, int(std::min(count, widths.size()))));
-        if (widths.size() != count) ForgetWidthSummary();
-        // Lines from `line` on have other numbers now: their widths go.
-        widths.Resize(count, -1);
-        widths.ForRange(keep, count, [](int& width) { width = -1; });
-        if (keep < count) ForgetWidthSummary();
-    }
+    ForgetWidthsFrom(line);
     return Rows{line, -1};
+}
+
+void CLineCaches::ForgetWidthsFrom(int line) {
+    if (!widthsMade) return;
+    std::size_t count = std::size_t(LineCount());
+    std::size_t keep = std::size_t(std::clamp(line, 0, int(std::min(count, widths.size()))));
+    if (widths.size() != count) ForgetWidthSummary();
+    // Lines from `line` on have other numbers now: their widths go.
+    widths.Resize(count, -1);
+    widths.ForRange(keep, count, [](int& width) { width = -1; });
+    if (keep < count) ForgetWidthSummary();
 }

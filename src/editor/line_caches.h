@@ -17,10 +17,13 @@ class CTextBuffer;
 // to OnTextChanged, the one place where they are forgotten; it says which rows changed.
 class CLineCaches {
 public:
-    // Rows from `first` to `last` (-1: to the end of the window).
+    // Rows from `first` to `last` (-1: to the end of the window). When `shift` is not 0,
+    // the lines after `last` are the lines that followed the change, as they were and
+    // coloured as they were, moved down (up, when negative) by `shift` lines.
     struct Rows {
         int first = 0;
         int last = -1;
+        int shift = 0;
     };
 
     // The text and how it is coloured (none: every line plain); the caches start empty.
@@ -88,6 +91,8 @@ private:
     // the change touched are measured again.
     void LinesInserted(int line, int count);
     void LinesRemoved(int line, int count);
+    // The widths of the lines from `line` on are measured again.
+    void ForgetWidthsFrom(int line);
 
     CTextBuffer* buffer = nullptr;
     std::shared_ptr<CDocumentColoring> state;

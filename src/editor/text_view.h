@@ -263,6 +263,9 @@ private:
 
     // Scrolling helpers: move the pixels by whole rows or columns.
     void ScrollRows(int oldTop, int newTop);
+    // Lines came (shift > 0) or went (shift < 0) at a change ending at `last`: the rows
+    // below it move with their lines.
+    void MoveRowsBelow(int last, int shift);
     void ScrollColumns(int oldFirst, int newFirst);
     void SetTopLine(int newTop, bool updateNow);
     // Scrolls to the first column `newFirst`, clamped to the text, moving the pixels and

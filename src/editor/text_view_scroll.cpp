@@ -18,6 +18,17 @@ void CTextView::ScrollRows(int oldTop, int newTop) {
     host.ScrollWindow(0, ScrollPixels(oldTop, newTop, LineHeight()), nullptr);
 }
 
+void CTextView::MoveRowsBelow(int last, int shift) {
+    // The rows that followed the change keep their pixels; they only move. The area
+    // reaches from where they were or are now, whichever is higher, to the bottom.
+    const CRect client = host.GetClientRect();
+    const std::int64_t top =
+        (std::int64_t(std::min(last - shift, last)) + 1 - topLine) * LineHeight();
+    if (top >= client.bottom) return;
+    const CRect area(client.left, int(top), client.right, client.bottom);
+    host.ScrollWindow(0, ScrollPixels(shift, 0, LineHeight()), &area);
+}
+
 void CTextView::ScrollColumns(int oldFirst, int newFirst) {
     // The margin stays where it is.
     CRect client = host.GetClientRect();
@@ -172,6 +183,14 @@ void CTextView::OnBufferChanged(CBufferView*, const CPositionUpdate* adjust, std
         return;
     }
     CLineCaches::Rows stale = caches.OnTextChanged(flags, line, adjust);
+    if (stale.shift != 0) {
+        // Only a change that starts in sight moves rows in sight; one above the window
+        // changes what every row shows.
+        if (stale.first >= topLine)
+            MoveRowsBelow(stale.last, stale.shift);
+        else
+            stale.last = -1;
+    }
     InvalidateLineSpan(stale.first, stale.last);
 
     if (adjust) {
