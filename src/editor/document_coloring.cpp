@@ -36,6 +36,12 @@ const char* CDocumentColoring::LineText(int line) const {
     return line < buffer.LineCount() ? buffer.LineText(line) : nullptr;
 }
 
+LineRef CDocumentColoring::LineAt(int line) const {
+    if (line >= buffer.LineCount()) return LineRef{};
+    // The line's block may be read to its end.
+    return LineRef{buffer.LineText(line), buffer.LineLength(line), buffer.LineCapacity(line)};
+}
+
 void CDocumentColoring::EnsureEntries() {
     // Sized with the text and kept in step by the notices; it grows here only if the
     // line count got ahead of it, so that no entry beyond it is ever touched.
@@ -58,7 +64,7 @@ void CDocumentColoring::ParseCookies(int from, int to) {
     std::uint32_t cookie = from == 0 ? 0 : CookieAt(from - 1);
     for (int i = from; i <= to;) {
         int n = std::min(kBatch, to + 1 - i);
-        for (int k = 0; k < n; ++k) lines[k] = LineRef{LineText(i + k), LineLength(i + k)};
+        for (int k = 0; k < n; ++k) lines[k] = LineAt(i + k);
         coloring->EndCookies(cookie, i, lines, n, out);
         for (int k = 0; k < n; ++k) entries[std::size_t(i + k)] = out[k] & ~kDrawn;
         cookie = out[n - 1] & ~kDrawn;

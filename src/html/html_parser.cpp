@@ -621,8 +621,8 @@ __m128i LoadShort(const char* p, int n) {
 
 // Whether text[0, n) holds no '!'; if so, `odd` tells whether it holds an odd number of
 // double quotes. The quote lanes are XORed from block to block, so their parity is the
-// count's.
-bool QuoteParity(const char* text, int n, bool& odd) {
+// count's. Bytes up to text[readable - 1] may be read.
+bool QuoteParity(const char* text, int n, int readable, bool& odd) {
     const __m128i quote = _mm_set1_epi8('"');
     const __m128i bang = _mm_set1_epi8('!');
     __m128i quotes = _mm_setzero_si128();
@@ -634,7 +634,16 @@ bool QuoteParity(const char* text, int n, bool& odd) {
     int i = 0;
     for (; i + 16 <= n; i += 16) take(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i)));
     if (i < n) {
-        if (n >= 16) {
+        if (readable >= i + 16) {
+            // One block from the line's last bytes on, what lies past them masked off:
+            // the branch the lines of a buffer take, whatever their length.
+            alignas(16) static constexpr unsigned char kHead[32] = {
+                0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0,    0,    0,    0,    0,    0,
+                0,    0,    0,    0,    0,    0,    0,    0,    0,    0};
+            __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kHead + 16 - (n - i)));
+            take(_mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i)), keep));
+        } else if (n >= 16) {
             // The last 16 bytes, with those already taken masked off.
             alignas(16) static constexpr unsigned char kTail[32] = {
                 0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
@@ -663,7 +672,7 @@ void HtmlLineEndCookies(std::uint32_t cookie, const LineRef* lines, int count, s
         bool odd = false;
         // Outside a comment, and with no "<!--" to open one, each quote opens or closes
         // a string and nothing else changes the state.
-        if (!(state & HC_COMMENT) && QuoteParity(line.text, line.length, odd)) {
+        if (!(state & HC_COMMENT) && QuoteParity(line.text, line.length, line.readable, odd)) {
             if (odd) state ^= HC_STRING;
             out[k] = state;
             continue;
