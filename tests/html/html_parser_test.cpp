@@ -581,8 +581,10 @@ TEST(HtmlParserTest, AMemoWithCloseSpacingAgreesWithAWholeParseThroughRandomEdit
 
 // The pass over many lines at once reads sixteen bytes at a time and takes a shortcut on
 // lines that cannot open a comment: every line's cookie must still be the one the line
-// by line pass gives, from every start state. Each line sits in a block of its own
-// exact length, so that a read past it shows under the address sanitizer.
+// by line pass gives, from every start state. Each line sits in a block of its own,
+// either of its exact length (a read past it shows under the address sanitizer) or
+// rounded up as the buffer's are, the bytes past the line full of quotes and '!' that
+// must not count.
 TEST(HtmlParserTest, ManyLinesPassGivesTheLineByLineCookies) {
     std::string text =
         "<html>\r\n<head><style>p { color: \"red\" } /* \"x */</style>\r\n"
@@ -610,28 +612,33 @@ TEST(HtmlParserTest, ManyLinesPassGivesTheLineByLineCookies) {
                 lines.push_back(line);
             }
 
-    std::vector<std::unique_ptr<char[]>> blocks;
-    std::vector<LineRef> refs;
-    for (const std::string& line : lines) {
-        blocks.push_back(std::make_unique<char[]>(line.size()));
-        std::memcpy(blocks.back().get(), line.data(), line.size());
-        refs.push_back({line.empty() ? nullptr : blocks.back().get(), int(line.size())});
-    }
-    std::vector<std::uint32_t> out(refs.size());
-    for (std::uint32_t start = 0; start < 16; ++start) {
-        // In batches of every size, as the caller may cut them.
-        for (std::size_t batch : {std::size_t(1), std::size_t(7), refs.size()}) {
-            std::uint32_t cookie = start;
-            for (std::size_t k = 0; k < refs.size(); k += batch) {
-                int n = int(std::min(batch, refs.size() - k));
-                HtmlLineEndCookies(cookie, refs.data() + k, n, out.data() + k);
-                cookie = out[k + std::size_t(n) - 1];
-            }
-            cookie = start;
-            for (std::size_t k = 0; k < refs.size(); ++k) {
-                cookie = HtmlLineEndCookie(cookie, refs[k].text, refs[k].length);
-                ASSERT_EQ(out[k], cookie) << "line " << k << " '" << lines[k].substr(0, 80)
-                                          << "' from " << start << ", batch " << batch;
+    for (bool padded : {false, true}) {
+        std::vector<std::unique_ptr<char[]>> blocks;
+        std::vector<LineRef> refs;
+        for (const std::string& line : lines) {
+            std::size_t size = padded ? (line.size() / 16 + 1) * 16 : line.size();
+            blocks.push_back(std::make_unique<char[]>(size));
+            for (std::size_t i = line.size(); i < size; ++i) blocks.back()[i] = "\"!"[i % 2];
+            std::memcpy(blocks.back().get(), line.data(), line.size());
+            refs.push_back({size == 0 ? nullptr : blocks.back().get(), int(line.size()), int(size)});
+        }
+        std::vector<std::uint32_t> out(refs.size());
+        for (std::uint32_t start = 0; start < 16; ++start) {
+            // In batches of every size, as the caller may cut them.
+            for (std::size_t batch : {std::size_t(1), std::size_t(7), refs.size()}) {
+                std::uint32_t cookie = start;
+                for (std::size_t k = 0; k < refs.size(); k += batch) {
+                    int n = int(std::min(batch, refs.size() - k));
+                    HtmlLineEndCookies(cookie, refs.data() + k, n, out.data() + k);
+                    cookie = out[k + std::size_t(n) - 1];
+                }
+                cookie = start;
+                for (std::size_t k = 0; k < refs.size(); ++k) {
+                    cookie = HtmlLineEndCookie(cookie, refs[k].text, refs[k].length);
+                    ASSERT_EQ(out[k], cookie)
+                        << "line " << k << " '" << lines[k].substr(0, 80) << "' from " << start
+                        << ", batch " << batch << (padded ? ", padded" : "");
+                }
             }
         }
     }
