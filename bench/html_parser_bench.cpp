@@ -191,9 +191,9 @@ void BM_HtmlCookiePassWholeFile(benchmark::State& state) {
             std::size_t n = std::min(kBatchLines, corpus.lines.size() - i);
             for (std::size_t k = 0; k < n; ++k) {
                 const LineSpan& line = corpus.lines[i + k];
-                batch[k] = LineRef{corpus.text.data() + line.offset, line.length,
-                                   int(std::min(corpus.text.size() - line.offset,
-                                                std::size_t(line.length) + 16))};
+                batch[k] = LineRef{
+                    corpus.text.data() + line.offset, line.length,
+                    int(std::min(corpus.text.size() - line.offset, std::size_t(line.length) + 16))};
             }
             HtmlLineEndCookies(cookie, batch.data(), int(n), cookies.data() + i);
             cookie = cookies[i + n - 1];

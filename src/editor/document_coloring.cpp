@@ -127,8 +127,7 @@ bool CDocumentColoring::KeepsDrawnCookie(int line) {
 
 void CDocumentColoring::StoreDrawnCookie(int line, std::uint32_t cookie) {
     // A new value for this line changes what the drawing pass gives for the next one.
-    if (line + 1 < known && CookieAt(line) != cookie)
-        entries[std::size_t(line + 1)] &= ~kDrawn;
+    if (line + 1 < known && CookieAt(line) != cookie) entries[std::size_t(line + 1)] &= ~kDrawn;
     entries[std::size_t(line)] = (cookie & ~kDrawn) | kDrawn;
     known = std::max(known, line + 1);
 }

@@ -63,8 +63,10 @@ void CHtmlColoring::OnTextChanged(const CPositionUpdate* adjust, std::uint32_t f
         const int shift = inserted ? last - first : first - last;
         std::unordered_map<int, std::array<HtmlLineMemo, 2>> moved;
         for (auto& [index, memo] : memos) {
-            if (index < first) moved.emplace(index, std::move(memo));
-            else if (index > (inserted ? first : last)) moved.emplace(index + shift, std::move(memo));
+            if (index < first)
+                moved.emplace(index, std::move(memo));
+            else if (index > (inserted ? first : last))
+                moved.emplace(index + shift, std::move(memo));
         }
         memos = std::move(moved);
         return;

@@ -614,7 +614,8 @@ __m128i LoadShort(const char* p, int n) {
         std::memcpy(&high, p + n - 4, 4);
         bytes = low | ((std::uint64_t(high) >> (8 * (8 - n))) << 32);
     } else {
-        for (int k = 0; k < n; ++k) bytes |= std::uint64_t(static_cast<unsigned char>(p[k])) << (8 * k);
+        for (int k = 0; k < n; ++k)
+            bytes |= std::uint64_t(static_cast<unsigned char>(p[k])) << (8 * k);
     }
     return _mm_set_epi64x(0, std::int64_t(bytes));
 }
@@ -650,8 +651,8 @@ bool QuoteParity(const char* text, int n, int readable, bool& odd) {
                 0,    0,    0,    0,    0,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
             __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kTail + (n - i)));
-            take(_mm_and_si128(
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + n - 16)), keep));
+            take(_mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + n - 16)),
+                               keep));
         } else {
             take(LoadShort(text, n));
         }
