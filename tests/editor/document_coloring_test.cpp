@@ -152,7 +152,9 @@ TEST_P(DocumentColoringTest, EntriesFollowLinesAddedAndRemoved) {
 
         coloring->parsed = 0;
         state.EndCookie(lines - 1);
-        if (edit.keepsBelow) EXPECT_EQ(coloring->parsed, 0);
+        if (edit.keepsBelow) {
+            EXPECT_EQ(coloring->parsed, 0);
+        }
         std::vector<std::uint32_t> fresh = FreshCookies(buffer);
         for (int line = 0; line < lines; ++line)
             ASSERT_EQ(state.CachedCookie(line), fresh[std::size_t(line)]) << "line " << line;
