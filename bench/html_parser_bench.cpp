@@ -1,8 +1,10 @@
 // The HTML line parser: the cookie-only pass over a whole large file (what Ctrl+End on
-// a fresh document costs) and the drawing pass over typical lines.
+// a fresh document costs) beside one plain pass over its bytes (the floor it can get
+// near), and the drawing pass over typical lines.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -11,6 +13,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "bench_report.h"
 #include "editor/text_block.h"
 #include "html/html_parser.h"
@@ -18,7 +24,11 @@
 
 namespace {
 
-constexpr double kCookiePassTargetMs = 500.0;  // the whole 100 MB file
+// The whole file, per 100 MiB of it: what Ctrl+End may spend in all.
+constexpr double kCookiePassTargetMsPer100MiB = 20.0;
+constexpr int kFloorRuns = 5;
+// Lines per call of the pass over many lines, as the document's parse state makes them.
+constexpr std::size_t kBatchLines = 256;
 constexpr std::size_t kGeneratedBytes = std::size_t(100) << 20;
 constexpr std::size_t kDrawnLines = 10000;
 
@@ -118,21 +128,84 @@ const Corpus& GetCorpus() {
     return corpus;
 }
 
+// How often `c` occurs in `text`, sixteen bytes at a time as the cookie pass reads.
+std::size_t CountByte(std::string_view text, char c) {
+    std::size_t count = 0;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Per-lane counters, added up before any of them can pass 255.
+    const __m128i wanted = _mm_set1_epi8(c);
+    while (i + 16 <= text.size()) {
+        __m128i lanes = _mm_setzero_si128();
+        for (int k = 0; k < 255 && i + 16 <= text.size(); ++k, i += 16) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(v, wanted));
+        }
+        __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+        count += std::size_t(_mm_cvtsi128_si32(sums)) +
+                 std::size_t(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+    }
+#endif
+    for (; i < text.size(); ++i) count += text[i] == c;
+    return count;
+}
+
 // Loads the text before any timing, and states the target.
 const bool kRegistered = [] {
     bench::AddMeasurement([] {
         const Corpus& corpus = GetCorpus();
         bench::AddFigure("html corpus size", double(corpus.text.size()), "MiB");
         bench::AddFigure("html corpus lines", double(corpus.lines.size()), "lines");
-        bench::AddFigure("html cookie pass target", kCookiePassTargetMs, "ms");
+        bench::AddFigure("html cookie pass target",
+                         kCookiePassTargetMsPer100MiB * double(corpus.text.size()) /
+                             double(std::size_t(100) << 20),
+                         "ms");
+        // One pass over every byte of the text, counting one of them: what reading the
+        // text costs at least.
+        std::vector<double> runs;
+        for (int i = 0; i < kFloorRuns; ++i) {
+            auto start = std::chrono::steady_clock::now();
+            std::size_t count = CountByte(corpus.text, '"');
+            benchmark::DoNotOptimize(count);
+            runs.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count());
+        }
+        std::nth_element(runs.begin(), runs.begin() + kFloorRuns / 2, runs.end());
+        bench::AddFigure("floor: one byte pass", runs[kFloorRuns / 2], "ms");
         bench::AddRatio("html cookie pass / target", "BM_HtmlCookiePassWholeFile",
                         "html cookie pass target", 1.0);
     });
     return true;
 }();
 
-// The view's cookie cache filling up from the first line to the last.
+// The view's cookie cache filling up from the first line to the last, a batch of lines
+// per call as the document's parse state does it.
 void BM_HtmlCookiePassWholeFile(benchmark::State& state) {
+    const Corpus& corpus = GetCorpus();
+    std::vector<LineRef> batch(kBatchLines);
+    std::vector<std::uint32_t> cookies(corpus.lines.size());
+    for (auto _ : state) {
+        std::uint32_t cookie = 0;
+        for (std::size_t i = 0; i < corpus.lines.size(); i += kBatchLines) {
+            std::size_t n = std::min(kBatchLines, corpus.lines.size() - i);
+            for (std::size_t k = 0; k < n; ++k) {
+                const LineSpan& line = corpus.lines[i + k];
+                batch[k] = LineRef{
+                    corpus.text.data() + line.offset, line.length,
+                    int(std::min(corpus.text.size() - line.offset, std::size_t(line.length) + 16))};
+            }
+            HtmlLineEndCookies(cookie, batch.data(), int(n), cookies.data() + i);
+            cookie = cookies[i + n - 1];
+        }
+        benchmark::DoNotOptimize(cookie);
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(corpus.text.size()));
+}
+BENCHMARK(BM_HtmlCookiePassWholeFile)->Unit(benchmark::kMillisecond);
+
+// The same pass one call per line, the way the batches are checked against.
+void BM_HtmlCookiePassLineByLine(benchmark::State& state) {
     const Corpus& corpus = GetCorpus();
     for (auto _ : state) {
         std::uint32_t cookie = 0;
@@ -141,7 +214,7 @@ void BM_HtmlCookiePassWholeFile(benchmark::State& state) {
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(corpus.text.size()));
 }
-BENCHMARK(BM_HtmlCookiePassWholeFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HtmlCookiePassLineByLine)->Unit(benchmark::kMillisecond);
 
 // Colouring 10000 typical lines with the default tag list, as a repaint does per line.
 void BM_HtmlDrawPassPer10kLines(benchmark::State& state) {

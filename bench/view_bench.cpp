@@ -1,7 +1,7 @@
 // The text view on a huge file, in a real window on the offscreen platform: the first
 // paint after a load, Ctrl+End (which parses every line above the last for its cookie),
-// a page down, and what the per-line caches weigh afterwards. Run on the 100 MB file
-// and on the file of 1 MB lines.
+// a page down, and what the per-line caches weigh afterwards. Run on the input file
+// (rows "file: "), on it as UTF-8 and on the file of 1 MB lines.
 #include <QApplication>
 #include <chrono>
 #include <cstdio>
@@ -18,18 +18,25 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr double kFirstPaintTargetMs = 20.0;
-constexpr double kTextEndTargetMs = 1500.0;
+// Ctrl+End on a fresh text, per 100 MiB of it: the cookie pass may take about twice as
+// long as one pass over the bytes.
+constexpr double kTextEndTargetMsPer100MiB = 20.0;
 constexpr int kTextEndRuns = 3;
 constexpr int kPageDowns = 20;
 
 void Target(const std::string& name, double ms) { bench::AddFigure(name, ms, "ms"); }
 
+double TextEndTargetMs(std::size_t bytes) {
+    return kTextEndTargetMsPer100MiB * double(bytes) / double(std::size_t(100) << 20);
+}
+
 // Ctrl+End on a view that has just been given the text (no cookie known below the
-// first page), until the last page is painted. The median of a few runs.
-double TextEndMs(bench::ViewHarness& h) {
+// first page), until the last page is painted. The median of a few runs, each on the
+// text loaded again, so that none finds the parse state of the one before.
+double TextEndMs(bench::ViewHarness& h, const std::string& text) {
     std::vector<double> runs;
     for (int i = 0; i < kTextEndRuns; ++i) {
-        h.View().OnBufferChanged(nullptr, nullptr, UF_RESET, 0);
+        h.Load(text);
         h.PaintAll();
         h.PaintPending();
         auto start = Clock::now();
@@ -76,7 +83,7 @@ void MeasureFile(const std::string& label, const std::string& text) {
         h.PaintAll();
         bench::AddFigure(p + "full repaint of the window", bench::MillisecondsSince(start), "ms");
 
-        bench::AddFigure(p + "Ctrl+End to painted, HTML view", TextEndMs(h), "ms");
+        bench::AddFigure(p + "Ctrl+End to painted, HTML view", TextEndMs(h, text), "ms");
         bench::AddFigure(p + "caches after Ctrl+End", double(h.CacheBytes()), "MiB");
     }
     {
@@ -87,22 +94,24 @@ void MeasureFile(const std::string& label, const std::string& text) {
         h.PaintPending();
         bench::AddFigure(p + "first paint after the load, plain view",
                          bench::MillisecondsSince(start), "ms");
-        bench::AddFigure(p + "Ctrl+End to painted, plain view", TextEndMs(h), "ms");
+        bench::AddFigure(p + "Ctrl+End to painted, plain view", TextEndMs(h, text), "ms");
     }
     bench::AddRatio(p + "first paint / target", p + "first paint after the load",
                     "target: first paint", 1.0);
-    bench::AddRatio(p + "Ctrl+End HTML / target", p + "Ctrl+End to painted, HTML view",
-                    "target: Ctrl+End", 1.0);
-    bench::AddRatio(p + "Ctrl+End plain / target", p + "Ctrl+End to painted, plain view",
-                    "target: Ctrl+End", 1.0);
+    // The target scales with the text.
+    const std::string target = p + "target: Ctrl+End";
+    Target(target, TextEndTargetMs(text.size()));
+    bench::AddRatio(p + "Ctrl+End HTML / target", p + "Ctrl+End to painted, HTML view", target,
+                    1.0);
+    bench::AddRatio(p + "Ctrl+End plain / target", p + "Ctrl+End to painted, plain view", target,
+                    1.0);
 }
 
 const bool kRegistered = [] {
     bench::AddMeasurement([] {
         if (!QApplication::instance()) return;
         Target("target: first paint", kFirstPaintTargetMs);
-        Target("target: Ctrl+End", kTextEndTargetMs);
-        MeasureFile("100 MB", bench::InputText());
+        MeasureFile("file", bench::InputText());
         if (bench::CaseWanted("100 MB UTF-8: "))
             MeasureFile("100 MB UTF-8", bench::Utf8InputText());
         if (!bench::LongLinesPath().empty()) MeasureFile("1 MB lines", bench::LongLinesText());

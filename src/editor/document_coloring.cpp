@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "editor/position_update.h"
 #include "editor/text_buffer.h"
 
 std::shared_ptr<CDocumentColoring> CDocumentColoring::Share(
@@ -35,13 +36,17 @@ const char* CDocumentColoring::LineText(int line) const {
     return line < buffer.LineCount() ? buffer.LineText(line) : nullptr;
 }
 
+LineRef CDocumentColoring::LineAt(int line) const {
+    if (line >= buffer.LineCount()) return LineRef{};
+    // The line's block may be read to its end.
+    return LineRef{buffer.LineText(line), buffer.LineLength(line), buffer.LineCapacity(line)};
+}
+
 void CDocumentColoring::EnsureEntries() {
     // Sized with the text and kept in step by the notices; it grows here only if the
     // line count got ahead of it, so that no entry beyond it is ever touched.
     std::size_t count = std::size_t(LineCount());
-    if (cookies.size() >= count) return;
-    cookies.resize(count);
-    drawn.resize(count);
+    if (entries.size() < count) entries.Resize(count, 0);
 }
 
 std::uint32_t CDocumentColoring::Parse(std::uint32_t cookie, int line, CharSpan shown,
@@ -50,19 +55,33 @@ std::uint32_t CDocumentColoring::Parse(std::uint32_t cookie, int line, CharSpan 
     return coloring->ColorizeLine(cookie, request, out, count);
 }
 
+void CDocumentColoring::ParseCookies(int from, int to) {
+    // Enough lines per call that the call costs nothing beside them, few enough that
+    // the batch stays in the first-level cache.
+    constexpr int kBatch = 256;
+    LineRef lines[kBatch];
+    std::uint32_t out[kBatch];
+    std::uint32_t cookie = from == 0 ? 0 : CookieAt(from - 1);
+    for (int i = from; i <= to;) {
+        int n = std::min(kBatch, to + 1 - i);
+        for (int k = 0; k < n; ++k) lines[k] = LineAt(i + k);
+        coloring->EndCookies(cookie, i, lines, n, out);
+        for (int k = 0; k < n; ++k) entries[std::size_t(i + k)] = out[k] & ~kDrawn;
+        cookie = out[n - 1] & ~kDrawn;
+        i += n;
+    }
+}
+
 std::uint32_t CDocumentColoring::EndCookie(int line) {
     EnsureEntries();
     if (line < 0) return 0;
-    if (line < known) return cookies[std::size_t(line)];
-    int count = 0;
-    int entries = int(cookies.size());
-    for (int i = known; i <= line && i < entries; ++i) {
-        std::uint32_t before = i == 0 ? 0 : cookies[std::size_t(i - 1)];
-        cookies[std::size_t(i)] = Parse(before, i, CharSpan{}, true, nullptr, count);
-        drawn[std::size_t(i)] = false;
-        known = i + 1;
+    if (line < known) return CookieAt(line);
+    int last = std::min(line, int(entries.size()) - 1);
+    if (known <= last) {
+        ParseCookies(known, last);
+        known = last + 1;
     }
-    return line < known ? cookies[std::size_t(line)] : 0;
+    return line < known ? CookieAt(line) : 0;
 }
 
 std::uint32_t CDocumentColoring::ParseToDraw(int line, CharSpan shown, bool cookieWanted,
@@ -82,11 +101,11 @@ std::uint32_t CDocumentColoring::ParseToDraw(int line, CharSpan shown, bool cook
 int CDocumentColoring::ParseForDrawing(int line, CharSpan shown) {
     EnsureEntries();
     // A line drawn before, from the same cookie, ends in the state it ended in then.
-    bool knownDrawn = line < known && drawn[std::size_t(line)];
+    bool knownDrawn = line < known && DrawnAt(line);
     int count = 0;
     std::uint32_t after = ParseToDraw(line, shown, !knownDrawn, count);
     // The drawn line's entry is refreshed with what this pass returned.
-    if (!knownDrawn && line < int(cookies.size()) && line <= known) StoreDrawnCookie(line, after);
+    if (!knownDrawn && line < int(entries.size()) && line <= known) StoreDrawnCookie(line, after);
     return count;
 }
 
@@ -94,25 +113,74 @@ void CDocumentColoring::RefreshDrawn(int line) {
     // An empty line parses nothing, and a cookie the drawing pass gave from the entry
     // before it would only be stored again.
     if (LineLength(line) == 0) return;
-    if (line < known && drawn[std::size_t(line)]) return;
+    if (line < known && DrawnAt(line)) return;
     ParseForDrawing(line, CharSpan{0, 0});
 }
 
 bool CDocumentColoring::KeepsDrawnCookie(int line) {
-    if (line < 0 || line >= known || !drawn[std::size_t(line)]) return false;
+    if (line < 0 || line >= known || !DrawnAt(line)) return false;
     // An empty line is never parsed for drawing; its entry comes from the cookie pass.
     if (LineLength(line) == 0) return false;
     int count = 0;
-    return ParseToDraw(line, CharSpan{0, 0}, true, count) == cookies[std::size_t(line)];
+    return ParseToDraw(line, CharSpan{0, 0}, true, count) == CookieAt(line);
 }
 
 void CDocumentColoring::StoreDrawnCookie(int line, std::uint32_t cookie) {
     // A new value for this line changes what the drawing pass gives for the next one.
-    if (line + 1 < known && cookies[std::size_t(line)] != cookie)
-        drawn[std::size_t(line + 1)] = false;
-    cookies[std::size_t(line)] = cookie;
-    drawn[std::size_t(line)] = true;
+    if (line + 1 < known && CookieAt(line) != cookie) entries[std::size_t(line + 1)] &= ~kDrawn;
+    entries[std::size_t(line)] = (cookie & ~kDrawn) | kDrawn;
     known = std::max(known, line + 1);
+}
+
+bool CDocumentColoring::FollowLines(const CPositionUpdate& change) {
+    const int first = change.start.y;
+    const int moved = change.end.y - change.start.y;
+    const std::size_t size = entries.size();
+    const std::size_t count = std::size_t(LineCount());
+    if (first < 0 || moved < 0) return false;
+    if (change.kind == CPositionUpdate::Kind::Insert && size + std::size_t(moved) == count &&
+        std::size_t(first) < size) {
+        // Line `first` was cut at the insertion: its end, and the state there, is now
+        // that of line first + moved.
+        bool had = first < known;
+        std::uint32_t before = had ? entries[std::size_t(first)] : 0;
+        entries.Insert(std::size_t(first) + 1, std::size_t(moved), 0);
+        if (!had) return true;
+        known += moved;
+        SettleChangedLines(first, first + moved, before);
+        return true;
+    }
+    if (change.kind == CPositionUpdate::Kind::Delete && size == count + std::size_t(moved) &&
+        std::size_t(first + moved) < size) {
+        // Line `first` now ends as line first + moved did.
+        bool had = first + moved < known;
+        std::uint32_t before = had ? entries[std::size_t(first + moved)] : 0;
+        entries.Erase(std::size_t(first) + 1, std::size_t(moved));
+        if (!had) {
+            ForgetFrom(first);
+            return true;
+        }
+        known -= moved;
+        SettleChangedLines(first, first, before);
+        return true;
+    }
+    return false;
+}
+
+void CDocumentColoring::SettleChangedLines(int first, int last, std::uint32_t before) {
+    ParseCookies(first, last);
+    bool same;
+    if (before & kDrawn) {
+        // The entry below was drawn from a drawn value: compare like with like.
+        int count = 0;
+        std::uint32_t now = ParseToDraw(last, CharSpan{0, 0}, true, count);
+        same = now == (before & ~kDrawn);
+        if (same) entries[std::size_t(last)] = before;
+    } else {
+        same = CookieAt(last) == before;
+    }
+    keptBelow = same;
+    if (!same) known = last + 1;
 }
 
 void CDocumentColoring::OnBufferChanged(CBufferView*, const CPositionUpdate* adjust,
@@ -121,8 +189,7 @@ void CDocumentColoring::OnBufferChanged(CBufferView*, const CPositionUpdate* adj
     coloring->OnTextChanged(adjust, flags, line);
     keptBelow = false;
     if (flags & UF_RESET) {
-        std::vector<std::uint32_t>().swap(cookies);
-        std::vector<bool>().swap(drawn);
+        entries.Release();
         known = 0;
         return;
     }
@@ -136,11 +203,8 @@ void CDocumentColoring::OnBufferChanged(CBufferView*, const CPositionUpdate* adj
     }
     // Lines were added or removed from `line` on.
     if (line == -1) line = 0;
-    if (!cookies.empty()) {
-        std::size_t count = std::size_t(LineCount());
-        cookies.resize(count);
-        drawn.resize(count);
-        known = std::min(known, int(count));
-    }
+    if (entries.empty() || (adjust && FollowLines(*adjust))) return;
+    entries.Resize(std::size_t(LineCount()), 0);
+    known = std::min(known, int(entries.size()));
     ForgetFrom(line);
 }

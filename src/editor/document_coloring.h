@@ -2,10 +2,10 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "editor/buffer_view.h"
 #include "editor/line_coloring.h"
+#include "editor/split_vector.h"
 #include "editor/text_block.h"
 
 class CTextBuffer;
@@ -14,7 +14,9 @@ class CTextBuffer;
 // text that colours alike: the cookie each line ends in, known for a prefix of the lines
 // (the "valid up to" mark), each marked whether drawing gave it. It takes the buffer's
 // notices itself, ahead of the views, so one change is dealt with once however many
-// windows show the text; the views then ask it what to repaint.
+// windows show the text; the views then ask it what to repaint. The entries move with
+// their lines: lines added or removed in the middle leave those below known when the
+// changed lines end in the state they ended in before.
 class CDocumentColoring final : public CBufferView {
 public:
     // The state of `buffer` for `coloring`: an existing one whose colouring parses alike,
@@ -38,19 +40,17 @@ public:
     // What drawing `line` would do to the cookies, for a line that is not drawn now.
     void RefreshDrawn(int line);
 
-    // After the last single-line change: whether the changed line still ends in the state
-    // it ended in, so that the lines below keep their colours.
+    // After the last change: whether the changed lines still end in the state the text
+    // there ended in, so that the lines below keep their colours.
     bool LastChangeKeptLinesBelow() const { return keptBelow; }
 
     // For tests and diagnostics.
     static constexpr std::uint32_t kUnknownCookie = 0xFFFFFFFFu;
     std::uint32_t CachedCookie(int line) const {
-        return line >= 0 && line < known ? cookies[std::size_t(line)] : kUnknownCookie;
+        return line >= 0 && line < known ? CookieAt(line) : kUnknownCookie;
     }
-    int Entries() const { return int(cookies.size()); }
-    std::size_t Bytes() const {
-        return cookies.capacity() * sizeof(std::uint32_t) + drawn.capacity() / 8;
-    }
+    int Entries() const { return int(entries.size()); }
+    std::size_t Bytes() const { return entries.capacity() * sizeof(std::uint32_t); }
 
     void OnBufferChanged(CBufferView* source, const CPositionUpdate* adjust, std::uint32_t flags,
                          int line) override;
@@ -59,7 +59,20 @@ private:
     int LineCount() const;
     int LineLength(int line) const;
     const char* LineText(int line) const;
+    LineRef LineAt(int line) const;
     void EnsureEntries();
+    // Fills the entries of lines [from, to] with the cookie-only pass, from the entry
+    // above `from`, a batch of lines per call to the colouring.
+    void ParseCookies(int from, int to);
+    std::uint32_t CookieAt(int line) const { return entries[std::size_t(line)] & ~kDrawn; }
+    bool DrawnAt(int line) const { return entries[std::size_t(line)] & kDrawn; }
+    // Lines added or removed: the entries follow them. False when the entries are not
+    // in step with the text before the change, to be forgotten from the change on.
+    bool FollowLines(const CPositionUpdate& change);
+    // Lines [first, last] hold new text, in the place of text that ended in `before`
+    // (an entry, with its mark): whether they end alike decides if the known entries
+    // below stay.
+    void SettleChangedLines(int first, int last, std::uint32_t before);
     std::uint32_t Parse(std::uint32_t cookie, int line, CharSpan shown, bool cookieWanted,
                         TextBlock* out, int& count);
     std::uint32_t ParseToDraw(int line, CharSpan shown, bool cookieWanted, int& count);
@@ -71,12 +84,13 @@ private:
     std::shared_ptr<CLineColoring> coloring;
     // Entries below `known` hold the end-of-line cookie; the others are unknown. Known
     // entries always form a prefix (a line is parsed only after every line above it), so
-    // forgetting everything from a line on is a single store.
-    std::vector<std::uint32_t> cookies;
+    // forgetting everything from a line on is a single store. The array has its gap at
+    // the last change, so lines added or removed there move no entries below.
+    SplitVector<std::uint32_t> entries;
     int known = 0;
-    // For a known entry: it is what the drawing pass returns for the line from the entry
-    // before it, so drawing the line again would store the same value.
-    std::vector<bool> drawn;
+    // The mark of a known entry that is what the drawing pass returns for the line from
+    // the entry before it, so drawing the line again would store the same value.
+    static constexpr std::uint32_t kDrawn = 0x80000000u;
     bool keptBelow = false;
     // Blocks of the last parse for drawing: three a character, left uninitialised, since a
     // long line would otherwise have every page of it touched before the parser writes a few.

@@ -13,9 +13,19 @@ struct CharSpan {
     int end = kWholeLine;
 };
 
+// The bytes of one line, as the buffer holds them (no break).
+struct LineRef {
+    const char* text = nullptr;
+    int length = 0;
+    // How many bytes from `text` on may be read (the line's block), at least `length`:
+    // a parser may read whole blocks of bytes past the line's end and mask them off.
+    int readable = 0;
+};
+
 // How the lines of a text are coloured: a line parser that carries its state from one
-// line to the next in a 32-bit cookie. A view holds one; the parse state it yields is
-// kept once per document (CDocumentColoring), whichever view asked for it.
+// line to the next in a cookie below 2^31 (the parse state keeps a mark of its own in the
+// top bit). A view holds one; the parse state it yields is kept once per document
+// (CDocumentColoring), whichever view asked for it.
 class CLineColoring {
 public:
     // One line to parse.
@@ -38,6 +48,19 @@ public:
     // end of the line; `cookie` is the one at the end of the line before.
     virtual std::uint32_t ColorizeLine(std::uint32_t cookie, const Line& line, TextBlock* blocks,
                                        int& count) = 0;
+
+    // The cookie-only pass over consecutive lines, `first` being the index of lines[0]:
+    // out[k] is what ColorizeLine without blocks returns for lines[k], from the cookie
+    // of the line before (lines[0] from `cookie`). One call for a batch of lines, so that
+    // a parser can go through them at the speed of reading their bytes.
+    virtual void EndCookies(std::uint32_t cookie, int first, const LineRef* lines, int count,
+                            std::uint32_t* out) {
+        int unused = 0;
+        for (int k = 0; k < count; ++k) {
+            Line line{lines[k].text, lines[k].length, first + k, CharSpan{}, true};
+            cookie = out[k] = ColorizeLine(cookie, line, nullptr, unused);
+        }
+    }
 
     // Whether `other` gives every line the same cookie as this one, so that views using
     // either may share one parse state of a text.

@@ -19,6 +19,11 @@ std::uint32_t CHtmlColoring::ColorizeLine(std::uint32_t cookie, const Line& line
                             line.shown.begin, line.shown.end, memo, line.cookieWanted);
 }
 
+void CHtmlColoring::EndCookies(std::uint32_t cookie, int, const LineRef* lines, int count,
+                               std::uint32_t* out) {
+    HtmlLineEndCookies(cookie, lines, count, out);
+}
+
 bool CHtmlColoring::ParsesLike(const CLineColoring& other) const {
     return typeid(other) == typeid(*this) &&
            &static_cast<const CHtmlColoring&>(other).settings == &settings;
@@ -46,6 +51,25 @@ void CHtmlColoring::OnTextChanged(const CPositionUpdate* adjust, std::uint32_t f
         }
         return;
     }
-    // Lines were added or removed from `line` on: those below have other numbers now.
+    // Lines were added or removed: the memos of the lines below move with them, those of
+    // the lines changed go.
+    if (adjust && line >= 0 && adjust->start.y >= 0 && adjust->end.y >= adjust->start.y &&
+        adjust->kind != CPositionUpdate::Kind::Replace) {
+        const int first = adjust->start.y;
+        const int last = adjust->end.y;
+        const bool inserted = adjust->kind == CPositionUpdate::Kind::Insert;
+        // Insert: lines first .. last hold the changed text now. Delete: line first does,
+        // where lines first .. last did.
+        const int shift = inserted ? last - first : first - last;
+        std::unordered_map<int, std::array<HtmlLineMemo, 2>> moved;
+        for (auto& [index, memo] : memos) {
+            if (index < first)
+                moved.emplace(index, std::move(memo));
+            else if (index > (inserted ? first : last))
+                moved.emplace(index + shift, std::move(memo));
+        }
+        memos = std::move(moved);
+        return;
+    }
     std::erase_if(memos, [&](const auto& entry) { return line < 0 || entry.first >= line; });
 }

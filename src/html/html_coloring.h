@@ -18,6 +18,8 @@ public:
 
     std::uint32_t ColorizeLine(std::uint32_t cookie, const Line& line, TextBlock* blocks,
                                int& count) override;
+    void EndCookies(std::uint32_t cookie, int first, const LineRef* lines, int count,
+                    std::uint32_t* out) override;
     bool ParsesLike(const CLineColoring& other) const override;
     void OnTextChanged(const CPositionUpdate* adjust, std::uint32_t flags, int line) override;
 

@@ -593,3 +593,92 @@ std::uint32_t HtmlLineEndCookie(std::uint32_t cookie, const char* text, int leng
     }
     return state & kHtmlStateMask;
 }
+
+namespace {
+
+#if defined(__SSE2__)
+// Bytes [0, n) of a line shorter than 16, without reading past them, zero-filled.
+__m128i LoadShort(const char* p, int n) {
+    if (n >= 8) {
+        std::uint64_t low, high;
+        std::memcpy(&low, p, 8);
+        std::memcpy(&high, p + n - 8, 8);
+        // The loads overlap in 16 - n bytes, the lowest of `high`.
+        high = n == 8 ? 0 : high >> (8 * (16 - n));
+        return _mm_set_epi64x(std::int64_t(high), std::int64_t(low));
+    }
+    std::uint64_t bytes = 0;
+    if (n >= 4) {
+        std::uint32_t low, high;
+        std::memcpy(&low, p, 4);
+        std::memcpy(&high, p + n - 4, 4);
+        bytes = low | ((std::uint64_t(high) >> (8 * (8 - n))) << 32);
+    } else {
+        for (int k = 0; k < n; ++k)
+            bytes |= std::uint64_t(static_cast<unsigned char>(p[k])) << (8 * k);
+    }
+    return _mm_set_epi64x(0, std::int64_t(bytes));
+}
+
+// Whether text[0, n) holds no '!'; if so, `odd` tells whether it holds an odd number of
+// double quotes. The quote lanes are XORed from block to block, so their parity is the
+// count's. Bytes up to text[readable - 1] may be read.
+bool QuoteParity(const char* text, int n, int readable, bool& odd) {
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i bang = _mm_set1_epi8('!');
+    __m128i quotes = _mm_setzero_si128();
+    __m128i bangs = _mm_setzero_si128();
+    auto take = [&](__m128i v) {
+        quotes = _mm_xor_si128(quotes, _mm_cmpeq_epi8(v, quote));
+        bangs = _mm_or_si128(bangs, _mm_cmpeq_epi8(v, bang));
+    };
+    int i = 0;
+    for (; i + 16 <= n; i += 16) take(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i)));
+    if (i < n) {
+        if (readable >= i + 16) {
+            // One block from the line's last bytes on, what lies past them masked off:
+            // the branch the lines of a buffer take, whatever their length.
+            alignas(16) static constexpr unsigned char kHead[32] = {
+                0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0,    0,    0,    0,    0,    0,
+                0,    0,    0,    0,    0,    0,    0,    0,    0,    0};
+            __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kHead + 16 - (n - i)));
+            take(_mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i)), keep));
+        } else if (n >= 16) {
+            // The last 16 bytes, with those already taken masked off.
+            alignas(16) static constexpr unsigned char kTail[32] = {
+                0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+                0,    0,    0,    0,    0,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+            __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kTail + (n - i)));
+            take(_mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + n - 16)),
+                               keep));
+        } else {
+            take(LoadShort(text, n));
+        }
+    }
+    if (_mm_movemask_epi8(bangs)) return false;
+    odd = __builtin_parity(unsigned(_mm_movemask_epi8(quotes)));
+    return true;
+}
+#endif
+
+}  // namespace
+
+void HtmlLineEndCookies(std::uint32_t cookie, const LineRef* lines, int count, std::uint32_t* out) {
+    std::uint32_t state = cookie & kHtmlStateMask;
+    for (int k = 0; k < count; ++k) {
+        const LineRef& line = lines[k];
+#if defined(__SSE2__)
+        bool odd = false;
+        // Outside a comment, and with no "<!--" to open one, each quote opens or closes
+        // a string and nothing else changes the state.
+        if (!(state & HC_COMMENT) && QuoteParity(line.text, line.length, line.readable, odd)) {
+            if (odd) state ^= HC_STRING;
+            out[k] = state;
+            continue;
+        }
+#endif
+        out[k] = state = HtmlLineEndCookie(state, line.text, line.length);
+    }
+}

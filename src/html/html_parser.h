@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "editor/line_coloring.h"
+
 struct TextBlock;
 class SyntaxSettings;
 
@@ -78,3 +80,9 @@ std::uint32_t ColorizeHtmlSpan(std::uint32_t cookie, const char* text, int lengt
 // cleared only when a comment opens. This is what fills the cookie cache for lines that
 // are not drawn, so it skips from one relevant byte to the next.
 std::uint32_t HtmlLineEndCookie(std::uint32_t cookie, const char* text, int length);
+
+// HtmlLineEndCookie over consecutive lines, each from the cookie of the one before (the
+// first from `cookie`): out[k] for lines[k]. A line outside a comment with no '!' in it
+// cannot open one, so only the parity of its double quotes matters; those lines are
+// read sixteen bytes at a time, the others go through HtmlLineEndCookie.
+void HtmlLineEndCookies(std::uint32_t cookie, const LineRef* lines, int count, std::uint32_t* out);

@@ -259,7 +259,7 @@ TEST_F(TextViewTest, ASingleLineChangeForgetsItsWidthAndTheCookiesFromItOn) {
     EXPECT_EQ(view.CachedWidth(8), 6);
 }
 
-TEST_F(TextViewTest, AddingLinesMovesWidthsWithTheirLinesAndForgetsCookiesFromTheChange) {
+TEST_F(TextViewTest, AddingLinesMovesWidthsWithTheirLinesAndForgetsCookiesBelowANewState) {
     LoadWithBothCachesFilled();
 
     int endLine, endChar;
@@ -268,7 +268,11 @@ TEST_F(TextViewTest, AddingLinesMovesWidthsWithTheirLinesAndForgetsCookiesFromTh
     EXPECT_EQ(view.Caches().CookieEntries(), 22);
     EXPECT_EQ(view.Caches().WidthEntries(), 22);
     EXPECT_EQ(view.CachedCookie(4), 5u);
-    EXPECT_EQ(view.CachedCookie(5), CTextView::kUnknownCookie);
+    // The changed lines are parsed at once; each line adds one to the state, so the
+    // last of them ends in another state than the split line did, and the lines below
+    // are forgotten.
+    EXPECT_EQ(view.CachedCookie(7), 8u);
+    EXPECT_EQ(view.CachedCookie(8), CTextView::kUnknownCookie);
     EXPECT_EQ(view.CachedWidth(4), 6);
     // The split line and the two it became are measured again; the lines below keep
     // their widths, two lines further down.
@@ -278,9 +282,9 @@ TEST_F(TextViewTest, AddingLinesMovesWidthsWithTheirLinesAndForgetsCookiesFromTh
 
     view.parseCalls.clear();
     EXPECT_EQ(view.EndCookie(21), 22u);
-    ASSERT_EQ(view.parseCalls.size(), 17u);
-    EXPECT_EQ(view.parseCalls.front().line, 5);
-    EXPECT_EQ(view.parseCalls.front().cookie, 5u);
+    ASSERT_EQ(view.parseCalls.size(), 14u);
+    EXPECT_EQ(view.parseCalls.front().line, 8);
+    EXPECT_EQ(view.parseCalls.front().cookie, 8u);
 }
 
 TEST_F(TextViewTest, EndCookieParsesUnknownLinesOnceInOrderWithoutBlocks) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -574,6 +575,71 @@ TEST(HtmlParserTest, AMemoWithCloseSpacingAgreesWithAWholeParseThroughRandomEdit
             steps << "; colour [" << begin << "," << end << ")" << (wantCookie ? "" : " only");
             ASSERT_TRUE(MemoCallMatchesWholeParse(cookie, line, memo, begin, end, wantCookie))
                 << steps.str();
+        }
+    }
+}
+
+// The pass over many lines at once reads sixteen bytes at a time and takes a shortcut on
+// lines that cannot open a comment: every line's cookie must still be the one the line
+// by line pass gives, from every start state. Each line sits in a block of its own,
+// either of its exact length (a read past it shows under the address sanitizer) or
+// rounded up as the buffer's are, the bytes past the line full of quotes and '!' that
+// must not count.
+TEST(HtmlParserTest, ManyLinesPassGivesTheLineByLineCookies) {
+    std::string text =
+        "<html>\r\n<head><style>p { color: \"red\" } /* \"x */</style>\r\n"
+        "<script>var s = \"<!-- not\"; if (a < b) { f(\"x\") }\r\n</script>\r\n"
+        "<!-- a comment\ron \"two\" lines -->\n<p title=\"a\nb\">caf\xC3\xA9 \xE2\x80\x94 "
+        "\"\xF0\x9F\x98\x80\"</p>\r\n\r\n\r\n<a href=\"unterminated\r\n<!-- open\r\n"
+        "- -> still --> out \"\r\n<!-->\"<!--->\"\r\n!\"!\"<!\r\n--\r\n>\r\n";
+    text += "<p " + std::string(70000, 'x') + " a=\"" + std::string(5000, '!') + "\r\n";
+    text += std::string(100000, '"') + "\r\n" + std::string(33, '"') + "<!--" +
+            std::string(40, '-') + ">\r\n";
+    for (const char* name : {"basic", "comments", "strings"})
+        text += ReadFile(std::string(TAGVANE_TEST_DATA) + "/parser/" + name + ".html");
+    std::mt19937 rng(7);
+    text += RandomHtmlish(rng, 200000);
+    std::vector<std::string> lines = SplitLikeBuffer(text);
+    // Every short length, with a quote or a '!' at every place in it: the edges of the
+    // blocks the pass reads.
+    for (int length = 1; length <= 40; ++length)
+        for (int at = 0; at < length; ++at)
+            for (char c : {'"', '!'}) {
+                std::string line(std::size_t(length), 'a');
+                line[std::size_t(at)] = c;
+                lines.push_back(line);
+                if (at + 1 < length) line[std::size_t(length - 1)] = '"';
+                lines.push_back(line);
+            }
+
+    for (bool padded : {false, true}) {
+        std::vector<std::unique_ptr<char[]>> blocks;
+        std::vector<LineRef> refs;
+        for (const std::string& line : lines) {
+            std::size_t size = padded ? (line.size() / 16 + 1) * 16 : line.size();
+            blocks.push_back(std::make_unique<char[]>(size));
+            for (std::size_t i = line.size(); i < size; ++i) blocks.back()[i] = "\"!"[i % 2];
+            std::memcpy(blocks.back().get(), line.data(), line.size());
+            refs.push_back({size == 0 ? nullptr : blocks.back().get(), int(line.size()), int(size)});
+        }
+        std::vector<std::uint32_t> out(refs.size());
+        for (std::uint32_t start = 0; start < 16; ++start) {
+            // In batches of every size, as the caller may cut them.
+            for (std::size_t batch : {std::size_t(1), std::size_t(7), refs.size()}) {
+                std::uint32_t cookie = start;
+                for (std::size_t k = 0; k < refs.size(); k += batch) {
+                    int n = int(std::min(batch, refs.size() - k));
+                    HtmlLineEndCookies(cookie, refs.data() + k, n, out.data() + k);
+                    cookie = out[k + std::size_t(n) - 1];
+                }
+                cookie = start;
+                for (std::size_t k = 0; k < refs.size(); ++k) {
+                    cookie = HtmlLineEndCookie(cookie, refs[k].text, refs[k].length);
+                    ASSERT_EQ(out[k], cookie)
+                        << "line " << k << " '" << lines[k].substr(0, 80) << "' from " << start
+                        << ", batch " << batch << (padded ? ", padded" : "");
+                }
+            }
         }
     }
 }

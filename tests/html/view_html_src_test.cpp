@@ -291,6 +291,67 @@ TEST_F(ViewHtmlSrcTest, EditsInLongLinesPaintAsAFreshViewPaintsThem) {
     }
 }
 
+// Lines added and removed among long lines: what was remembered along a long line moves
+// with it, and a line split or joined is parsed afresh; the window must still show what a
+// view that never saw the text shows.
+TEST_F(ViewHtmlSrcTest, LinesAddedAndRemovedAmongLongLinesPaintAsAFreshViewPaintsThem) {
+    std::mt19937 rng(5);
+    auto pick = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(rng); };
+    // Every other long line is one string: the memo of one long line is wrong for the
+    // next.
+    static const char* const kRare[] = {"<b ", ">", "<td>"};
+    std::string text;
+    for (int line = 0; line < 4; ++line) {
+        text += "short <i>line</i>\r\n";
+        if (line % 2) text += "\"";
+        for (int n = 0; n < 20000; ++n) text += pick(0, 400) == 0 ? kRare[pick(0, 2)] : "td x ";
+        text += "\r\n";
+    }
+    Open(text);
+    const int firstColumn = 50000;
+    view.OnHScroll(SB_THUMBTRACK, firstColumn);
+    Paint();
+
+    static const char* const kLines[] = {"a\r\n", "\"\r\n", "<!--\r\n-->\r\n", "\r\n\r\n"};
+    for (int step = 0; step < 40; ++step) {
+        int line = pick(0, document.LineCount() - 1);
+        int length = document.LineLength(line);
+        int endLine = 0;
+        int endChar = 0;
+        switch (pick(0, 3)) {
+            case 0:  // lines above a line, which moves down whole
+                document.InsertString(nullptr, line, 0, kLines[pick(0, 3)], endLine, endChar);
+                break;
+            case 1:  // a line split where the window shows it, or anywhere
+                document.InsertString(nullptr, line,
+                                      pick(0, 1) ? std::min(length, firstColumn + pick(0, 40))
+                                                 : pick(0, length),
+                                      kLines[pick(0, 3)], endLine, endChar);
+                break;
+            case 2:  // a short line removed, the lines below moving up
+                if (length < 100 && line + 1 < document.LineCount())
+                    document.DeleteRange(nullptr, line, 0, line + 1, 0);
+                break;
+            default:  // a line joined to the next
+                if (line + 1 < document.LineCount())
+                    document.DeleteRange(nullptr, line, length, line + 1, 0);
+                break;
+        }
+        Paint();
+
+        RecordingHost freshHost;
+        CTextBuffer copy;
+        copy.LoadWholeText(nullptr, document.GetWholeText());
+        CViewHTMLSrc fresh{freshHost, settings, &copy};
+        fresh.OnCreate();
+        fresh.OnInitialUpdate();
+        fresh.OnHScroll(SB_THUMBTRACK, firstColumn);
+        RecordingSurface freshWindow;
+        fresh.OnDraw(freshWindow);
+        ASSERT_EQ(CellColours(window, 20, 40), CellColours(freshWindow, 20, 40)) << "step " << step;
+    }
+}
+
 // Two windows on one document: the second finds every line's state parsed by the
 // first, and an edit typed in one shows alike in both.
 TEST_F(ViewHtmlSrcTest, TwoWindowsOnADocumentShowTheSameColours) {

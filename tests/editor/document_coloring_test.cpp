@@ -1,0 +1,186 @@
+// The parse state of a text follows lines added and removed: the entries below the
+// change stay known when the changed lines end in the state they ended in, and every
+// known entry is what a fresh parse of the new text gives.
+
+#include "editor/document_coloring.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/text_buffer.h"
+#include "html/html_coloring.h"
+#include "html/html_parser.h"
+#include "options/syntax_settings.h"
+
+namespace {
+
+const SyntaxSettings& Settings() {
+    static const SyntaxSettings settings = [] {
+        SyntaxSettings s;
+        SyntaxSettings::ResetTags(s.tagNames);
+        return s;
+    }();
+    return settings;
+}
+
+// The HTML colouring, counting the lines it parses.
+class CountingColoring final : public CLineColoring {
+public:
+    std::uint32_t ColorizeLine(std::uint32_t cookie, const Line& line, TextBlock* blocks,
+                               int& count) override {
+        ++parsed;
+        return html.ColorizeLine(cookie, line, blocks, count);
+    }
+    void EndCookies(std::uint32_t cookie, int first, const LineRef* lines, int count,
+                    std::uint32_t* out) override {
+        parsed += count;
+        html.EndCookies(cookie, first, lines, count, out);
+    }
+    bool ParsesLike(const CLineColoring&) const override { return false; }
+    void OnTextChanged(const CPositionUpdate* adjust, std::uint32_t flags, int line) override {
+        html.OnTextChanged(adjust, flags, line);
+    }
+
+    int parsed = 0;
+
+private:
+    CHtmlColoring html{Settings()};
+};
+
+// Lines 0..59 of one block; repeated, the text has a comment and a string across lines
+// in every block. No line ends inside a tag, so drawing gives the cookies the cookie
+// pass gives.
+std::string Fixture() {
+    std::string block =
+        "<html><head><title>A page</title></head>\r\n"
+        "<body bgcolor=\"white\">\r\n"
+        "<!-- a comment\r\n"
+        "over three \"lines\"\r\n"
+        "-->\r\n"
+        "<p>a \"quoted\r\n"
+        "text\" caf\xC3\xA9</p>\r\n"
+        "\r\n"
+        "\n"
+        "<script>var s = \"x\"; if (a < b) { f(); }</script>\r\n";
+    for (int i = 0; i < 50; ++i) block += "plain text line " + std::to_string(i) + "\r\n";
+    std::string text;
+    for (int i = 0; i < 6; ++i) text += block;
+    return text + "the end";
+}
+
+struct Edit {
+    const char* name;
+    std::function<void(CTextBuffer&)> apply;
+    bool keepsBelow;
+    int parsesAtMost;  // lines parsed by the change itself
+};
+
+void Insert(CTextBuffer& buffer, int line, int pos, const char* text) {
+    int endLine, endChar;
+    ASSERT_TRUE(buffer.InsertString(nullptr, line, pos, text, endLine, endChar));
+}
+
+// Block 3 starts at line 180.
+const Edit kEdits[] = {
+    {"Enter in a plain line", [](CTextBuffer& b) { Insert(b, 200, 5, "\r\n"); }, true, 2},
+    {"Enter at a line's start", [](CTextBuffer& b) { Insert(b, 200, 0, "\r\n"); }, true, 2},
+    {"Enter inside a comment", [](CTextBuffer& b) { Insert(b, 183, 4, "\r\n"); }, true, 2},
+    {"Enter inside a string", [](CTextBuffer& b) { Insert(b, 185, 10, "\r\n"); }, true, 2},
+    {"paste of lines", [](CTextBuffer& b) { Insert(b, 200, 3, "<b>x</b>\r\ny\r\n\r\nz"); }, true,
+     4},
+    {"paste that opens a string", [](CTextBuffer& b) { Insert(b, 200, 3, "a=\"\r\nb\r\n"); }, false,
+     3},
+    {"paste that opens a comment", [](CTextBuffer& b) { Insert(b, 200, 3, "<!--\r\nb"); }, false,
+     2},
+    {"deletion across plain lines",
+     [](CTextBuffer& b) { ASSERT_TRUE(b.DeleteRange(nullptr, 200, 3, 204, 7)); }, true, 1},
+    {"deletion of a comment's opening",
+     [](CTextBuffer& b) { ASSERT_TRUE(b.DeleteRange(nullptr, 181, 5, 183, 0)); }, false, 1},
+    {"deletion of a whole comment",
+     [](CTextBuffer& b) { ASSERT_TRUE(b.DeleteRange(nullptr, 182, 0, 185, 0)); }, true, 1},
+    {"undo of a paste",
+     [](CTextBuffer& b) {
+         Insert(b, 200, 3, "x\r\ny\r\nz");
+         CPoint caret;
+         ASSERT_TRUE(b.Undo(caret));
+     },
+     true, 5},
+};
+
+class DocumentColoringTest : public testing::TestWithParam<bool> {
+protected:
+    // The cookies a parse state made afresh for the buffer's text gives its lines.
+    static std::vector<std::uint32_t> FreshCookies(CTextBuffer& buffer) {
+        CTextBuffer copy;
+        copy.LoadWholeText(nullptr, buffer.GetWholeText());
+        CDocumentColoring fresh(copy, std::make_shared<CHtmlColoring>(Settings()));
+        fresh.EndCookie(copy.LineCount() - 1);
+        std::vector<std::uint32_t> cookies;
+        for (int line = 0; line < copy.LineCount(); ++line)
+            cookies.push_back(fresh.CachedCookie(line));
+        return cookies;
+    }
+};
+
+TEST_P(DocumentColoringTest, EntriesFollowLinesAddedAndRemoved) {
+    const bool drawn = GetParam();
+    for (const Edit& edit : kEdits) {
+        SCOPED_TRACE(edit.name);
+        CTextBuffer buffer;
+        auto coloring = std::make_shared<CountingColoring>();
+        CDocumentColoring state(buffer, coloring);
+        buffer.LoadWholeText(nullptr, Fixture());
+        const int last = buffer.LineCount() - 1;
+        state.EndCookie(last);
+        // Lines drawn around the change carry the drawing pass's mark.
+        if (drawn)
+            for (int line = 178; line < 210; ++line) state.ParseForDrawing(line, CharSpan{});
+
+        coloring->parsed = 0;
+        edit.apply(buffer);
+        const int lines = buffer.LineCount();
+        ASSERT_EQ(state.Entries(), lines);
+        EXPECT_LE(coloring->parsed, edit.parsesAtMost + (drawn ? 1 : 0))
+            << "no line below the change is parsed";
+        EXPECT_EQ(state.LastChangeKeptLinesBelow(), edit.keepsBelow);
+        EXPECT_EQ(state.CachedCookie(lines - 1) != CDocumentColoring::kUnknownCookie,
+                  edit.keepsBelow);
+
+        coloring->parsed = 0;
+        state.EndCookie(lines - 1);
+        if (edit.keepsBelow) {
+            EXPECT_EQ(coloring->parsed, 0);
+        }
+        std::vector<std::uint32_t> fresh = FreshCookies(buffer);
+        for (int line = 0; line < lines; ++line)
+            ASSERT_EQ(state.CachedCookie(line), fresh[std::size_t(line)]) << "line " << line;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CookiePassOrDrawn, DocumentColoringTest, testing::Bool());
+
+// Entries the change left unknown stay so: a change below the known part neither parses
+// nor marks anything known.
+TEST(DocumentColoringEdgeTest, ChangesBelowTheKnownPartParseNothing) {
+    CTextBuffer buffer;
+    auto coloring = std::make_shared<CountingColoring>();
+    CDocumentColoring state(buffer, coloring);
+    buffer.LoadWholeText(nullptr, Fixture());
+    state.EndCookie(99);
+    coloring->parsed = 0;
+    Insert(buffer, 200, 2, "\r\n\r\n");
+    ASSERT_TRUE(buffer.DeleteRange(nullptr, 150, 0, 160, 0));
+    EXPECT_EQ(coloring->parsed, 0);
+    EXPECT_EQ(state.CachedCookie(99), state.EndCookie(99));
+    EXPECT_EQ(state.CachedCookie(100), CDocumentColoring::kUnknownCookie);
+    // A deletion that starts in the known part and ends below it forgets from its start.
+    ASSERT_TRUE(buffer.DeleteRange(nullptr, 90, 3, 120, 0));
+    EXPECT_EQ(state.CachedCookie(89), state.EndCookie(89));
+    EXPECT_EQ(state.CachedCookie(90), CDocumentColoring::kUnknownCookie);
+}
+
+}  // namespace
