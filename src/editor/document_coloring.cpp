@@ -39,7 +39,7 @@ const char* CDocumentColoring::LineText(int line) const {
 LineRef CDocumentColoring::LineAt(int line) const {
     if (line >= buffer.LineCount()) return LineRef{};
     // The line's block may be read to its end.
-    return LineRef{buffer.LineText(line), buffer.LineLength(line), buffer.LineCapacity(line)};
+    return LineRef{buffer.LineText(line), buffer.LineLength(line), buffer.LineReadable(line)};
 }
 
 void CDocumentColoring::EnsureEntries() {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cassert>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -105,6 +107,16 @@ public:
     std::uint32_t LineFlags(int line) const { return At(line).flags; }
     // Bytes the line holds without moving its text.
     int LineCapacity(int line) const { return CapacityOf(At(line)); }
+    // Bytes from the line's text on that may be read, at least its length: its block, or
+    // for a line as loaded the rest of the loaded text, so that a scan may read whole
+    // blocks of bytes past the line's end and mask them off.
+    int LineReadable(int line) const {
+        const TextLine& record = At(line);
+        if (record.owned) return CapacityOf(record);
+        const std::size_t rest =
+            std::size_t(loadedText.data() + loadedText.size() - record.text);
+        return int(std::min<std::size_t>(rest, std::size_t(INT_MAX)));
+    }
     // The break that ends the line: None for the last line only.
     LineBreak LineBreakAt(int line) const { return At(line).lineBreak; }
     bool IsReadOnly() const { return readOnly; }

@@ -309,6 +309,9 @@ TEST(LineCapacity, LoadedLinesLieInTheLoadedTextUntilTheyGrow) {
     EXPECT_EQ(buffer.LineText(0), loaded);
     EXPECT_EQ(buffer.LineText(1), loaded + 12);
     EXPECT_EQ(buffer.LineCapacity(1), 6);
+    // A scan may read on to the end of the loaded text, and no further.
+    EXPECT_EQ(buffer.LineReadable(0), 24);
+    EXPECT_EQ(buffer.LineReadable(2), 5);
 
     int endLine = 0;
     int endChar = 0;
@@ -317,6 +320,7 @@ TEST(LineCapacity, LoadedLinesLieInTheLoadedTextUntilTheyGrow) {
     buffer.InsertString(nullptr, 1, 5, "!!", endLine, endChar);
     EXPECT_NE(buffer.LineText(1), loaded + 12);
     EXPECT_EQ(buffer.LineCapacity(1), 16);
+    EXPECT_EQ(buffer.LineReadable(1), 16);
     EXPECT_EQ(buffer.LineText(0), loaded);
     EXPECT_EQ(buffer.GetWholeText(), "first line\r\necond!!\nthird");
 
