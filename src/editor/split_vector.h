@@ -90,6 +90,18 @@ public:
         room = count;
     }
 
+    // Room for `count` entries in all (at least size()): gives back memory the array no
+    // longer needs. The gap goes to the end.
+    void ShrinkTo(std::size_t count) {
+        count = std::max(count, length);
+        if (count >= room) return;
+        MoveGap(length);
+        std::unique_ptr<T[]> smaller(new T[count]);
+        if (length > 0) std::memcpy(smaller.get(), body.get(), length * sizeof(T));
+        body = std::move(smaller);
+        room = count;
+    }
+
     // Calls f(entry&) for entries [first, last) in order, reading each part of the array
     // straight through.
     template <typename F>

@@ -46,6 +46,28 @@ LineEnding LineEndingOf(LineBreak style) {
     return LE_UNIX;
 }
 
+namespace {
+// Room for `count` lines and the lines a session adds: the gap that Enter uses.
+std::size_t EstimatedRoom(std::size_t count) { return count + count / 32 + 1024; }
+
+// The line count of a text from the breaks in its first few mebibytes, so that the line
+// array is made once, at about its size: a larger one would leave a gap that the first
+// Enter in the middle of a huge file moves through fresh memory.
+std::size_t EstimatedLineCount(std::string_view text) {
+    const std::size_t sample = std::min<std::size_t>(text.size(), 4u << 20);
+    LineBreakFinder finder(text.data(), text.data() + sample);
+    std::size_t breaks = 0;
+    LineBreak kind;
+    for (const char* p = text.data();; ++breaks) {
+        const char* at = finder.Next(p, kind);
+        if (kind == LineBreak::None) break;
+        p = at + LineBreakLength(kind);
+    }
+    if (sample == 0) return EstimatedRoom(1);
+    return EstimatedRoom(std::size_t(double(breaks + 1) * double(text.size()) / double(sample)));
+}
+}  // namespace
+
 CTextBuffer::CTextBuffer() : allocator(std::make_unique<LineAllocator>()) {}
 
 CTextBuffer::~CTextBuffer() { ClearAll(); }
@@ -194,12 +216,12 @@ void CTextBuffer::TakeWholeText(CBufferView* source, std::string&& text, bool nu
     loadedText = std::move(text);
     const std::string_view whole = nulFree ? std::string_view(loadedText) : UpToNul(loadedText);
     // The lines point into the text as it came: no copy, no room kept but for lines
-    // that change. The array grows by doubling; its unused end is never touched.
+    // that change.
     ReleaseLine(lines[0]);
     lines.Clear();
-    lines.Reserve(whole.size() / 48 + 1024);
     char* const base = loadedText.data();
     const char* const end = base + whole.size();
+    lines.Reserve(EstimatedLineCount(whole));
     LineBreakFinder finder(base, end);
     LineBreakTally tally;
     for (char* p = base;;) {
@@ -211,6 +233,10 @@ void CTextBuffer::TakeWholeText(CBufferView* source, std::string&& text, bool nu
         tally.Add(kind);
         p = base + (at - base) + LineBreakLength(kind);
     }
+    // A gap far larger than the estimate meant would be moved through fresh memory by
+    // the first Enter in the middle.
+    if (lines.capacity() > EstimatedRoom(lines.size()) * 2)
+        lines.ShrinkTo(EstimatedRoom(lines.size()));
     lineBreakStyle = tally.Style();
     encoding = DocumentEncoding(whole);
 

@@ -46,7 +46,8 @@ TEST(SplitVector, FollowsAPlainVectorThroughInsertsAndRemovals) {
 
     std::vector<int> walked;
     split.ForRange(plain.size() / 3, plain.size(), [&](int& v) { walked.push_back(v); });
-    EXPECT_EQ(walked, std::vector<int>(plain.begin() + std::ptrdiff_t(plain.size() / 3), plain.end()));
+    EXPECT_EQ(walked,
+              std::vector<int>(plain.begin() + std::ptrdiff_t(plain.size() / 3), plain.end()));
 }
 
 TEST(SplitVector, ResizeAssignAndWritesThroughTheGap) {
@@ -59,6 +60,11 @@ TEST(SplitVector, ResizeAssignAndWritesThroughTheGap) {
     EXPECT_EQ(Contents(v), (std::vector<int>{-1, -1, 7}));
     v.Resize(5, 4);
     EXPECT_EQ(Contents(v), (std::vector<int>{-1, -1, 7, 4, 4}));
+    v.Reserve(100);
+    v.Insert(1, 3);  // the gap in the middle again
+    v.ShrinkTo(2);   // never below the entries held
+    EXPECT_EQ(v.capacity(), 6u);
+    EXPECT_EQ(Contents(v), (std::vector<int>{-1, 3, -1, 7, 4, 4}));
     SplitVector<int> moved = std::move(v);
     EXPECT_EQ(v.size(), 0u);
     EXPECT_EQ(moved.back(), 4);
