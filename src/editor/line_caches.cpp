@@ -174,11 +174,21 @@ int CLineCaches::WidestLine() {
     bool direct = int(widths.size()) == count;
     if (direct && WidestFromSummary(result)) return widest = result;
     // Known widths are read straight from the cache: after an edit only the changed
-    // lines are measured again.
+    // lines are measured again. No character is wider than a tab, so a line shorter in
+    // bytes than the widest width found over the tab size cannot be wider: measuring the
+    // longest line first leaves the rest of a huge file mostly unmeasured. Such lines are
+    // counted as narrower, which is safe: a count that comes too low only sends the
+    // search here again.
+    int longest = 0;
+    for (int line = 1; line < count; ++line)
+        if (LineLength(line) > LineLength(longest)) longest = line;
+    result = LineWidth(longest);
     int atWidest = 0;
     for (int line = 0; line < count; ++line) {
-        int w =
-            direct && widths[std::size_t(line)] >= 0 ? widths[std::size_t(line)] : LineWidth(line);
+        const int known = direct ? widths[std::size_t(line)] : -1;
+        if (known < 0 && std::int64_t(LineLength(line)) * tab_columns::kTabSize <= result)
+            continue;
+        int w = known >= 0 ? known : LineWidth(line);
         if (w > result) {
             result = w;
             atWidest = 0;
@@ -186,7 +196,8 @@ int CLineCaches::WidestLine() {
         if (w == result) ++atWidest;
     }
     widest = result;
-    // Every width is in the cache now; the next change to a line starts from here.
+    // Every line is known to be at most this wide now; the next change to a line starts
+    // from here.
     ForgetWidthSummary();
     if (direct) {
         summaryValid = true;

@@ -100,9 +100,10 @@ private:
     SplitVector<int> widths;
     bool widthsMade = false;
     int widest = -1;
-    // The widest cached width and how many lines have it, kept while every width is known
-    // except those of `widthsToAdd` (lines changed since), so that a change to one line
-    // finds the widest line again without measuring every line.
+    // The widest cached width and how many lines have it (a count that may be too low:
+    // lines known narrower without a measure are left out), kept while every line is
+    // known to be no wider except those of `widthsToAdd` (lines changed since), so that a
+    // change to one line finds the widest line again without measuring every line.
     bool summaryValid = false;
     int summaryMax = 0;
     int summaryCount = 0;

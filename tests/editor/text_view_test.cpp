@@ -200,14 +200,17 @@ TEST_F(TextViewTest, ExpandTabsGivesTabsTheirWidthInTheWholeLine) {
 // --- caches
 
 TEST_F(TextViewTest, WidestLineScansEveryLineOnceAndIsForgottenOnRangeChanges) {
-    Load({"a\tb", "abcdef", "xy"});
-    EXPECT_EQ(view.WidestLine(), 6);
-    EXPECT_EQ(view.Caches().WidthEntries(), 3);
-    for (int line = 0; line < 3; ++line) EXPECT_GE(view.CachedWidth(line), 0);
+    Load({"\t\t\t", "a\tb", "abcdef", "xy", "a"});
+    EXPECT_EQ(view.WidestLine(), 12);
+    EXPECT_EQ(view.Caches().WidthEntries(), 5);
+    // The longest line in bytes is measured first; lines that would not be wider even if
+    // they were all tabs are not measured at all.
+    for (int line : {0, 2}) EXPECT_GE(view.CachedWidth(line), 0);
+    for (int line : {1, 3, 4}) EXPECT_EQ(view.CachedWidth(line), -1);
 
     int endLine, endChar;
-    buffer.InsertString(nullptr, 2, 2, "\t\t1234", endLine, endChar);
-    EXPECT_EQ(view.WidestLine(), 12);
+    buffer.InsertString(nullptr, 3, 2, "\t\t12345", endLine, endChar);
+    EXPECT_EQ(view.WidestLine(), 13);
 }
 
 // The widest line is kept up to date from the changed lines alone where it can be; after
