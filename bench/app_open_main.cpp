@@ -1,10 +1,16 @@
-// Opening a large file in the real main window, as a user does: the time from the
-// program's start to the first painted row of the source face, and the process memory
-// five seconds later. Each run is a fresh process (scripts/bench runs it three times);
-// with --floor it measures what the open is compared with instead: reading the file and
-// copying it once into new memory.
+// Opening a large file in the real main window, as a user does, each run a fresh process
+// (scripts/bench runs each three times):
+//   FILE            from the command line: the time from the program's start to the
+//                   first painted row of the source face, and the process memory ten
+//                   seconds after the start;
+//   --open FILE     through File > Open once the empty program is up and painted: the
+//                   time from the command to the first painted source row, and the
+//                   process memory before it and ten seconds after it;
+//   --core FILE     what the window's open is compared with: the core's open of the
+//                   file into a text buffer, and nothing else;
+//   --floor FILE    reading the file and copying it once into new memory.
 //
-// Usage: tagvane_app_open_bench [--floor] FILE
+// Usage: tagvane_app_open_bench [--open | --core | --floor] FILE
 #include <unistd.h>
 
 #include <QAbstractScrollArea>
@@ -19,6 +25,8 @@
 
 #include "app/tagvane_app.h"
 #include "app/webengine_setup.h"
+#include "editor/text_buffer.h"
+#include "editor/text_file.h"
 
 namespace {
 
@@ -55,16 +63,33 @@ int Floor(const char* path) {
     return copy[size / 2] == 0x7F ? 1 : 0;
 }
 
-// Stamps the end of the first paint of a text view's viewport: the watched object paints
-// inside the filter, so the time taken includes the paint itself.
+// The core's open alone, in a process of its own like the window's open.
+int CoreOpen(const char* path) {
+    const Clock::time_point start = Clock::now();
+    CTextBuffer buffer;
+    buffer.InitEmpty();
+    std::string error;
+    if (!LoadDocumentFile(buffer, nullptr, path, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    std::printf("core_open_ms %.1f\n", MillisecondsSince(start));
+    return 0;
+}
+
+// Stamps the end of the first paint of a text view's viewport after `Arm`: the watched
+// object paints inside the filter, so the time taken includes the paint itself.
 class FirstPaint : public QObject {
 public:
-    explicit FirstPaint(Clock::time_point start) : start(start) {}
+    void Arm(Clock::time_point from) {
+        start = from;
+        armed = true;
+    }
     double Milliseconds() const { return milliseconds; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (milliseconds >= 0 || event->type() != QEvent::Paint || inside) return false;
+        if (!armed || milliseconds >= 0 || event->type() != QEvent::Paint || inside) return false;
         QObject* area = watched->parent();
         if (!area || !area->inherits("TextViewWidget")) return false;
         if (static_cast<QAbstractScrollArea*>(area)->viewport() != watched) return false;
@@ -77,38 +102,61 @@ protected:
 
 private:
     Clock::time_point start;
+    bool armed = false;
     double milliseconds = -1;
     bool inside = false;
 };
+
+constexpr int kSettleMs = 10000;
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const Clock::time_point start = Clock::now();
+    const bool throughOpen = argc == 3 && std::strcmp(argv[1], "--open") == 0;
     if (argc == 3 && std::strcmp(argv[1], "--floor") == 0) return Floor(argv[2]);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s [--floor] FILE\n", argv[0]);
+    if (argc == 3 && std::strcmp(argv[1], "--core") == 0) return CoreOpen(argv[2]);
+    if (argc != 2 && !throughOpen) {
+        std::fprintf(stderr, "usage: %s [--open | --core | --floor] FILE\n", argv[0]);
         return 2;
     }
+    const QString path = QString::fromLocal8Bit(argv[argc - 1]);
     PrepareWebEngine();
     QApplication qapp(argc, argv);
-    FirstPaint firstPaint(start);
+    FirstPaint firstPaint;
     qapp.installEventFilter(&firstPaint);
-    long rssKiB = 0;
+    long rssBefore = 0;
+    long rssAfter = 0;
     {
         CTagvaneApp app;
-        if (!app.InitInstance(QStringList{QString::fromLocal8Bit(argv[1])})) return 1;
-        QTimer::singleShot(5000, [&] {
-            rssKiB = ResidentKiB();
-            QApplication::quit();
-        });
-        QApplication::exec();
+        if (throughOpen) {
+            if (!app.InitInstance(QStringList{})) return 1;
+            // Once the empty program has settled, the command File > Open ends in.
+            QTimer::singleShot(2000, [&] {
+                rssBefore = ResidentKiB();
+                firstPaint.Arm(Clock::now());
+                if (!app.OpenDocumentFile(path)) QApplication::exit(1);
+                QTimer::singleShot(kSettleMs, [&] {
+                    rssAfter = ResidentKiB();
+                    QApplication::quit();
+                });
+            });
+        } else {
+            firstPaint.Arm(start);
+            if (!app.InitInstance(QStringList{path})) return 1;
+            QTimer::singleShot(kSettleMs, [&] {
+                rssAfter = ResidentKiB();
+                QApplication::quit();
+            });
+        }
+        if (QApplication::exec() != 0) return 1;
         app.ExitInstance();
     }
     if (firstPaint.Milliseconds() < 0) {
         std::fprintf(stderr, "no source row was painted\n");
         return 1;
     }
-    std::printf("first_paint_ms %.1f\nrss_kib %ld\n", firstPaint.Milliseconds(), rssKiB);
+    std::printf("first_paint_ms %.1f\nrss_kib %ld\n", firstPaint.Milliseconds(), rssAfter);
+    if (throughOpen) std::printf("rss_before_kib %ld\n", rssBefore);
     return 0;
 }

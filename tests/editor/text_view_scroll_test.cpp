@@ -153,5 +153,55 @@ TEST_F(TextViewTest, ALockedHorizontalBarIsLeftAloneButTheWidestLineIsForgotten)
     EXPECT_EQ(host.horz.max, 30);
 }
 
+// Lines added or removed inside the window: the rows below keep their pixels and move
+// by the lines that came or went; only the changed rows are painted again. A change
+// above the window changes what every row shows.
+TEST_F(TextViewTest, LinesThatComeOrGoMoveTheRowsBelowThem) {
+    struct Case {
+        const char* name;
+        int line, pos, endLine, endPos;  // the end of a deletion
+        const char* inserted;            // inserted at (pos, line) instead when not null
+        int shift;                       // rows moved, 0: none
+        int areaTop;                     // first pixel row of the moved area
+        int firstRow, lastRow;           // the rows painted again (lastRow -1: to the bottom)
+        bool countingLines = false;      // each line's state is the count of lines above
+    } cases[] = {
+        {"Enter", 12, 3, -1, 0, "\r\n", 1, 16 * 3, 2, 3},
+        {"two lines pasted", 12, 0, -1, 0, "a\r\nb\r\nc", 2, 16 * 3, 2, 4},
+        {"lines joined", 12, 2, 14, 1, nullptr, -2, 16 * 3, 2, 2},
+        {"change above the window", 3, 0, -1, 0, "\r\n", 0, 0, 0, -1},
+        {"colours below change", 12, 3, -1, 0, "\r\n", 0, 0, 2, -1, true},
+    };
+    for (const Case& c : cases) {
+        LoadNumbered(100);
+        view.OnVScroll(SB_THUMBTRACK, 10);
+        view.parser = nullptr;
+        if (c.countingLines)
+            view.parser = [](std::uint32_t cookie, int, TextBlock*, int&) { return cookie + 1; };
+        view.EndCookie(40);  // as painting the window leaves it
+        host.ClearRecords();
+        int endLine = 0;
+        int endChar = 0;
+        if (c.inserted)
+            buffer.InsertString(nullptr, c.line, c.pos, c.inserted, endLine, endChar);
+        else
+            buffer.DeleteRange(nullptr, c.line, c.pos, c.endLine, c.endPos);
+        if (c.shift == 0) {
+            EXPECT_TRUE(host.scrolls.empty()) << c.name;
+        } else {
+            ASSERT_EQ(host.scrolls.size(), 1u) << c.name;
+            EXPECT_EQ(host.scrolls[0].dx, 0) << c.name;
+            EXPECT_EQ(host.scrolls[0].dy, c.shift * 16) << c.name;
+            ASSERT_TRUE(host.scrolls[0].clip) << c.name;
+            EXPECT_EQ(host.scrolls[0].clip->top, c.areaTop) << c.name;
+            EXPECT_EQ(host.scrolls[0].clip->bottom, host.client.bottom) << c.name;
+        }
+        ASSERT_FALSE(host.invalidations.empty()) << c.name;
+        const CRect painted = host.invalidations[0].rect;
+        EXPECT_EQ(painted.top, std::max(c.firstRow, 0) * 16) << c.name;
+        EXPECT_EQ(painted.bottom, c.lastRow == -1 ? host.client.bottom : (c.lastRow + 1) * 16)
+            << c.name;
+    }
+}
 }  // namespace
 }  // namespace testing_host

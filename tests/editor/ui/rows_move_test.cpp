@@ -1,0 +1,107 @@
+// Lines that come or go in the real window: rows below the change move as pixels when
+// their colours stay, and are painted again when the change alters their colours. Either
+// way the screen must show what a paint of everything shows.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QTest>
+#include <string>
+
+#include "editor/text_buffer.h"
+#include "editor/ui/text_view_widget.h"
+#include "html/view_html_src.h"
+#include "options/syntax_settings.h"
+
+namespace {
+
+class RowsMoveTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        flash = QApplication::cursorFlashTime();
+        QApplication::setCursorFlashTime(0);  // a steady caret, the same in both images
+        SyntaxSettings::ResetTags(settings.tagNames);
+        std::string text;
+        for (int i = 0; i < 80; ++i)
+            text += "<p class=\"c" + std::to_string(i) + "\">row " + std::to_string(i) +
+                    (i % 9 == 4 ? " <!-- a comment -->" : "") + " <b>bold</b>\r\n";
+        buffer.InitEmpty();
+        buffer.LoadWholeText(nullptr, text);
+        view = &widget.CreateView<CViewHTMLSrc>(settings, &buffer);
+        widget.InitialUpdate();
+        widget.resize(520, 300);
+        widget.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+        widget.activateWindow();
+        widget.setFocus();
+        view->OnVScroll(SB_THUMBTRACK, 20);
+        QApplication::processEvents();
+    }
+    void TearDown() override { QApplication::setCursorFlashTime(flash); }
+
+    void ClickAt(int x, int line) {
+        CPoint p = view->TextToPoint(CPoint(x, line));
+        QTest::mouseClick(widget.viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(p.x + 1, p.y + view->LineHeight() / 2));
+    }
+    QImage OnScreen() {
+        QWidget* viewport = widget.viewport();
+        const QPoint origin = viewport->mapTo(&widget, QPoint(0, 0));
+        return widget.screen()
+            ->grabWindow(widget.winId(), origin.x(), origin.y(), viewport->width(),
+                         viewport->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+    QImage FreshPaint() {
+        return widget.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    int flash = 0;
+    SyntaxSettings settings;
+    CTextBuffer buffer;
+    TextViewWidget widget;
+    CViewHTMLSrc* view = nullptr;
+};
+
+TEST_F(RowsMoveTest, TheScreenShowsWhatAFreshPaintShowsAfterLinesComeAndGo) {
+    auto step = [&](const char* name, auto action) {
+        action();
+        QApplication::processEvents();
+        EXPECT_EQ(OnScreen(), FreshPaint()) << name;
+    };
+    step("Enter in a plain line", [&] {
+        ClickAt(5, 25);
+        QTest::keyClick(&widget, Qt::Key_Return);
+    });
+    step("Backspace joins the lines again", [&] { QTest::keyClick(&widget, Qt::Key_Backspace); });
+    step("Enter inside a tag's quoted value", [&] {
+        ClickAt(12, 27);
+        QTest::keyClick(&widget, Qt::Key_Return);
+    });
+    step("Delete at a line's end", [&] {
+        ClickAt(40, 30);
+        QTest::keyClick(&widget, Qt::Key_End);
+        QTest::keyClick(&widget, Qt::Key_Delete);
+    });
+    step("a comment opened: every row below changes colour", [&] {
+        ClickAt(0, 26);
+        QTest::keyClicks(&widget, "<!--");
+        QTest::keyClick(&widget, Qt::Key_Return);
+    });
+    step("three lines pasted", [&] {
+        QGuiApplication::clipboard()->setText(QStringLiteral("<i>x</i>\ny\n\"z"));
+        ClickAt(3, 33);
+        QTest::keyClick(&widget, Qt::Key_V, Qt::ControlModifier);
+    });
+    step("the paste undone", [&] { QTest::keyClick(&widget, Qt::Key_Z, Qt::ControlModifier); });
+    step("Enter at the last row, the window scrolls", [&] {
+        ClickAt(2, view->TopLine() + view->VisibleLineCount() - 1);
+        QTest::keyClick(&widget, Qt::Key_Return);
+    });
+}
+
+}  // namespace
