@@ -1,0 +1,80 @@
+#include "peer_editors.h"
+
+#include <Qsci/qscilexerhtml.h>
+#include <Qsci/qsciscintilla.h>
+
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
+
+namespace bench {
+namespace {
+
+// QScintilla colouring HTML with its own lexer, as we colour HTML.
+class ScintillaPeer : public PeerEditor {
+public:
+    ScintillaPeer() {
+        editor.setUtf8(true);
+        editor.setLexer(new QsciLexerHTML(&editor));
+    }
+    QWidget* Widget() override { return &editor; }
+    void SetWholeText(const QByteArray& bytes) override {
+        // The bytes go in as they are: the widget keeps UTF-8 itself, so a round trip
+        // through QString would only add work it does not need.
+        editor.SendScintilla(QsciScintillaBase::SCI_SETTEXT, bytes.constData());
+        editor.SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+    }
+    QByteArray TextForSave() const override { return editor.text().toUtf8(); }
+    int LineCount() const override { return editor.lines(); }
+    long long Length() const override { return editor.length(); }
+    void PlaceCaretMidLine(int line) override {
+        editor.setCursorPosition(line, int(editor.text(line).size()) / 2);
+        long rows = editor.SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
+        editor.SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE,
+                             std::max(0L, long(line) - rows / 2));
+    }
+
+private:
+    QsciScintilla editor;
+};
+
+// Qt's own plain text editor: no colouring.
+class PlainTextPeer : public PeerEditor {
+public:
+    QWidget* Widget() override { return &editor; }
+    void SetWholeText(const QByteArray& bytes) override {
+        // The document keeps paragraphs, not line breaks: remember which the file had.
+        crlf = bytes.contains("\r\n");
+        editor.setPlainText(QString::fromUtf8(bytes));
+    }
+    QByteArray TextForSave() const override {
+        QString text = editor.toPlainText();
+        if (crlf) text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+        return text.toUtf8();
+    }
+    int LineCount() const override { return editor.blockCount(); }
+    long long Length() const override { return editor.document()->characterCount(); }
+    void PlaceCaretMidLine(int line) override {
+        QTextBlock block = editor.document()->findBlockByNumber(line);
+        QTextCursor cursor(block);
+        cursor.setPosition(block.position() + std::max(0, block.length() - 1) / 2);
+        editor.setTextCursor(cursor);
+        editor.centerCursor();
+    }
+
+private:
+    QPlainTextEdit editor;
+    bool crlf = false;
+};
+
+}  // namespace
+
+std::unique_ptr<PeerEditor> MakePeerEditor(const std::string& name) {
+    if (name == "qscintilla") return std::make_unique<ScintillaPeer>();
+    if (name == "plaintext") return std::make_unique<PlainTextPeer>();
+    return nullptr;
+}
+
+}  // namespace bench
