@@ -43,6 +43,8 @@ private:
 // Qt's own plain text editor: no colouring.
 class PlainTextPeer : public PeerEditor {
 public:
+    // Long lines run past the window's edge, as in the other editors, not wrapped.
+    PlainTextPeer() { editor.setLineWrapMode(QPlainTextEdit::NoWrap); }
     QWidget* Widget() override { return &editor; }
     void SetWholeText(const QByteArray& bytes) override {
         // The document keeps paragraphs, not line breaks: remember which the file had.
@@ -50,9 +52,19 @@ public:
         editor.setPlainText(QString::fromUtf8(bytes));
     }
     QByteArray TextForSave() const override {
-        QString text = editor.toPlainText();
-        if (crlf) text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-        return text.toUtf8();
+        QByteArray text = editor.toPlainText().toUtf8();
+        if (!crlf) return text;
+        // One pass of our own: QString::replace takes seconds on a 100 MB text.
+        QByteArray out;
+        out.reserve(text.size() + text.count('\n'));
+        for (qsizetype from = 0; from < text.size();) {
+            qsizetype lf = text.indexOf('\n', from);
+            if (lf < 0) lf = text.size();
+            out.append(text.constData() + from, lf - from);
+            if (lf < text.size()) out.append("\r\n", 2);
+            from = lf + 1;
+        }
+        return out;
     }
     int LineCount() const override { return editor.blockCount(); }
     long long Length() const override { return editor.document()->characterCount(); }
