@@ -110,9 +110,8 @@ public:
         w->resize(kWidth, kHeight);
         w->show();
         // Nothing is painted before the window system reports the window exposed.
-        for (auto start = Clock::now();
-             !(w->windowHandle() && w->windowHandle()->isExposed()) &&
-             Clock::now() - start < std::chrono::seconds(5);)
+        for (auto start = Clock::now(); !(w->windowHandle() && w->windowHandle()->isExposed()) &&
+                                        Clock::now() - start < std::chrono::seconds(5);)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QApplication::setActiveWindow(w);
         w->setFocus();
@@ -196,9 +195,9 @@ void MeasureKeys(PeerWindow& w, const char* label, int count, bool enter) {
     keys.reserve(std::size_t(count));
     double spent = 0;
     for (int i = 0; i < count && (i < kKeysAtLeast || spent < kKeysBudgetMs); ++i) {
-        double ms = enter ? w.TimedKeyMs(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"))
-                          : w.TimedKeyMs(Qt::Key_A + i % 26, Qt::NoModifier,
-                                         QString(QChar('a' + i % 26)));
+        double ms =
+            enter ? w.TimedKeyMs(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"))
+                  : w.TimedKeyMs(Qt::Key_A + i % 26, Qt::NoModifier, QString(QChar('a' + i % 26)));
         keys.push_back(ms * 1000.0);
         spent += ms;
     }
@@ -255,8 +254,9 @@ void MeasureSave(PeerWindow& w, const QString& path) {
 }
 
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: tagvane_peers_bench --peer qscintilla|plaintext [--measure all|open] FILE\n");
+    std::fprintf(
+        stderr,
+        "usage: tagvane_peers_bench --peer qscintilla|plaintext [--measure all|open] FILE\n");
     return 2;
 }
 
