@@ -29,8 +29,8 @@ public:
     QByteArray TextForSave() const override { return editor.text().toUtf8(); }
     int LineCount() const override { return editor.lines(); }
     long long Length() const override { return editor.length(); }
-    void PlaceCaretMidLine(int line) override {
-        editor.setCursorPosition(line, int(editor.text(line).size()) / 2);
+    void PlaceCaret(int line, bool atStart) override {
+        editor.setCursorPosition(line, atStart ? 0 : int(editor.text(line).size()) / 2);
         long rows = editor.SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
         editor.SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE,
                              std::max(0L, long(line) - rows / 2));
@@ -68,10 +68,10 @@ public:
     }
     int LineCount() const override { return editor.blockCount(); }
     long long Length() const override { return editor.document()->characterCount(); }
-    void PlaceCaretMidLine(int line) override {
+    void PlaceCaret(int line, bool atStart) override {
         QTextBlock block = editor.document()->findBlockByNumber(line);
         QTextCursor cursor(block);
-        cursor.setPosition(block.position() + std::max(0, block.length() - 1) / 2);
+        if (!atStart) cursor.setPosition(block.position() + std::max(0, block.length() - 1) / 2);
         editor.setTextCursor(cursor);
         editor.centerCursor();
     }

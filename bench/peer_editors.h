@@ -22,9 +22,9 @@ public:
     virtual int LineCount() const = 0;
     // Length of the text in the widget's own units; only compared with itself.
     virtual long long Length() const = 0;
-    // Puts the caret in the middle of `line`, with no selection, and scrolls so that the
-    // line is in the middle of the window.
-    virtual void PlaceCaretMidLine(int line) = 0;
+    // Puts the caret in the middle of `line` (at its start with `atStart`), with no
+    // selection, and scrolls so that the line is in the middle of the window.
+    virtual void PlaceCaret(int line, bool atStart) = 0;
 };
 
 // "qscintilla" (with its HTML lexer) or "plaintext" (QPlainTextEdit); null for any other.

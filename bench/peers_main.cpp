@@ -148,8 +148,8 @@ public:
         return MillisecondsSince(start);
     }
 
-    void PlaceCaretMidFile() {
-        peer->PlaceCaretMidLine(peer->LineCount() / 2);
+    void PlaceCaretMidFile(bool atLineStart = false) {
+        peer->PlaceCaret(peer->LineCount() / 2, atLineStart);
         PaintPending();
     }
 
@@ -208,20 +208,15 @@ void MeasureKeys(PeerWindow& w, const char* label, int count, bool enter) {
     Print((p + ", painted rows per key").c_str(), w.TakePaintedRows() / double(keys.size()), "px");
 }
 
-// The middle 10 MiB of the file, from a line start to a line start, pasted mid-file with
-// Ctrl+V and then undone with Ctrl+Z.
+// The middle 10 MiB of the file (all of a smaller one), pasted with Ctrl+V at the start
+// of the middle line and then undone with Ctrl+Z.
 void MeasurePaste(PeerWindow& w, const QString& path) {
-    QFile file(path);
-    qint64 size = file.size();
-    qint64 from = std::max<qint64>(0, size / 2 - kPasteBytes / 2);
-    QByteArray around = ReadFile(path, from, std::min(size - from, kPasteBytes + 2 * 65536));
-    qsizetype begin = from == 0 ? 0 : around.indexOf('\n') + 1;
-    qsizetype end = around.indexOf('\n', begin + kPasteBytes);
-    end = end < 0 ? around.size() : end + 1;
-    QApplication::clipboard()->setText(QString::fromUtf8(around.mid(begin, end - begin)));
-    around.clear();
+    qint64 size = QFile(path).size();
+    qint64 count = std::min(size, kPasteBytes);
+    QApplication::clipboard()->setText(
+        QString::fromUtf8(ReadFile(path, (size - count) / 2, count)));
 
-    w.PlaceCaretMidFile();
+    w.PlaceCaretMidFile(true);
     long long length = w.Peer().Length();
     Print("paste of 10 MiB to painted", w.TimedKeyMs(Qt::Key_V, Qt::ControlModifier), "ms");
     if (w.Peer().Length() <= length) std::fprintf(stderr, "warning: Ctrl+V pasted nothing\n");
