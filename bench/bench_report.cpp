@@ -62,6 +62,23 @@ std::string Format(double value, const std::string& unit) {
     return text;
 }
 
+// With TAGVANE_BENCH_FIGURES naming a file, every figure (benchmark times included, in
+// ms) also goes there as "name<TAB>value<TAB>unit" lines, for scripts to read.
+void WriteFiguresFile() {
+    const char* path = std::getenv("TAGVANE_BENCH_FIGURES");
+    if (!path || !*path) return;
+    std::FILE* f = std::fopen(path, "w");
+    if (!f) {
+        std::fprintf(stderr, "cannot write %s\n", path);
+        return;
+    }
+    for (const Figure& fig : Figures()) {
+        double value = fig.unit == "MiB" ? fig.value / (1024.0 * 1024.0) : fig.value;
+        std::fprintf(f, "%s\t%.6g\t%s\n", fig.name.c_str(), value, fig.unit.c_str());
+    }
+    std::fclose(f);
+}
+
 }  // namespace
 
 void AddMeasurement(std::function<void()> measure) { Measurements().push_back(std::move(measure)); }
@@ -173,6 +190,7 @@ void PrintTable() {
         std::printf("%-44s %14s %10s %6s\n", r.name.c_str(), value, target,
                     ratio <= r.target ? "yes" : "NO");
     }
+    WriteFiguresFile();
 }
 
 }  // namespace bench

@@ -40,7 +40,8 @@ const std::string& LongLinesText();
 // Resident memory of this process in bytes.
 std::size_t ResidentBytes();
 
-// Used by bench_main.cpp.
+// Used by bench_main.cpp. PrintTable also writes every figure to the file that the
+// environment variable TAGVANE_BENCH_FIGURES names, if any.
 void RunMeasurements();
 void RecordTime(const std::string& benchmark, double milliseconds);
 void PrintTable();
