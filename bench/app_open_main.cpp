@@ -81,10 +81,13 @@ int CoreOpen(const char* path) {
 // object paints inside the filter, so the time taken includes the paint itself.
 class FirstPaint : public QObject {
 public:
+    // Paints count from now on; times are taken from `from`.
     void Arm(Clock::time_point from) {
         start = from;
         armed = true;
     }
+    // Paints before this (of windows that were there before the open) do not count.
+    void Disarm() { armed = false; }
     double Milliseconds() const { return milliseconds; }
 
 protected:
@@ -134,8 +137,13 @@ int main(int argc, char** argv) {
             // Once the empty program has settled, the command File > Open ends in.
             QTimer::singleShot(2000, [&] {
                 rssBefore = ResidentKiB();
-                firstPaint.Arm(Clock::now());
+                // The open reads the file with a progress dialog that lets paints of the
+                // windows already there through; the paint counted is the first one after
+                // the document is open.
+                const Clock::time_point opening = Clock::now();
+                firstPaint.Disarm();
                 if (!app.OpenDocumentFile(path)) QApplication::exit(1);
+                firstPaint.Arm(opening);
                 QTimer::singleShot(kSettleMs, [&] {
                     rssAfter = ResidentKiB();
                     QApplication::quit();

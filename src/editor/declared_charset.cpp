@@ -50,7 +50,10 @@ std::string DeclaredCharset(std::string_view bytes) {
 }
 
 TextEncoding DocumentEncoding(std::string_view bytes) {
-    const TextEncoding byBytes = DetectEncoding(bytes);
+    return DocumentEncoding(bytes, DetectEncoding(bytes));
+}
+
+TextEncoding DocumentEncoding(std::string_view bytes, TextEncoding byBytes) {
     if (byBytes != TextEncoding::Utf8 || bytes.starts_with("\xEF\xBB\xBF")) return byBytes;
     const std::string declared = DeclaredCharset(bytes);
     // Any other charset the page names: the bytes are kept as they are either way, and

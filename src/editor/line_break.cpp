@@ -14,6 +14,13 @@ std::uint64_t BreakBits16(const char* p) {
                                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
     return std::uint32_t(_mm_movemask_epi8(hits));
 }
+
+// Tabs and bytes above 127: the bytes that do not take one column each.
+std::uint64_t OddBits16(const char* p) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return std::uint32_t(_mm_movemask_epi8(bytes) |
+                         _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t'))));
+}
 #endif
 }  // namespace
 
@@ -21,17 +28,24 @@ void LineBreakFinder::LoadBlock(const char* start) {
     block_ = start;
     loaded_ = true;
     mask_ = 0;
+    odd_ = 0;
     const std::ptrdiff_t left = end_ - start;
 #if defined(__SSE2__)
     if (left >= kBlock) {
         mask_ = BreakBits16(start) | BreakBits16(start + 16) << 16 | BreakBits16(start + 32) << 32 |
                 BreakBits16(start + 48) << 48;
+        if (classify_)
+            odd_ = OddBits16(start) | OddBits16(start + 16) << 16 | OddBits16(start + 32) << 32 |
+                   OddBits16(start + 48) << 48;
         return;
     }
 #endif
     const int n = int(left < kBlock ? left : kBlock);
-    for (int i = 0; i < n; ++i)
-        if (start[i] == '\r' || start[i] == '\n') mask_ |= std::uint64_t(1) << i;
+    for (int i = 0; i < n; ++i) {
+        const auto byte = static_cast<unsigned char>(start[i]);
+        if (byte == '\r' || byte == '\n') mask_ |= std::uint64_t(1) << i;
+        if (classify_ && (byte == '\t' || byte >= 0x80)) odd_ |= std::uint64_t(1) << i;
+    }
 }
 
 LineBreak LineBreakTally::Style() const {

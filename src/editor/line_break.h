@@ -34,7 +34,9 @@ inline std::size_t LineBreakLength(LineBreak lineBreak) {
 // is passed over 64 bytes per step.
 class LineBreakFinder {
 public:
-    LineBreakFinder(const char* begin, const char* end) : end_(end), block_(begin) {}
+    // With `classify`, NextLine also tells whether a line holds a tab or a byte above 127.
+    LineBreakFinder(const char* begin, const char* end, bool classify = false)
+        : end_(end), block_(begin), classify_(classify) {}
 
     // The first break at or after `from` (which only moves forward from call to call, from
     // the text's start on): its first byte and its kind, or `end` and None when no break
@@ -60,6 +62,36 @@ public:
         }
     }
 
+    // Next for a finder made to classify: also whether the bytes from `from` to the break
+    // are all ASCII other than tab (`plain`), so that each of them takes one column.
+    const char* NextLine(const char* from, LineBreak& kind, bool& plain) {
+        if (!loaded_ || from < block_ || from - block_ >= kBlock) LoadBlock(from);
+        bool odd = false;
+        for (;;) {
+            const std::uint64_t ahead = ~std::uint64_t(0) << (from - block_);
+            const std::uint64_t bits = mask_ & ahead;
+            if (bits != 0) {
+                const int i = __builtin_ctzll(bits);
+                const char* at = block_ + i;
+                odd = odd || (odd_ & ahead & ((std::uint64_t(1) << i) - 1)) != 0;
+                plain = !odd;
+                if (*at == '\n')
+                    kind = LineBreak::Lf;
+                else
+                    kind = at + 1 < end_ && at[1] == '\n' ? LineBreak::CrLf : LineBreak::Cr;
+                return at;
+            }
+            odd = odd || (odd_ & ahead) != 0;
+            if (end_ - block_ <= kBlock) {
+                plain = !odd;
+                kind = LineBreak::None;
+                return end_;
+            }
+            LoadBlock(block_ + kBlock);
+            from = block_;
+        }
+    }
+
 private:
     static constexpr std::ptrdiff_t kBlock = 64;
 
@@ -68,7 +100,9 @@ private:
     const char* end_;
     const char* block_;  // the first of the bytes `mask_` describes
     std::uint64_t mask_ = 0;
+    std::uint64_t odd_ = 0;  // tabs and bytes above 127, when classifying
     bool loaded_ = false;
+    bool classify_ = false;
 };
 
 // Counts the breaks of a text by kind to find its style: the kind used most, on a tie

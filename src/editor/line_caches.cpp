@@ -69,8 +69,10 @@ int CLineCaches::LineWidth(int line) {
     }
     bool cached = line >= 0 && line < int(widths.size());
     if (cached && widths[std::size_t(line)] >= 0) return widths[std::size_t(line)];
-    // A long UTF-8 line is walked once for its width and its column marks together.
-    int width = Encoding() == TextEncoding::Utf8 && LineLength(line) >= kLongLine
+    // A line whose bytes take one column each is as wide as it is long; a long UTF-8
+    // line is walked once for its width and its column marks together.
+    int width = buffer && line < buffer->LineCount() && buffer->LineIsPlain(line) ? LineLength(line)
+                : Encoding() == TextEncoding::Utf8 && LineLength(line) >= kLongLine
                     ? MarksOf(line).back().column
                     : Measure(line);
     if (cached) widths[std::size_t(line)] = width;
@@ -84,7 +86,7 @@ bool CLineCaches::OneColumnPerChar(int line) {
     // an ASCII line counts, and the last line found so is remembered until a change.
     int length = LineLength(line);
     if (length < kLongLine || LineWidth(line) != length) return false;
-    if (Encoding() == TextEncoding::Windows1252) return true;
+    if (Encoding() == TextEncoding::Windows1252 || buffer->LineIsPlain(line)) return true;
     if (line != asciiLine) {
         asciiLine = line;
         asciiLineIsAscii = IsAscii(std::string_view(LineText(line), std::size_t(length)));
@@ -186,8 +188,7 @@ int CLineCaches::WidestLine() {
     int atWidest = 0;
     for (int line = 0; line < count; ++line) {
         const int known = direct ? widths[std::size_t(line)] : -1;
-        if (known < 0 && std::int64_t(LineLength(line)) * tab_columns::kTabSize <= result)
-            continue;
+        if (known < 0 && std::int64_t(LineLength(line)) * tab_columns::kTabSize <= result) continue;
         int w = known >= 0 ? known : LineWidth(line);
         if (w > result) {
             result = w;
@@ -263,8 +264,8 @@ void CLineCaches::LinesRemoved(int line, int count) {
         // A removed line that was among the widest no longer counts.
         for (int removed = line + 1; removed <= line + count && summaryValid; ++removed) {
             const int width = widths[std::size_t(removed)];
-            const bool pending = std::find(widthsToAdd.begin(), widthsToAdd.end(), removed) !=
-                                 widthsToAdd.end();
+            const bool pending =
+                std::find(widthsToAdd.begin(), widthsToAdd.end(), removed) != widthsToAdd.end();
             if (!pending && width >= 0 && width == summaryMax && --summaryCount == 0)
                 ForgetWidthSummary();
         }

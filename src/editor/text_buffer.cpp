@@ -91,7 +91,7 @@ CTextBuffer::TextLine CTextBuffer::MakeLine(const char* bytes, int count) {
     const int capacity = CapacityFor(count);
     char* block = allocator->Allocate(capacity + kHeader);
     std::memcpy(block, &capacity, sizeof capacity);
-    TextLine line{block + kHeader, count, 0, LineBreak::None, 1};
+    TextLine line{block + kHeader, count, 0, LineBreak::None, 1, 0};
     if (count > 0) std::memcpy(line.text, bytes, std::size_t(count));
     return line;
 }
@@ -222,13 +222,19 @@ void CTextBuffer::TakeWholeText(CBufferView* source, std::string&& text, bool nu
     char* const base = loadedText.data();
     const char* const end = base + whole.size();
     lines.Reserve(EstimatedLineCount(whole));
-    LineBreakFinder finder(base, end);
+    // One pass finds the lines, the ones whose bytes take one column each, and whether
+    // the others are valid UTF-8 (a sequence never spans a break), while they are fresh
+    // in the cache.
+    LineBreakFinder finder(base, end, true);
     LineBreakTally tally;
+    bool utf8 = true;
     for (char* p = base;;) {
         LineBreak kind;
-        const char* at = finder.Next(p, kind);
+        bool plain = false;
+        const char* at = finder.NextLine(p, kind, plain);
         if (lines.size() == lines.capacity()) lines.Reserve(lines.capacity() * 2);
-        lines.push_back(TextLine{p, int(at - p), 0, kind, 0});
+        lines.push_back(TextLine{p, int(at - p), 0, kind, 0, plain});
+        if (!plain && utf8) utf8 = IsValidUtf8(std::string_view(p, std::size_t(at - p)));
         if (kind == LineBreak::None) break;
         tally.Add(kind);
         p = base + (at - base) + LineBreakLength(kind);
@@ -238,7 +244,7 @@ void CTextBuffer::TakeWholeText(CBufferView* source, std::string&& text, bool nu
     if (lines.capacity() > EstimatedRoom(lines.size()) * 2)
         lines.ShrinkTo(EstimatedRoom(lines.size()));
     lineBreakStyle = tally.Style();
-    encoding = DocumentEncoding(whole);
+    encoding = DocumentEncoding(whole, utf8 ? TextEncoding::Utf8 : TextEncoding::Windows1252);
 
     const int last = LineCount() - 1;
     CInsertPositionUpdate adjust(CPoint(0, 0), CPoint(lines[std::size_t(last)].length, last));

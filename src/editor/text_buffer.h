@@ -70,6 +70,9 @@ public:
         // A line as loaded points into the loaded text instead and has no room to grow:
         // it gets a block of its own when it does.
         std::uint32_t owned : 1;
+        // For a line as loaded: every byte is ASCII other than tab, so that each takes one
+        // column in any encoding. Cleared when the line's bytes are rewritten in place.
+        std::uint32_t plain : 1;
     };
     static constexpr std::uint32_t kLineFlagBits = 0xFFFFFFu;
 
@@ -105,6 +108,12 @@ public:
         return {record.text, std::size_t(record.length)};
     }
     std::uint32_t LineFlags(int line) const { return At(line).flags; }
+    // Whether every byte of the line takes one column (ASCII other than tab), known for
+    // lines as loaded: its width is its length. False when not known.
+    bool LineIsPlain(int line) const {
+        const TextLine& record = At(line);
+        return !record.owned && record.plain;
+    }
     // Bytes the line holds without moving its text.
     int LineCapacity(int line) const { return CapacityOf(At(line)); }
     // Bytes from the line's text on that may be read, at least its length: its block, or

@@ -93,7 +93,7 @@ void CTextBuffer::InsertText(CBufferView* source, int line, int pos, std::string
             }
         }
         const std::size_t first = std::size_t(line) + 1;
-        lines.Insert(first, added, TextLine{nullptr, 0, 0, LineBreak::None, 0});
+        lines.Insert(first, added, TextLine{nullptr, 0, 0, LineBreak::None, 0, 0});
         for (std::size_t i = 0; i < added; ++i) {
             p = AfterBreak(at, kind);
             at = cursor.Next(p, kind);

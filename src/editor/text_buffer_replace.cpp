@@ -72,6 +72,7 @@ void CTextBuffer::RewriteOccurrences(CBufferView* source, const std::vector<CPoi
         rebuilt.append(line.text + copied, std::size_t(line.length - copied));
         const int length = int(rebuilt.size());
         ReserveInLine(line, length, 0);
+        line.plain = 0;  // the replacements may hold anything
         std::memcpy(line.text, rebuilt.data(), rebuilt.size());
         line.length = length;
     }

@@ -152,6 +152,46 @@ TEST(TextModel, ABreakIsFoundAtEveryPlace) {
     }
 }
 
+// A line as loaded is plain when each of its bytes takes one column (ASCII, no tab),
+// found with the breaks 64 bytes at a time: a tab or a byte above 127 at every place
+// around those blocks, on the line itself or only on its neighbours. A line rewritten
+// in place or given a block of its own is no longer known to be plain.
+TEST(TextModel, PlainLinesAreFoundWithTheBreaks) {
+    for (const char odd : {'\t', '\xE9'}) {
+        for (std::size_t at = 0; at < 140; ++at) {
+            // Line 1 holds the odd byte at `at`; lines 0 and 2 are plain beside it.
+            std::string middle(140, 'm');
+            middle[at] = odd;
+            const std::string text = std::string(at % 67, 'a') + "\r\n" + middle + "\n" +
+                                     std::string(at % 5, 'c') + "\r" + std::string(at, 'd');
+            CTextBuffer buffer;
+            buffer.InitEmpty();
+            buffer.LoadWholeText(nullptr, text);
+            ASSERT_EQ(buffer.LineCount(), 4) << at;
+            EXPECT_TRUE(buffer.LineIsPlain(0)) << at;
+            EXPECT_FALSE(buffer.LineIsPlain(1)) << at;
+            EXPECT_TRUE(buffer.LineIsPlain(2)) << at;
+            EXPECT_TRUE(buffer.LineIsPlain(3)) << at;
+            // A lone byte above 127 is no UTF-8.
+            EXPECT_EQ(buffer.Encoding(),
+                      odd == '\t' ? TextEncoding::Utf8 : TextEncoding::Windows1252);
+        }
+    }
+    CTextBuffer buffer;
+    buffer.InitEmpty();
+    buffer.LoadWholeText(nullptr, "caf\xC3\xA9\nabcabc\nabc");
+    EXPECT_EQ(buffer.Encoding(), TextEncoding::Utf8);
+    EXPECT_FALSE(buffer.LineIsPlain(0));
+    ASSERT_TRUE(buffer.LineIsPlain(1));
+    ASSERT_TRUE(buffer.ReplaceOccurrences(nullptr, {CPoint(0, 1), CPoint(3, 1)}, 3, "\t"));
+    EXPECT_EQ(buffer.Line(1), "\t\t");
+    EXPECT_FALSE(buffer.LineIsPlain(1));
+    int endLine = 0;
+    int endChar = 0;
+    buffer.InsertString(nullptr, 2, 3, "d", endLine, endChar);
+    EXPECT_FALSE(buffer.LineIsPlain(2));
+}
+
 TEST(TextModel, ANewDocumentIsUtf8WithLfBreaks) {
     CTextBuffer buffer;
     buffer.InitEmpty();
