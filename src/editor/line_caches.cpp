@@ -182,9 +182,26 @@ int CLineCaches::WidestLine() {
     // counted as narrower, which is safe: a count that comes too low only sends the
     // search here again.
     int longest = 0;
-    for (int line = 1; line < count; ++line)
-        if (LineLength(line) > LineLength(longest)) longest = line;
-    result = LineWidth(longest);
+    if (direct && buffer && buffer->LineCount() == count) {
+        // One pass over the line records: a line whose bytes take one column each is as
+        // wide as it is long, and goes into the cache as it is; of the others, the
+        // longest in bytes is measured first.
+        int longestLength = -1;
+        buffer->ForEachLine(0, count, [&](int line, const CTextBuffer::TextLine& record) {
+            int& width = widths[std::size_t(line)];
+            if (width < 0 && !record.owned && record.plain) width = record.length;
+            if (width < 0 && record.length > longestLength) {
+                longest = line;
+                longestLength = record.length;
+            }
+            result = std::max(result, width);
+        });
+    } else {
+        for (int line = 1; line < count; ++line)
+            if (LineLength(line) > LineLength(longest)) longest = line;
+    }
+    if (std::int64_t(LineLength(longest)) * tab_columns::kTabSize > result)
+        result = std::max(result, LineWidth(longest));
     int atWidest = 0;
     for (int line = 0; line < count; ++line) {
         const int known = direct ? widths[std::size_t(line)] : -1;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <type_traits>
+#include <utility>
 
 // An array with a gap at the last place changed: inserting or removing entries there
 // moves only the entries between the old gap and the new place, not everything behind
@@ -110,6 +111,14 @@ public:
         for (std::size_t i = first; i < std::min(last, gapStart); ++i) f(body[i]);
         const std::size_t gap = GapLength();
         for (std::size_t i = std::max(first, gapStart); i < last; ++i) f(body[i + gap]);
+    }
+    template <typename F>
+    void ForRange(std::size_t first, std::size_t last, F&& f) const {
+        assert(first <= last && last <= length);
+        for (std::size_t i = first; i < std::min(last, gapStart); ++i) f(std::as_const(body[i]));
+        const std::size_t gap = GapLength();
+        for (std::size_t i = std::max(first, gapStart); i < last; ++i)
+            f(std::as_const(body[i + gap]));
     }
 
 private:

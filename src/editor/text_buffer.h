@@ -114,6 +114,15 @@ public:
         const TextLine& record = At(line);
         return !record.owned && record.plain;
     }
+    // Calls f(index, record) for lines [first, last) in order, straight through the
+    // records: for passes over every line of a huge text.
+    template <typename F>
+    void ForEachLine(int first, int last, F&& f) const {
+        assert(first >= 0 && first <= last && last <= LineCount());
+        int index = first;
+        lines.ForRange(std::size_t(first), std::size_t(last),
+                       [&](const TextLine& record) { f(index++, record); });
+    }
     // Bytes the line holds without moving its text.
     int LineCapacity(int line) const { return CapacityOf(At(line)); }
     // Bytes from the line's text on that may be read, at least its length: its block, or

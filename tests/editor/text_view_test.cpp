@@ -203,10 +203,11 @@ TEST_F(TextViewTest, WidestLineScansEveryLineOnceAndIsForgottenOnRangeChanges) {
     Load({"\t\t\t", "a\tb", "abcdef", "xy", "a"});
     EXPECT_EQ(view.WidestLine(), 12);
     EXPECT_EQ(view.Caches().WidthEntries(), 5);
-    // The longest line in bytes is measured first; lines that would not be wider even if
-    // they were all tabs are not measured at all.
-    for (int line : {0, 2}) EXPECT_GE(view.CachedWidth(line), 0);
-    for (int line : {1, 3, 4}) EXPECT_EQ(view.CachedWidth(line), -1);
+    // Lines of one column a byte are as wide as they are long; of the others, the longest
+    // in bytes is measured first, and those that would not be wider even if they were all
+    // tabs are not measured at all.
+    for (int line : {0, 2, 3, 4}) EXPECT_GE(view.CachedWidth(line), 0);
+    EXPECT_EQ(view.CachedWidth(1), -1);
 
     int endLine, endChar;
     buffer.InsertString(nullptr, 3, 2, "\t\t12345", endLine, endChar);
