@@ -18,6 +18,8 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QWheelEvent>
 #include <algorithm>
 #include <climits>
@@ -103,9 +105,50 @@ int DigitRowKey(quint32 scanCode) {
     return scanCode == 19 ? '0' : int('1' + scanCode - 10);
 }
 
+// A scroll bar that paints again only when what it shows changes. A text of a million
+// lines gains a line at each Enter, which moves the thumb by no pixel at all, and a
+// repaint of the bar would be most of what the key costs.
+class QuietScrollBar : public QScrollBar {
+public:
+    explicit QuietScrollBar(Qt::Orientation orientation) : QScrollBar(orientation) {}
+
+protected:
+    void sliderChange(SliderChange change) override {
+        if (change != SliderOrientationChange && painted && Shown() == shown) return;
+        QScrollBar::sliderChange(change);
+    }
+    void paintEvent(QPaintEvent* event) override {
+        QScrollBar::paintEvent(event);
+        shown = Shown();
+        painted = true;
+    }
+
+private:
+    // What a paint depends on: where the thumb is drawn, and whether either end is reached
+    // (a style may draw that end's arrow disabled).
+    struct Look {
+        QRect thumb;
+        bool atMinimum = false;
+        bool atMaximum = false;
+        bool operator==(const Look&) const = default;
+    };
+    Look Shown() const {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return Look{style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                            QStyle::SC_ScrollBarSlider, this),
+                    value() == minimum(), value() == maximum()};
+    }
+
+    bool painted = false;
+    Look shown;
+};
+
 }  // namespace
 
 TextViewWidget::TextViewWidget(QWidget* parent) : QAbstractScrollArea(parent) {
+    setVerticalScrollBar(new QuietScrollBar(Qt::Vertical));
+    setHorizontalScrollBar(new QuietScrollBar(Qt::Horizontal));
     InitIconResources();
     setFocusPolicy(Qt::StrongFocus);
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));

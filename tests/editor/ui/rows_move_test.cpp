@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <string>
 
@@ -102,6 +103,55 @@ TEST_F(RowsMoveTest, TheScreenShowsWhatAFreshPaintShowsAfterLinesComeAndGo) {
         ClickAt(2, view->TopLine() + view->VisibleLineCount() - 1);
         QTest::keyClick(&widget, Qt::Key_Return);
     });
+}
+
+// Counts the paints a widget gets.
+class PaintCount : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// A line more in a long text moves the thumb by no pixel: the bar is not painted again
+// for it. A change it shows (a page down, the thumb reaching the end) is painted, and the
+// bar on the screen is the bar a fresh paint gives.
+TEST_F(RowsMoveTest, TheScrollBarPaintsOnlyWhenWhatItShowsChanges) {
+    std::string text;
+    for (int i = 0; i < 200000; ++i) text += "<p>line</p>\n";
+    buffer.LoadWholeText(nullptr, text);
+    QApplication::processEvents();
+    QScrollBar* bar = widget.verticalScrollBar();
+    PaintCount count;
+    bar->installEventFilter(&count);
+    auto barOnScreen = [&] {
+        const QPoint origin = bar->mapTo(&widget, QPoint(0, 0));
+        return widget.screen()
+            ->grabWindow(widget.winId(), origin.x(), origin.y(), bar->width(), bar->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    auto freshBar = [&] { return bar->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+
+    ClickAt(0, view->TopLine() + 3);
+    QApplication::processEvents();
+    count.paints = 0;
+    for (int i = 0; i < 5; ++i) QTest::keyClick(&widget, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(count.paints, 0);
+    EXPECT_EQ(bar->maximum() + bar->pageStep() - 1, buffer.LineCount() - 1);
+
+    QTest::keyClick(&widget, Qt::Key_PageDown);
+    QApplication::processEvents();
+    EXPECT_GT(count.paints, 0);
+    EXPECT_EQ(barOnScreen(), freshBar());
+    QTest::keyClick(&widget, Qt::Key_End, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(barOnScreen(), freshBar());
 }
 
 }  // namespace
