@@ -62,6 +62,7 @@ void TypeAt(bench::ViewHarness& h, const std::string& where, CPoint at, bool quo
 void EnterAt(bench::ViewHarness& h, const std::string& where, CPoint at) {
     if (!bench::CaseWanted("Enter " + where)) return;
     h.PlaceCaret(at);
+    h.TakePaintedRows();
     std::vector<double> keys;
     for (int i = 0; i < kEnters; ++i) {
         auto start = Clock::now();
@@ -72,6 +73,8 @@ void EnterAt(bench::ViewHarness& h, const std::string& where, CPoint at) {
     const std::string p = "Enter " + where + ": ";
     bench::AddFigure(p + "key to painted, median", bench::Median(keys), "us");
     bench::AddFigure(p + "key to painted, maximum", bench::Maximum(keys), "us");
+    bench::AddFigure(p + "painted per key, px of window height", h.TakePaintedRows() / kEnters,
+                     "px");
     bench::AddRatio(p + "median / target", p + "key to painted, median", "target: Enter median",
                     1.0);
     bench::AddRatio(p + "maximum / target", p + "key to painted, maximum",
