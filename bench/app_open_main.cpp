@@ -165,6 +165,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("first_paint_ms %.1f\nrss_kib %ld\n", firstPaint.Milliseconds(), rssAfter);
-    if (throughOpen) std::printf("rss_before_kib %ld\n", rssBefore);
+    if (throughOpen)
+        std::printf("rss_before_kib %ld\nrss_added_kib %ld\n", rssBefore, rssAfter - rssBefore);
     return 0;
 }
