@@ -43,6 +43,13 @@ void ReadAndCopy(benchmark::State& state) {
         std::memcpy(copy.get(), data.get(), got);
         benchmark::DoNotOptimize(copy.get());
         benchmark::ClobberMemory();
+        // Memory goes back as after an open, so that each read starts as cold as the
+        // open it is compared with (a small file's blocks would otherwise be reused).
+        state.PauseTiming();
+        data.reset();
+        copy.reset();
+        malloc_trim(0);
+        state.ResumeTiming();
     }
 }
 
