@@ -5,7 +5,7 @@
 
 #include "editor/buffer_view.h"
 #include "editor/line_coloring.h"
-#include "editor/split_vector.h"
+#include "editor/blocked_vector.h"
 #include "editor/text_block.h"
 
 class CTextBuffer;
@@ -84,9 +84,9 @@ private:
     std::shared_ptr<CLineColoring> coloring;
     // Entries below `known` hold the end-of-line cookie; the others are unknown. Known
     // entries always form a prefix (a line is parsed only after every line above it), so
-    // forgetting everything from a line on is a single store. The array has its gap at
-    // the last change, so lines added or removed there move no entries below.
-    SplitVector<std::uint32_t> entries;
+    // forgetting everything from a line on is a single store. The array is kept in blocks,
+    // so lines added or removed move the entries of one block only.
+    BlockedVector<std::uint32_t> entries;
     int known = 0;
     // The mark of a known entry that is what the drawing pass returns for the line from
     // the entry before it, so drawing the line again would store the same value.

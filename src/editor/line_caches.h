@@ -7,7 +7,7 @@
 #include "editor/document_coloring.h"
 #include "editor/line_coloring.h"
 #include "editor/position_update.h"
-#include "editor/split_vector.h"
+#include "editor/blocked_vector.h"
 #include "platform/text_encoding.h"
 
 class CTextBuffer;
@@ -97,7 +97,7 @@ private:
     CTextBuffer* buffer = nullptr;
     std::shared_ptr<CDocumentColoring> state;
     // Made on first use, one entry a line; negative = unknown.
-    SplitVector<int> widths;
+    BlockedVector<int> widths;
     bool widthsMade = false;
     int widest = -1;
     // The widest cached width and how many lines have it (a count that may be too low:

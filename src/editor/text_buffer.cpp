@@ -46,28 +46,6 @@ LineEnding LineEndingOf(LineBreak style) {
     return LE_UNIX;
 }
 
-namespace {
-// Room for `count` lines and the lines a session adds: the gap that Enter uses.
-std::size_t EstimatedRoom(std::size_t count) { return count + count / 32 + 1024; }
-
-// The line count of a text from the breaks in its first few mebibytes, so that the line
-// array is made once, at about its size: a larger one would leave a gap that the first
-// Enter in the middle of a huge file moves through fresh memory.
-std::size_t EstimatedLineCount(std::string_view text) {
-    const std::size_t sample = std::min<std::size_t>(text.size(), 4u << 20);
-    LineBreakFinder finder(text.data(), text.data() + sample);
-    std::size_t breaks = 0;
-    LineBreak kind;
-    for (const char* p = text.data();; ++breaks) {
-        const char* at = finder.Next(p, kind);
-        if (kind == LineBreak::None) break;
-        p = at + LineBreakLength(kind);
-    }
-    if (sample == 0) return EstimatedRoom(1);
-    return EstimatedRoom(std::size_t(double(breaks + 1) * double(text.size()) / double(sample)));
-}
-}  // namespace
-
 CTextBuffer::CTextBuffer() : allocator(std::make_unique<LineAllocator>()) {}
 
 CTextBuffer::~CTextBuffer() { ClearAll(); }
@@ -221,7 +199,6 @@ void CTextBuffer::TakeWholeText(CBufferView* source, std::string&& text, bool nu
     lines.Clear();
     char* const base = loadedText.data();
     const char* const end = base + whole.size();
-    lines.Reserve(EstimatedLineCount(whole));
     // One pass finds the lines, the ones whose bytes take one column each, and whether
     // the others are valid UTF-8 (a sequence never spans a break), while they are fresh
     // in the cache.
@@ -232,17 +209,12 @@ void CTextBuffer::TakeWholeText(CBufferView* source, std::string&& text, bool nu
         LineBreak kind;
         bool plain = false;
         const char* at = finder.NextLine(p, kind, plain);
-        if (lines.size() == lines.capacity()) lines.Reserve(lines.capacity() * 2);
         lines.push_back(TextLine{p, int(at - p), 0, kind, 0, plain});
         if (!plain && utf8) utf8 = IsValidUtf8(std::string_view(p, std::size_t(at - p)));
         if (kind == LineBreak::None) break;
         tally.Add(kind);
         p = base + (at - base) + LineBreakLength(kind);
     }
-    // A gap far larger than the estimate meant would be moved through fresh memory by
-    // the first Enter in the middle.
-    if (lines.capacity() > EstimatedRoom(lines.size()) * 2)
-        lines.ShrinkTo(EstimatedRoom(lines.size()));
     lineBreakStyle = tally.Style();
     encoding = DocumentEncoding(whole, utf8 ? TextEncoding::Utf8 : TextEncoding::Windows1252);
 

@@ -14,7 +14,7 @@
 #include "editor/buffer_view.h"
 #include "editor/line_break.h"
 #include "editor/position_update.h"
-#include "editor/split_vector.h"
+#include "editor/blocked_vector.h"
 #include "platform/geometry.h"
 #include "platform/text_encoding.h"
 
@@ -279,7 +279,7 @@ private:
     LineBreak lineBreakStyle = LineBreak::Lf;
     TextEncoding encoding = TextEncoding::Utf8;
     int undoLimit = kUndoLimit;
-    SplitVector<TextLine> lines;
+    BlockedVector<TextLine> lines;
     // The text of the last load: the lines point into it until they change.
     std::string loadedText;
     std::vector<UndoEntry> undoEntries;
