@@ -64,9 +64,18 @@ void CDocumentColoring::ParseCookies(int from, int to) {
     std::uint32_t cookie = from == 0 ? 0 : CookieAt(from - 1);
     for (int i = from; i <= to;) {
         int n = std::min(kBatch, to + 1 - i);
-        for (int k = 0; k < n; ++k) lines[k] = LineAt(i + k);
+        // Straight through the records and the entries, with no lookup per line.
+        int k = 0;
+        buffer.ForEachLine(std::min(i, buffer.LineCount()), std::min(i + n, buffer.LineCount()),
+                           [&](int, const CTextBuffer::TextLine& record) {
+                               lines[k++] = LineRef{record.text, record.length,
+                                                    buffer.ReadableOf(record)};
+                           });
+        for (; k < n; ++k) lines[k] = LineRef{};
         coloring->EndCookies(cookie, i, lines, n, out);
-        for (int k = 0; k < n; ++k) entries[std::size_t(i + k)] = out[k] & ~kDrawn;
+        k = 0;
+        entries.ForRange(std::size_t(i), std::size_t(i + n),
+                         [&](std::uint32_t& entry) { entry = out[k++] & ~kDrawn; });
         cookie = out[n - 1] & ~kDrawn;
         i += n;
     }

@@ -128,8 +128,8 @@ public:
     // Bytes from the line's text on that may be read, at least its length: its block, or
     // for a line as loaded the rest of the loaded text, so that a scan may read whole
     // blocks of bytes past the line's end and mask them off.
-    int LineReadable(int line) const {
-        const TextLine& record = At(line);
+    int LineReadable(int line) const { return ReadableOf(At(line)); }
+    int ReadableOf(const TextLine& record) const {
         if (record.owned) return CapacityOf(record);
         const std::size_t rest =
             std::size_t(loadedText.data() + loadedText.size() - record.text);
