@@ -61,12 +61,13 @@ public:
     void Insert(std::size_t at, const T& value) { Insert(at, 1, value); }
     void push_back(const T& value) {
         // Filling a new block at the end leaves the ones before it full.
-        if (!blocks.empty() && blocks.back().size() >= BlockSize) {
+        if (blocks.empty() || blocks.back().size() >= BlockSize) {
             starts.push_back(length);
             blocks.emplace_back();
             blocks.back().reserve(BlockSize);
         }
-        Insert(length, 1, value);
+        blocks.back().push_back(value);
+        ++length;
     }
 
     // Removes entries [at, at + count).
