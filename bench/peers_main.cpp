@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_timing.h"
 #include "peer_editors.h"
 
 namespace {
@@ -43,20 +44,9 @@ constexpr qint64 kPasteBytes = 10 * 1024 * 1024;
 constexpr double kKeysBudgetMs = 10000.0;
 constexpr int kKeysAtLeast = 10;
 
-double MillisecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
-
-double Maximum(const std::vector<double>& values) {
-    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
-}
+using bench::Maximum;
+using bench::Median;
+using bench::MillisecondsSince;
 
 void Print(const char* name, double value, const char* unit) {
     std::printf("%s\t%.3f\t%s\n", name, value, unit);

@@ -43,22 +43,6 @@ bool CaseWanted(const std::string& name) {
     return name.find(env) != std::string::npos || std::string(env).find(name) != std::string::npos;
 }
 
-double MillisecondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
-}
-
-double Median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
-
-double Maximum(const std::vector<double>& values) {
-    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
-}
-
 ViewHarness::ViewHarness(bool html) {
     settings.SetDefaults();
     buffer.InitEmpty(LE_DOS);

@@ -10,10 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "bench_timing.h"
 #include "editor/text_buffer.h"
+#include "editor/ui/text_view_widget.h"
 #include "options/syntax_settings.h"
 #include "platform/geometry.h"
-#include "editor/ui/text_view_widget.h"
 
 class CTextView;
 
@@ -25,10 +26,6 @@ namespace bench {
 // environment variable TAGVANE_BENCH_CASES holds part of the names to keep (a prefix
 // that names a group, e.g. "typing 100 MB", keeps the group).
 bool CaseWanted(const std::string& name);
-
-double MillisecondsSince(std::chrono::steady_clock::time_point start);
-double Median(std::vector<double> values);
-double Maximum(const std::vector<double>& values);
 
 // One document window: a buffer and a 1000 x 700 view of it, shown and focused, as the
 // editor shows a file. `html` chooses the HTML source view (coloured by the HTML parser)
