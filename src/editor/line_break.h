@@ -42,28 +42,13 @@ public:
     // the text's start on): its first byte and its kind, or `end` and None when no break
     // is left.
     const char* Next(const char* from, LineBreak& kind) {
-        if (!loaded_ || from < block_ || from - block_ >= kBlock) LoadBlock(from);
-        for (;;) {
-            const std::uint64_t bits = mask_ & (~std::uint64_t(0) << (from - block_));
-            if (bits != 0) {
-                const char* at = block_ + __builtin_ctzll(bits);
-                if (*at == '\n')
-                    kind = LineBreak::Lf;
-                else
-                    kind = at + 1 < end_ && at[1] == '\n' ? LineBreak::CrLf : LineBreak::Cr;
-                return at;
-            }
-            if (end_ - block_ <= kBlock) {
-                kind = LineBreak::None;
-                return end_;
-            }
-            LoadBlock(block_ + kBlock);
-            from = block_;
-        }
+        bool plain;
+        return NextLine(from, kind, plain);
     }
 
-    // Next for a finder made to classify: also whether the bytes from `from` to the break
-    // are all ASCII other than tab (`plain`), so that each of them takes one column.
+    // Next, also telling whether the bytes from `from` to the break are all ASCII other
+    // than tab (`plain`), so that each of them takes one column; known only by a finder
+    // made to classify (any other says true).
     const char* NextLine(const char* from, LineBreak& kind, bool& plain) {
         if (!loaded_ || from < block_ || from - block_ >= kBlock) LoadBlock(from);
         bool odd = false;
