@@ -36,12 +36,6 @@ const char* CDocumentColoring::LineText(int line) const {
     return line < buffer.LineCount() ? buffer.LineText(line) : nullptr;
 }
 
-LineRef CDocumentColoring::LineAt(int line) const {
-    if (line >= buffer.LineCount()) return LineRef{};
-    // The line's block may be read to its end.
-    return LineRef{buffer.LineText(line), buffer.LineLength(line), buffer.LineReadable(line)};
-}
-
 void CDocumentColoring::EnsureEntries() {
     // Sized with the text and kept in step by the notices; it grows here only if the
     // line count got ahead of it, so that no entry beyond it is ever touched.
@@ -66,11 +60,11 @@ void CDocumentColoring::ParseCookies(int from, int to) {
         int n = std::min(kBatch, to + 1 - i);
         // Straight through the records and the entries, with no lookup per line.
         int k = 0;
-        buffer.ForEachLine(std::min(i, buffer.LineCount()), std::min(i + n, buffer.LineCount()),
-                           [&](int, const CTextBuffer::TextLine& record) {
-                               lines[k++] = LineRef{record.text, record.length,
-                                                    buffer.ReadableOf(record)};
-                           });
+        buffer.ForEachLine(
+            std::min(i, buffer.LineCount()), std::min(i + n, buffer.LineCount()),
+            [&](int, const CTextBuffer::TextLine& record) {
+                lines[k++] = LineRef{record.text, record.length, buffer.ReadableOf(record)};
+            });
         for (; k < n; ++k) lines[k] = LineRef{};
         coloring->EndCookies(cookie, i, lines, n, out);
         k = 0;

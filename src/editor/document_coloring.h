@@ -59,7 +59,6 @@ private:
     int LineCount() const;
     int LineLength(int line) const;
     const char* LineText(int line) const;
-    LineRef LineAt(int line) const;
     void EnsureEntries();
     // Fills the entries of lines [from, to] with the cookie-only pass, from the entry
     // above `from`, a batch of lines per call to the colouring.
