@@ -241,6 +241,24 @@ std::vector<std::vector<COLORREF>> CellColours(const RecordingSurface& window, i
     return colours;
 }
 
+// The same first rows as a view of a copy of `document` paints them, scrolled to
+// `firstColumn`: a view of a document of its own (one of this document would share its
+// state).
+std::vector<std::vector<COLORREF>> FreshCellColours(const CTextBuffer& document,
+                                                    const SyntaxSettings& settings, int firstColumn,
+                                                    int rows, int columns) {
+    RecordingHost freshHost;
+    CTextBuffer copy;
+    copy.LoadWholeText(nullptr, document.GetWholeText());
+    CViewHTMLSrc fresh{freshHost, settings, &copy};
+    fresh.OnCreate();
+    fresh.OnInitialUpdate();
+    fresh.OnHScroll(SB_THUMBTRACK, firstColumn);
+    RecordingSurface freshWindow;
+    fresh.OnDraw(freshWindow);
+    return CellColours(freshWindow, rows, columns);
+}
+
 // Long lines are parsed from points remembered along them, which edits move, and an
 // edit that leaves a line's end state alone keeps the states of the lines below. Typed
 // quotes and comment brackets change states for thousands of characters; whatever is
@@ -277,17 +295,9 @@ TEST_F(ViewHtmlSrcTest, EditsInLongLinesPaintAsAFreshViewPaintsThem) {
             document.DeleteRange(nullptr, line, at, line, std::min(length, at + pick(1, 4)));
         Paint();
 
-        // A view of a document of its own: one of this document would share its state.
-        RecordingHost freshHost;
-        CTextBuffer copy;
-        copy.LoadWholeText(nullptr, document.GetWholeText());
-        CViewHTMLSrc fresh{freshHost, settings, &copy};
-        fresh.OnCreate();
-        fresh.OnInitialUpdate();
-        fresh.OnHScroll(SB_THUMBTRACK, firstColumn);
-        RecordingSurface freshWindow;
-        fresh.OnDraw(freshWindow);
-        ASSERT_EQ(CellColours(window, 4, 40), CellColours(freshWindow, 4, 40)) << "step " << step;
+        ASSERT_EQ(CellColours(window, 4, 40),
+                  FreshCellColours(document, settings, firstColumn, 4, 40))
+            << "step " << step;
     }
 }
 
@@ -323,10 +333,10 @@ TEST_F(ViewHtmlSrcTest, LinesAddedAndRemovedAmongLongLinesPaintAsAFreshViewPaint
                 document.InsertString(nullptr, line, 0, kLines[pick(0, 3)], endLine, endChar);
                 break;
             case 1:  // a line split where the window shows it, or anywhere
-                document.InsertString(nullptr, line,
-                                      pick(0, 1) ? std::min(length, firstColumn + pick(0, 40))
-                                                 : pick(0, length),
-                                      kLines[pick(0, 3)], endLine, endChar);
+                document.InsertString(
+                    nullptr, line,
+                    pick(0, 1) ? std::min(length, firstColumn + pick(0, 40)) : pick(0, length),
+                    kLines[pick(0, 3)], endLine, endChar);
                 break;
             case 2:  // a short line removed, the lines below moving up
                 if (length < 100 && line + 1 < document.LineCount())
@@ -339,16 +349,9 @@ TEST_F(ViewHtmlSrcTest, LinesAddedAndRemovedAmongLongLinesPaintAsAFreshViewPaint
         }
         Paint();
 
-        RecordingHost freshHost;
-        CTextBuffer copy;
-        copy.LoadWholeText(nullptr, document.GetWholeText());
-        CViewHTMLSrc fresh{freshHost, settings, &copy};
-        fresh.OnCreate();
-        fresh.OnInitialUpdate();
-        fresh.OnHScroll(SB_THUMBTRACK, firstColumn);
-        RecordingSurface freshWindow;
-        fresh.OnDraw(freshWindow);
-        ASSERT_EQ(CellColours(window, 20, 40), CellColours(freshWindow, 20, 40)) << "step " << step;
+        ASSERT_EQ(CellColours(window, 20, 40),
+                  FreshCellColours(document, settings, firstColumn, 20, 40))
+            << "step " << step;
     }
 }
 
