@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -191,9 +192,10 @@ void BM_HtmlCookiePassWholeFile(benchmark::State& state) {
             std::size_t n = std::min(kBatchLines, corpus.lines.size() - i);
             for (std::size_t k = 0; k < n; ++k) {
                 const LineSpan& line = corpus.lines[i + k];
-                batch[k] = LineRef{
-                    corpus.text.data() + line.offset, line.length,
-                    int(std::min(corpus.text.size() - line.offset, std::size_t(line.length) + 16))};
+                // As a loaded text's lines: the rest of the text may be read.
+                batch[k] =
+                    LineRef{corpus.text.data() + line.offset, line.length,
+                            int(std::min(corpus.text.size() - line.offset, std::size_t(INT_MAX)))};
             }
             HtmlLineEndCookies(cookie, batch.data(), int(n), cookies.data() + i);
             cookie = cookies[i + n - 1];

@@ -3,6 +3,7 @@
 // a page down, and what the per-line caches weigh afterwards. Run on the input file
 // (rows "file: "), on it as UTF-8 and on the file of 1 MB lines.
 #include <QApplication>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -18,8 +19,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr double kFirstPaintTargetMs = 20.0;
-// Ctrl+End on a fresh text, per 100 MiB of it: the cookie pass may take about twice as
-// long as one pass over the bytes.
+// Ctrl+End on a fresh text of 100 MiB (the cookie pass may take about twice as long as
+// one pass over the bytes), and as much again per 100 MiB beyond. A smaller text has the
+// same bound: painting the last page alone takes a few milliseconds, more than a share
+// in proportion to a 10 MiB text would leave.
 constexpr double kTextEndTargetMsPer100MiB = 20.0;
 constexpr int kTextEndRuns = 3;
 constexpr int kPageDowns = 20;
@@ -27,7 +30,8 @@ constexpr int kPageDowns = 20;
 void Target(const std::string& name, double ms) { bench::AddFigure(name, ms, "ms"); }
 
 double TextEndTargetMs(std::size_t bytes) {
-    return kTextEndTargetMsPer100MiB * double(bytes) / double(std::size_t(100) << 20);
+    return kTextEndTargetMsPer100MiB *
+           std::max(1.0, double(bytes) / double(std::size_t(100) << 20));
 }
 
 // Ctrl+End on a view that has just been given the text (no cookie known below the

@@ -137,7 +137,9 @@ public:
     void Reserve(std::size_t) {}
     void ShrinkTo(std::size_t) {}
 
-    // Calls f(entry&) for entries [first, last) in order, block by block.
+    // Calls f(entry&) for entries [first, last) in order, block by block. Walks of a vector
+    // that nothing changes meanwhile may run on several threads at once (over entries
+    // apart, for those that write).
     template <typename F>
     void ForRange(std::size_t first, std::size_t last, F&& f) {
         Walk(*this, first, last, f);
@@ -153,9 +155,12 @@ private:
     std::size_t BlockOf(std::size_t i) const {
         assert(i < length);
         if (cached < blocks.size() && i - starts[cached] < blocks[cached].size()) return cached;
-        const auto it = std::upper_bound(starts.begin(), starts.end(), i);
-        cached = std::size_t(it - starts.begin()) - 1;
+        cached = FindBlock(i);
         return cached;
+    }
+    std::size_t FindBlock(std::size_t i) const {
+        const auto it = std::upper_bound(starts.begin(), starts.end(), i);
+        return std::size_t(it - starts.begin()) - 1;
     }
 
     // The first indexes of blocks [from, end) follow from the block before each.
@@ -201,7 +206,9 @@ private:
     static void Walk(Self& self, std::size_t first, std::size_t last, F& f) {
         assert(first <= last && last <= self.length);
         if (first == last) return;
-        std::size_t b = self.BlockOf(first);
+        // A walk finds its first block without the lookup cache, so that walks of a vector
+        // left unchanged meanwhile may run on several threads at once.
+        std::size_t b = self.FindBlock(first);
         std::size_t offset = first - self.starts[b];
         for (std::size_t left = last - first; left > 0; ++b, offset = 0) {
             auto& block = self.blocks[b];

@@ -1,6 +1,9 @@
 #include "editor/document_coloring.h"
 
 #include <algorithm>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "editor/position_update.h"
 #include "editor/text_buffer.h"
@@ -50,12 +53,51 @@ std::uint32_t CDocumentColoring::Parse(std::uint32_t cookie, int line, CharSpan 
 }
 
 void CDocumentColoring::ParseCookies(int from, int to) {
+    const std::uint32_t cookie = from == 0 ? 0 : CookieAt(from - 1);
+    // A long pass (Ctrl+End on a text just opened) is shared among the cores: each part
+    // after the first starts from a guess the colouring makes, the cookie most lines end
+    // in. Once the parts before it are done, a part that began from the wrong cookie is
+    // parsed again from the right one, only until its cookies agree with those found:
+    // from a line ending alike, every line below ends alike.
+    // At least two parts even on one core, so the pass goes the same way everywhere.
+    constexpr int kLinesPerPart = 1 << 16;
+    constexpr unsigned kMostParts = 4;
+    const int lines = to + 1 - from;
+    int parts = 1;
+    if (coloring->EndCookiesShareNothing() && lines >= 2 * kLinesPerPart)
+        parts = int(std::min({std::max(std::thread::hardware_concurrency(), 2u), kMostParts,
+                              unsigned(lines / kLinesPerPart)}));
+    if (parts < 2) {
+        ParseRange(from, to, cookie, false);
+        return;
+    }
+    std::vector<int> starts;
+    for (int p = 0; p <= parts; ++p) starts.push_back(from + int(std::int64_t(lines) * p / parts));
+    const std::uint32_t guess = coloring->LikelyCookieBelow(cookie) & ~kDrawn;
+    std::vector<std::thread> workers;
+    try {
+        for (int p = 1; p < parts; ++p)
+            workers.emplace_back([this, &starts, p, guess] {
+                ParseRange(starts[p], starts[p + 1] - 1, guess, false);
+            });
+    } catch (const std::system_error&) {
+        // No more threads: the parts not started are parsed here, in order, below.
+    }
+    ParseRange(starts[0], starts[1] - 1, cookie, false);
+    for (std::thread& worker : workers) worker.join();
+    for (int p = 1; p < parts; ++p) {
+        const std::uint32_t before = CookieAt(starts[p] - 1);
+        const bool started = p <= int(workers.size());
+        if (!started || before != guess) ParseRange(starts[p], starts[p + 1] - 1, before, started);
+    }
+}
+
+void CDocumentColoring::ParseRange(int from, int to, std::uint32_t cookie, bool untilAlike) {
     // Enough lines per call that the call costs nothing beside them, few enough that
     // the batch stays in the first-level cache.
     constexpr int kBatch = 256;
     LineRef lines[kBatch];
     std::uint32_t out[kBatch];
-    std::uint32_t cookie = from == 0 ? 0 : CookieAt(from - 1);
     for (int i = from; i <= to;) {
         int n = std::min(kBatch, to + 1 - i);
         // Straight through the records and the entries, with no lookup per line.
@@ -67,10 +109,12 @@ void CDocumentColoring::ParseCookies(int from, int to) {
             });
         for (; k < n; ++k) lines[k] = LineRef{};
         coloring->EndCookies(cookie, i, lines, n, out);
+        cookie = out[n - 1] & ~kDrawn;
+        const bool alike = untilAlike && CookieAt(i + n - 1) == cookie;
         k = 0;
         entries.ForRange(std::size_t(i), std::size_t(i + n),
                          [&](std::uint32_t& entry) { entry = out[k++] & ~kDrawn; });
-        cookie = out[n - 1] & ~kDrawn;
+        if (alike) return;
         i += n;
     }
 }

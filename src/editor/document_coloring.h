@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "editor/blocked_vector.h"
 #include "editor/buffer_view.h"
 #include "editor/line_coloring.h"
-#include "editor/blocked_vector.h"
 #include "editor/text_block.h"
 
 class CTextBuffer;
@@ -63,6 +63,9 @@ private:
     // Fills the entries of lines [from, to] with the cookie-only pass, from the entry
     // above `from`, a batch of lines per call to the colouring.
     void ParseCookies(int from, int to);
+    // Lines [from, to] from `cookie`; with `untilAlike`, only until a batch ends in the
+    // cookie its last line holds already (the entries below it are then right).
+    void ParseRange(int from, int to, std::uint32_t cookie, bool untilAlike);
     std::uint32_t CookieAt(int line) const { return entries[std::size_t(line)] & ~kDrawn; }
     bool DrawnAt(int line) const { return entries[std::size_t(line)] & kDrawn; }
     // Lines added or removed: the entries follow them. False when the entries are not

@@ -62,6 +62,16 @@ public:
         }
     }
 
+    // Whether EndCookies keeps and changes nothing of its own, so that calls for lines
+    // apart may run on several threads at once.
+    virtual bool EndCookiesShareNothing() const { return false; }
+    // A likely cookie at the end of a line far below one that ends in `cookie`: where the
+    // later parts of a pass shared among threads start. A wrong guess costs time only.
+    virtual std::uint32_t LikelyCookieBelow(std::uint32_t cookie) const {
+        (void)cookie;
+        return 0;
+    }
+
     // Whether `other` gives every line the same cookie as this one, so that views using
     // either may share one parse state of a text.
     virtual bool ParsesLike(const CLineColoring& other) const = 0;

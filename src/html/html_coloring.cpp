@@ -4,6 +4,7 @@
 
 #include "editor/buffer_view.h"
 #include "editor/position_update.h"
+#include "html/html_parser.h"
 
 std::uint32_t CHtmlColoring::ColorizeLine(std::uint32_t cookie, const Line& line, TextBlock* blocks,
                                           int& count) {
@@ -22,6 +23,10 @@ std::uint32_t CHtmlColoring::ColorizeLine(std::uint32_t cookie, const Line& line
 void CHtmlColoring::EndCookies(std::uint32_t cookie, int, const LineRef* lines, int count,
                                std::uint32_t* out) {
     HtmlLineEndCookies(cookie, lines, count, out);
+}
+
+std::uint32_t CHtmlColoring::LikelyCookieBelow(std::uint32_t cookie) const {
+    return cookie & HC_TAG;
 }
 
 bool CHtmlColoring::ParsesLike(const CLineColoring& other) const {

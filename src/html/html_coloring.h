@@ -20,6 +20,11 @@ public:
                                int& count) override;
     void EndCookies(std::uint32_t cookie, int first, const LineRef* lines, int count,
                     std::uint32_t* out) override;
+    // The cookie pass reads the lines only (the memos are for drawing).
+    bool EndCookiesShareNothing() const override { return true; }
+    // The cookie pass carries the tag state down until a comment opens; strings and
+    // comments are mostly closed where a line ends.
+    std::uint32_t LikelyCookieBelow(std::uint32_t cookie) const override;
     bool ParsesLike(const CLineColoring& other) const override;
     void OnTextChanged(const CPositionUpdate* adjust, std::uint32_t flags, int line) override;
 

@@ -183,4 +183,52 @@ TEST(DocumentColoringEdgeTest, ChangesBelowTheKnownPartParseNothing) {
     EXPECT_EQ(state.CachedCookie(90), CDocumentColoring::kUnknownCookie);
 }
 
+// A long pass is shared among threads: each part after the first starts from the cookie
+// of a fresh text and is parsed again where that was wrong. Every entry must be what one
+// pass from the top gives, wherever the parts begin and however long the wrong guess
+// holds.
+TEST(DocumentColoringEdgeTest, PassSharedAmongThreadsGivesWhatOnePassGives) {
+    struct Case {
+        const char* name;
+        const char* head;
+        std::vector<const char*> cycle;
+        int shifts;              // texts one line longer each, so the parts begin at other lines
+        bool headDrawn = false;  // the pass starts below the head line, drawn first
+    };
+    const Case cases[] = {
+        {"a tag, a string, a comment across lines",
+         "",
+         {"<a href=\"x", "y\">t</a> \"open", "close\" <!-- c", "--> <b", ">"},
+         5},
+        {"a string open from the top to the end", "\"", {"a \"b\" c", "<i>d</i>"}, 1},
+        {"a comment open from the top to the end", "<!--", {"a \"b", "<p>"}, 1},
+        {"a tag open on a drawn line above the pass", "<a href=x", {"a \"b\" c", "d"}, 1, true},
+    };
+    constexpr int kLines = 270000;  // enough for four parts
+    for (const Case& test : cases) {
+        for (int shift = 0; shift < test.shifts; ++shift) {
+            SCOPED_TRACE(std::string(test.name) + ", shift " + std::to_string(shift));
+            std::string text = std::string(test.head) + "\n";
+            for (int i = 0; i < kLines + shift; ++i)
+                text += std::string(test.cycle[std::size_t(i) % test.cycle.size()]) + "\n";
+            CTextBuffer buffer;
+            buffer.LoadWholeText(nullptr, text);
+            CDocumentColoring state(buffer, std::make_shared<CHtmlColoring>(Settings()));
+            const int lines = buffer.LineCount();
+            if (test.headDrawn) state.ParseForDrawing(0, CharSpan{});
+            state.EndCookie(lines - 1);
+            std::uint32_t cookie = 0;
+            for (int line = 0; line < lines; ++line) {
+                // The drawn line's entry is what drawing gives; the others, the cookie pass.
+                std::vector<TextBlock> blocks(std::size_t(buffer.LineLength(line)) * 3 + 1);
+                const bool drawn = test.headDrawn && line == 0;
+                int count = 0;
+                cookie = ColorizeHtmlLine(cookie, buffer.LineText(line), buffer.LineLength(line),
+                                          drawn ? blocks.data() : nullptr, count, Settings());
+                ASSERT_EQ(state.CachedCookie(line), cookie) << "line " << line;
+            }
+        }
+    }
+}
+
 }  // namespace
