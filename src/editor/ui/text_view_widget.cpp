@@ -114,7 +114,21 @@ public:
 
 protected:
     void sliderChange(SliderChange change) override {
-        if (change != SliderOrientationChange && painted && Shown() == shown) return;
+        if (change != SliderOrientationChange && painted) {
+            const Look now = Shown();
+            if (now == shown) return;
+            if (now.atMinimum == shown.atMinimum && now.atMaximum == shown.atMaximum) {
+                // Only the thumb moved or changed size: the stretch from where it was
+                // drawn to where it is now is painted again (a style may colour the two
+                // sides of it apart), with a margin for what a style draws just outside
+                // it. A whole paint of a wide bar costs more than the text a key changes.
+                constexpr int kMargin = 4;
+                update(
+                    now.thumb.united(shown.thumb).adjusted(-kMargin, -kMargin, kMargin, kMargin) &
+                    rect());
+                return;
+            }
+        }
         QScrollBar::sliderChange(change);
     }
     void paintEvent(QPaintEvent* event) override {

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPaintEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
@@ -105,14 +106,18 @@ TEST_F(RowsMoveTest, TheScreenShowsWhatAFreshPaintShowsAfterLinesComeAndGo) {
     });
 }
 
-// Counts the paints a widget gets.
+// Counts the paints a widget gets, and the area they cover.
 class PaintCount : public QObject {
 public:
     int paints = 0;
+    QRect area;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            area |= static_cast<QPaintEvent*>(event)->rect();
+        }
         return false;
     }
 };
@@ -148,6 +153,16 @@ TEST_F(RowsMoveTest, TheScrollBarPaintsOnlyWhenWhatItShowsChanges) {
     QTest::keyClick(&widget, Qt::Key_PageDown);
     QApplication::processEvents();
     EXPECT_GT(count.paints, 0);
+    EXPECT_EQ(barOnScreen(), freshBar());
+    // A thumb that moves a little is painted again only around where it was and is.
+    count.paints = 0;
+    count.area = QRect();
+    for (int i = 0; i < 100 && count.paints == 0; ++i) {
+        QTest::keyClick(&widget, Qt::Key_PageDown);
+        QApplication::processEvents();
+    }
+    EXPECT_GT(count.paints, 0);
+    EXPECT_LT(count.area.height(), bar->height() / 2);
     EXPECT_EQ(barOnScreen(), freshBar());
     QTest::keyClick(&widget, Qt::Key_End, Qt::ControlModifier);
     QApplication::processEvents();
