@@ -62,26 +62,32 @@ void CTextView::ResetFields() {
     ReleaseFonts();
     // The row surface may still hold one of the released fonts.
     lineCache.reset();
-    caches.Forget();
     dragSelecting = false;
     horzBarLocked = false;
     search.Forget();
     showInactiveSelection = false;
 }
 
-void CTextView::ResetViewState() {
+void CTextView::ResetViewState(bool keepLineCaches) {
     ResetFields();
+    if (!keepLineCaches) caches.Forget();
     if (host.WindowExists()) RefreshCaret();
 }
 
 void CTextView::ConnectBuffer(CTextBuffer* buf) {
-    if (buffer) buffer->DetachView(this);
     if (!buf) buf = DefaultBuffer();
-    buffer = buf;
-    // The shared parse state first, so that it hears of each change before this view.
-    caches.Connect(buffer, coloring);
-    if (buffer) buffer->AttachView(this);
-    ResetViewState();
+    // Connected to this buffer already, the caches have followed every change to it: a
+    // second initial update (the window's, after the file was read) keeps them, instead of
+    // measuring a huge text again.
+    const bool same = buf && buf == buffer;
+    if (!same) {
+        if (buffer) buffer->DetachView(this);
+        buffer = buf;
+        // The shared parse state first, so that it hears of each change before this view.
+        caches.Connect(buffer, coloring);
+        if (buffer) buffer->AttachView(this);
+    }
+    ResetViewState(same);
     SyncVertScrollBar(false);
     SyncHorzScrollBar(false);
 }

@@ -99,7 +99,9 @@ public:
     void ConnectBuffer(CTextBuffer* buf);
     void DisconnectBuffer();
     CTextBuffer* Buffer() const { return buffer; }
-    void ResetViewState();
+    // Back to the top of the text, caret and selection reset; with `keepLineCaches`, what
+    // is known of the lines' widths stays.
+    void ResetViewState(bool keepLineCaches = false);
     void OnBufferChanged(CBufferView* source, const CPositionUpdate* adjust, std::uint32_t flags,
                          int line) override;
 

@@ -32,8 +32,8 @@ TEST_F(LineCachesTest, WidthsKeptThroughInsertsAndDeletesMatchAFreshMeasure) {
             buffer.InsertString(nullptr, y, x, piece, endLine, endChar);
         } else {
             const int y2 = std::min(lines - 1, y + pick(4));
-            const int x2 = y2 == y ? x + pick(buffer.LineLength(y) - x + 1)
-                                   : pick(buffer.LineLength(y2) + 1);
+            const int x2 =
+                y2 == y ? x + pick(buffer.LineLength(y) - x + 1) : pick(buffer.LineLength(y2) + 1);
             buffer.DeleteRange(nullptr, y, x, y2, x2);
         }
         SCOPED_TRACE(step);
@@ -50,6 +50,33 @@ TEST_F(LineCachesTest, WidthsKeptThroughInsertsAndDeletesMatchAFreshMeasure) {
         ASSERT_EQ(caches.WidestLine(), fresh.Caches().WidestLine());
         fresh.DisconnectBuffer();
     }
+}
+
+// The window's initial update after the file was read connects the view to the buffer it
+// follows already: the view's place is reset, but nothing known of the lines is measured
+// again.
+TEST_F(LineCachesTest, ConnectingToTheSameBufferAgainKeepsTheWidths) {
+    std::string text;
+    for (int i = 0; i < 300; ++i) text += std::string(std::size_t(i % 40), 'x') + "\t<p>\n";
+    buffer.LoadWholeText(nullptr, text);
+    view.OnCreate();
+    view.ConnectBuffer(&buffer);
+    CLineCaches& caches = view.Caches();
+    const int widest = caches.WidestLine();
+    int endLine = 0, endChar = 0;
+    ASSERT_TRUE(buffer.InsertString(nullptr, 5, 0, std::string(20, '\t'), endLine, endChar));
+    view.PlaceCursor(CPoint(3, 200));
+    view.ConnectBuffer(&buffer);
+    EXPECT_EQ(view.CursorPos(), CPoint(0, 0));
+    EXPECT_EQ(view.TopLine(), 0);
+    const int kept = caches.CachedWidth(250);
+    EXPECT_EQ(kept, caches.LineWidth(250)) << "kept, not forgotten";
+    ProbeView fresh(host, view.coloring);
+    fresh.OnCreate();
+    fresh.ConnectBuffer(&buffer);
+    EXPECT_EQ(caches.WidestLine(), fresh.Caches().WidestLine());
+    EXPECT_GT(caches.WidestLine(), widest);
+    fresh.DisconnectBuffer();
 }
 
 }  // namespace
