@@ -175,6 +175,31 @@ int CLineCaches::WidestLine() {
     LineWidth(0);  // makes the width cache on first use
     bool direct = int(widths.size()) == count;
     if (direct && WidestFromSummary(result)) return widest = result;
+    int atWidest = 0;
+    if (direct && buffer && buffer->LineCount() == count) {
+        if (const CTextBuffer::LoadedWidths* loaded = buffer->UnchangedLoadedWidths()) {
+            // A text as loaded: the load listed the only lines that may be wider than its
+            // widest plain line.
+            // The plain lines counted at the widest go into the cache, so that a change
+            // to one of them takes it off the count.
+            result = loaded->widestPlain;
+            for (int line : loaded->widestPlainLines) {
+                if (line >= count) continue;
+                widths[std::size_t(line)] = result;
+                ++atWidest;
+            }
+            for (int line : loaded->others) {
+                if (std::int64_t(LineLength(line)) * tab_columns::kTabSize <= result) continue;
+                const int w = LineWidth(line);
+                if (w > result) {
+                    result = w;
+                    atWidest = 0;
+                }
+                if (w == result) ++atWidest;
+            }
+            return KeepWidest(result, atWidest, direct);
+        }
+    }
     // Known widths are read straight from the cache: after an edit only the changed
     // lines are measured again. No character is wider than a tab, so a line shorter in
     // bytes than the widest width found over the tab size cannot be wider: measuring the
@@ -202,7 +227,6 @@ int CLineCaches::WidestLine() {
     }
     if (std::int64_t(LineLength(longest)) * tab_columns::kTabSize > result)
         result = std::max(result, LineWidth(longest));
-    int atWidest = 0;
     for (int line = 0; line < count; ++line) {
         const int known = direct ? widths[std::size_t(line)] : -1;
         if (known < 0 && std::int64_t(LineLength(line)) * tab_columns::kTabSize <= result) continue;
@@ -213,11 +237,15 @@ int CLineCaches::WidestLine() {
         }
         if (w == result) ++atWidest;
     }
+    return KeepWidest(result, atWidest, direct);
+}
+
+int CLineCaches::KeepWidest(int result, int atWidest, bool summarise) {
     widest = result;
     // Every line is known to be at most this wide now; the next change to a line starts
     // from here.
     ForgetWidthSummary();
-    if (direct) {
+    if (summarise) {
         summaryValid = true;
         summaryMax = result;
         summaryCount = atWidest;

@@ -4,10 +4,10 @@
 #include <memory>
 #include <vector>
 
+#include "editor/blocked_vector.h"
 #include "editor/document_coloring.h"
 #include "editor/line_coloring.h"
 #include "editor/position_update.h"
-#include "editor/blocked_vector.h"
 #include "platform/text_encoding.h"
 
 class CTextBuffer;
@@ -87,6 +87,9 @@ private:
     // The widest line from the summary and the lines changed since; false when the
     // summary cannot tell and every line must be measured.
     bool WidestFromSummary(int& result);
+    // Keeps `result` as the widest line, with `atWidest` lines that wide in the summary
+    // when `summarise`.
+    int KeepWidest(int result, int atWidest, bool summarise);
     // Lines came or went: the widths of the others move with them, and only the lines
     // the change touched are measured again.
     void LinesInserted(int line, int count);

@@ -1,11 +1,13 @@
 // Line storage, the text model and the whole-text load and save.
 #include "editor/text_buffer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
 #include "editor/declared_charset.h"
 #include "editor/line_allocator.h"
+#include "editor/tab_columns.h"
 
 namespace {
 // The text ends at its first NUL.
@@ -138,6 +140,8 @@ void CTextBuffer::ClearAll() {
     allocator->ReleaseAll();
     lines.Release();
     std::string().swap(loadedText);
+    loadedWidths = LoadedWidths{};
+    loadedWidthsAt = ~std::uint64_t(0);
     std::vector<UndoEntry>().swap(undoEntries);
 }
 
@@ -205,18 +209,41 @@ void CTextBuffer::TakeWholeText(CBufferView* source, std::string&& text, bool nu
     LineBreakFinder finder(base, end, true);
     LineBreakTally tally;
     bool utf8 = true;
+    // The widest lines as far as the bytes tell, so that a view need not go through every
+    // line for them: a line left out is too short to be wider than a plain line found
+    // before it.
+    constexpr std::size_t kMostOthers = std::size_t(1) << 16;
+    constexpr std::size_t kMostAtWidest = 4096;
+    LoadedWidths widths;
+    bool listed = true;
     for (char* p = base;;) {
         LineBreak kind;
         bool plain = false;
         const char* at = finder.NextLine(p, kind, plain);
-        lines.push_back(TextLine{p, int(at - p), 0, kind, 0, plain});
-        if (!plain && utf8) utf8 = IsValidUtf8(std::string_view(p, std::size_t(at - p)));
+        const int length = int(at - p);
+        if (plain && length >= widths.widestPlain) {
+            if (length > widths.widestPlain) widths.widestPlainLines.clear();
+            widths.widestPlain = length;
+            if (widths.widestPlainLines.size() < kMostAtWidest)
+                widths.widestPlainLines.push_back(int(lines.size()));
+        } else if (!plain && listed &&
+                   std::int64_t(length) * tab_columns::kTabSize > widths.widestPlain) {
+            listed = widths.others.size() < kMostOthers;
+            if (listed) widths.others.push_back(int(lines.size()));
+        }
+        lines.push_back(TextLine{p, length, 0, kind, 0, plain});
+        if (!plain && utf8) utf8 = IsValidUtf8(std::string_view(p, std::size_t(length)));
         if (kind == LineBreak::None) break;
         tally.Add(kind);
         p = base + (at - base) + LineBreakLength(kind);
     }
     lineBreakStyle = tally.Style();
     encoding = DocumentEncoding(whole, utf8 ? TextEncoding::Utf8 : TextEncoding::Windows1252);
+
+    if (listed) {
+        loadedWidths = std::move(widths);
+        loadedWidthsAt = changes + 1;  // the notice below
+    }
 
     const int last = LineCount() - 1;
     CInsertPositionUpdate adjust(CPoint(0, 0), CPoint(lines[std::size_t(last)].length, last));

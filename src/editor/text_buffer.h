@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "editor/blocked_vector.h"
 #include "editor/buffer_view.h"
 #include "editor/line_break.h"
 #include "editor/position_update.h"
-#include "editor/blocked_vector.h"
 #include "platform/geometry.h"
 #include "platform/text_encoding.h"
 
@@ -131,9 +131,21 @@ public:
     int LineReadable(int line) const { return ReadableOf(At(line)); }
     int ReadableOf(const TextLine& record) const {
         if (record.owned) return CapacityOf(record);
-        const std::size_t rest =
-            std::size_t(loadedText.data() + loadedText.size() - record.text);
+        const std::size_t rest = std::size_t(loadedText.data() + loadedText.size() - record.text);
         return int(std::min<std::size_t>(rest, std::size_t(INT_MAX)));
+    }
+    // What the load found of the widest lines, for as long as the text is as loaded: the
+    // longest of the lines whose bytes take one column each and (the first thousands of)
+    // the lines that long, and the other lines long enough in bytes to be wider (no
+    // character is wider than a tab). Null once anything changed, or when the others were
+    // too many to list.
+    struct LoadedWidths {
+        int widestPlain = 0;
+        std::vector<int> widestPlainLines;
+        std::vector<int> others;
+    };
+    const LoadedWidths* UnchangedLoadedWidths() const {
+        return loadedWidthsAt == changes ? &loadedWidths : nullptr;
     }
     // The break that ends the line: None for the last line only.
     LineBreak LineBreakAt(int line) const { return At(line).lineBreak; }
@@ -282,6 +294,10 @@ private:
     BlockedVector<TextLine> lines;
     // The text of the last load: the lines point into it until they change.
     std::string loadedText;
+    LoadedWidths loadedWidths;
+    // Notices given so far; the loaded widths hold while no notice came after the load's.
+    std::uint64_t changes = 0;
+    std::uint64_t loadedWidthsAt = ~std::uint64_t(0);
     std::vector<UndoEntry> undoEntries;
     int undoPosition = 0;
     // -1 when the saved state can no longer be reached through undo and redo.

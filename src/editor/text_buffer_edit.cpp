@@ -188,6 +188,7 @@ void CTextBuffer::DetachView(CBufferView* view) {
 
 void CTextBuffer::NotifyViews(CBufferView* source, const CPositionUpdate* adjust,
                               std::uint32_t flags, int line) {
+    ++changes;
     for (auto it = views.begin(); it != views.end();) {
         CBufferView* view = *it;
         ++it;  // taken first: the view may detach itself

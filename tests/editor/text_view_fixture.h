@@ -113,6 +113,7 @@ protected:
     void LoadWithBothCachesFilled() {
         LoadNumbered(20);
         view.parser = [](std::uint32_t c, int, TextBlock*, int&) { return c + 1; };
+        for (int line = 0; line < 20; ++line) view.Caches().LineWidth(line);
         view.WidestLine();
         view.EndCookie(19);
         view.LockHorzBar(true);

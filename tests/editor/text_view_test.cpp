@@ -203,11 +203,11 @@ TEST_F(TextViewTest, WidestLineScansEveryLineOnceAndIsForgottenOnRangeChanges) {
     Load({"\t\t\t", "a\tb", "abcdef", "xy", "a"});
     EXPECT_EQ(view.WidestLine(), 12);
     EXPECT_EQ(view.Caches().WidthEntries(), 5);
-    // Lines of one column a byte are as wide as they are long; of the others, the longest
-    // in bytes is measured first, and those that would not be wider even if they were all
-    // tabs are not measured at all.
-    for (int line : {0, 2, 3, 4}) EXPECT_GE(view.CachedWidth(line), 0);
-    EXPECT_EQ(view.CachedWidth(1), -1);
+    // The load found the widest line of one column a byte; of the others, only those that
+    // could be wider even if they were all tabs are measured, the longest in bytes first.
+    EXPECT_EQ(view.CachedWidth(0), 12);
+    EXPECT_EQ(view.CachedWidth(2), 6);
+    for (int line : {1, 3, 4}) EXPECT_EQ(view.CachedWidth(line), -1);
 
     int endLine, endChar;
     buffer.InsertString(nullptr, 3, 2, "\t\t12345", endLine, endChar);
@@ -246,6 +246,37 @@ TEST_F(TextViewTest, WidestLineAfterEachChangeIsTheWidestOfAllLines) {
         // Lines that grow too wide are cut back, so shrinking gets its turn.
         if (buffer.LineLength(line) > 30) buffer.DeleteRange(nullptr, line, 0, line, 12);
         ASSERT_EQ(view.WidestLine(), measured()) << "step " << step;
+    }
+}
+
+// The first widest line of a text as loaded comes from what the load found; it must be
+// what measuring gives, and so must the widest after the widest lines shrink one by one
+// (a count of lines at the widest that came out too high would keep the old width).
+TEST_F(TextViewTest, WidestLineOfALoadedTextIsTheMeasuredOne) {
+    const std::vector<std::vector<std::string>> texts = {
+        {"abc", "abcdefgh", "ab", "abcdefgh"},
+        {"abcdef", "\t\t\t", "a\tb", "xy"},
+        {"\t\t", "abcdefgh", "a\tb\tc"},
+        {"caf\xC3\xA9 au lait", "abcdefghijklm",
+         "\xE4\xB8\xAD\xE6\x96\x87\xE4\xB8\xAD\xE6\x96\x87"
+         "\xE4\xB8\xAD\xE6\x96\x87\xE4\xB8\xAD"},
+        {"", "", ""},
+    };
+    auto measured = [&] {
+        int widest = 0;
+        for (int line = 0; line < buffer.LineCount(); ++line)
+            widest = std::max(widest, view.ColumnOf(line, buffer.LineLength(line)));
+        return widest;
+    };
+    for (const auto& lines : texts) {
+        SCOPED_TRACE(lines[1]);
+        Load(lines);
+        ASSERT_EQ(view.WidestLine(), measured());
+        for (int line = 0; line < buffer.LineCount(); ++line) {
+            if (buffer.LineLength(line) == 0) continue;
+            buffer.DeleteRange(nullptr, line, 0, line, 1);
+            ASSERT_EQ(view.WidestLine(), measured()) << "line " << line << " shortened";
+        }
     }
 }
 
