@@ -70,6 +70,17 @@ public:
         ++length;
     }
 
+    // Moves the entries of `other` after these, block by block.
+    void Append(BlockedVector&& other) {
+        for (Block& block : other.blocks) {
+            if (block.empty()) continue;
+            starts.push_back(length);
+            length += block.size();
+            blocks.push_back(std::move(block));
+        }
+        other.Clear();
+    }
+
     // Removes entries [at, at + count).
     void Erase(std::size_t at, std::size_t count) {
         assert(at + count <= length);

@@ -100,6 +100,14 @@ public:
         ++seen_;
     }
     LineBreak Style() const;
+    // Adds the breaks `later` counted, found after all of these.
+    void Add(const LineBreakTally& later) {
+        for (std::size_t k = 0; k < 4; ++k) {
+            if (count_[k] == 0 && later.count_[k] > 0) first_[k] = seen_ + later.first_[k];
+            count_[k] += later.count_[k];
+        }
+        seen_ += later.seen_;
+    }
 
 private:
     std::size_t count_[4] = {};

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "editor/declared_charset.h"
@@ -57,6 +60,78 @@ namespace {
 constexpr int kHeader = LineAllocator::kGranule;
 
 char* BlockOf(const CTextBuffer::TextLine& line) { return line.text - kHeader; }
+
+// What a load finds in a piece of the text: its lines, their breaks, whether the lines not
+// plain are valid UTF-8, and the widest lines as far as the bytes tell (line numbers
+// counted from the piece's first line).
+struct FoundLines {
+    BlockedVector<CTextBuffer::TextLine> lines;
+    LineBreakTally tally;
+    bool utf8 = true;
+    CTextBuffer::LoadedWidths widths;
+    bool listed = true;
+};
+
+// Lists no more lines than these, so that a text of long lines that are not plain keeps
+// no list as long as itself; a line left out of `others` makes the list useless.
+constexpr std::size_t kMostOthers = std::size_t(1) << 16;
+constexpr std::size_t kMostAtWidest = 4096;
+
+// One pass over [begin, end) finds the lines, the ones whose bytes take one column each,
+// and whether the others are valid UTF-8 (a sequence never spans a break), while they
+// are fresh in the cache. A piece that is not the last ends just after a break. A line
+// left out of the widths' `others` is too short to be wider than a plain line found
+// before it.
+void FindLines(char* begin, const char* end, bool last, FoundLines& found) {
+    LineBreakFinder finder(begin, end, true);
+    CTextBuffer::LoadedWidths& widths = found.widths;
+    for (char* p = begin;;) {
+        if (!last && p == end) break;
+        LineBreak kind;
+        bool plain = false;
+        const char* at = finder.NextLine(p, kind, plain);
+        const int length = int(at - p);
+        const int index = int(found.lines.size());
+        if (plain && length >= widths.widestPlain) {
+            if (length > widths.widestPlain) widths.widestPlainLines.clear();
+            widths.widestPlain = length;
+            if (widths.widestPlainLines.size() < kMostAtWidest)
+                widths.widestPlainLines.push_back(index);
+        } else if (!plain && found.listed &&
+                   std::int64_t(length) * tab_columns::kTabSize > widths.widestPlain) {
+            found.listed = widths.others.size() < kMostOthers;
+            if (found.listed) widths.others.push_back(index);
+        }
+        found.lines.push_back(CTextBuffer::TextLine{p, length, 0, kind, 0, plain});
+        if (!plain && found.utf8)
+            found.utf8 = IsValidUtf8(std::string_view(p, std::size_t(length)));
+        if (kind == LineBreak::None) break;
+        found.tally.Add(kind);
+        p = begin + (at - begin) + LineBreakLength(kind);
+    }
+}
+
+// `tail` found after `head`, into `head`.
+void MergeFound(FoundLines& head, FoundLines&& tail) {
+    const int offset = int(head.lines.size());
+    CTextBuffer::LoadedWidths& widths = head.widths;
+    const CTextBuffer::LoadedWidths& later = tail.widths;
+    if (later.widestPlain > widths.widestPlain) widths.widestPlainLines.clear();
+    if (later.widestPlain >= widths.widestPlain) {
+        widths.widestPlain = later.widestPlain;
+        for (int line : later.widestPlainLines) {
+            if (widths.widestPlainLines.size() >= kMostAtWidest) break;
+            widths.widestPlainLines.push_back(offset + line);
+        }
+    }
+    head.listed =
+        head.listed && tail.listed && widths.others.size() + later.others.size() <= kMostOthers;
+    if (head.listed)
+        for (int line : later.others) widths.others.push_back(offset + line);
+    head.lines.Append(std::move(tail.lines));
+    head.tally.Add(tail.tally);
+    head.utf8 = head.utf8 && tail.utf8;
+}
 }  // namespace
 
 int CTextBuffer::CapacityOf(const TextLine& line) {
@@ -206,42 +281,53 @@ void CTextBuffer::TakeWholeText(CBufferView* source, std::string&& text, bool nu
     // One pass finds the lines, the ones whose bytes take one column each, and whether
     // the others are valid UTF-8 (a sequence never spans a break), while they are fresh
     // in the cache.
-    LineBreakFinder finder(base, end, true);
-    LineBreakTally tally;
-    bool utf8 = true;
-    // The widest lines as far as the bytes tell, so that a view need not go through every
-    // line for them: a line left out is too short to be wider than a plain line found
-    // before it.
-    constexpr std::size_t kMostOthers = std::size_t(1) << 16;
-    constexpr std::size_t kMostAtWidest = 4096;
-    LoadedWidths widths;
-    bool listed = true;
-    for (char* p = base;;) {
-        LineBreak kind;
-        bool plain = false;
-        const char* at = finder.NextLine(p, kind, plain);
-        const int length = int(at - p);
-        if (plain && length >= widths.widestPlain) {
-            if (length > widths.widestPlain) widths.widestPlainLines.clear();
-            widths.widestPlain = length;
-            if (widths.widestPlainLines.size() < kMostAtWidest)
-                widths.widestPlainLines.push_back(int(lines.size()));
-        } else if (!plain && listed &&
-                   std::int64_t(length) * tab_columns::kTabSize > widths.widestPlain) {
-            listed = widths.others.size() < kMostOthers;
-            if (listed) widths.others.push_back(int(lines.size()));
-        }
-        lines.push_back(TextLine{p, length, 0, kind, 0, plain});
-        if (!plain && utf8) utf8 = IsValidUtf8(std::string_view(p, std::size_t(length)));
-        if (kind == LineBreak::None) break;
-        tally.Add(kind);
-        p = base + (at - base) + LineBreakLength(kind);
+    // A large text is read in two pieces at once, split after a line feed near the middle
+    // (a line feed always ends a line).
+    constexpr std::size_t kSplitBytes = std::size_t(8) << 20;
+    char* split = nullptr;
+    if (whole.size() >= kSplitBytes) {
+        const void* feed = std::memchr(base + whole.size() / 2, '\n', whole.size() / 2);
+        if (feed && static_cast<const char*>(feed) + 1 < end)
+            split = static_cast<char*>(const_cast<void*>(feed)) + 1;
     }
-    lineBreakStyle = tally.Style();
-    encoding = DocumentEncoding(whole, utf8 ? TextEncoding::Utf8 : TextEncoding::Windows1252);
+    FoundLines head;
+    FoundLines tail;
+    std::exception_ptr tailError;
+    std::thread worker;
+    if (split) {
+        try {
+            worker = std::thread([&] {
+                try {
+                    FindLines(split, end, true, tail);
+                } catch (...) {
+                    tailError = std::current_exception();
+                }
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: the second piece is read here after the first.
+        }
+    }
+    const bool threaded = worker.joinable();
+    {
+        // The worker is waited for however the first piece ends.
+        struct Join {
+            std::thread& thread;
+            ~Join() {
+                if (thread.joinable()) thread.join();
+            }
+        } join{worker};
+        head.lines = std::move(lines);
+        FindLines(base, split ? split : end, !split, head);
+    }
+    if (tailError) std::rethrow_exception(tailError);
+    if (split && !threaded) FindLines(split, end, true, tail);
+    MergeFound(head, std::move(tail));
+    lines = std::move(head.lines);
+    lineBreakStyle = head.tally.Style();
+    encoding = DocumentEncoding(whole, head.utf8 ? TextEncoding::Utf8 : TextEncoding::Windows1252);
 
-    if (listed) {
-        loadedWidths = std::move(widths);
+    if (head.listed) {
+        loadedWidths = std::move(head.widths);
         loadedWidthsAt = changes + 1;  // the notice below
     }
 

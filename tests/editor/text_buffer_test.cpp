@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <random>
 #include <string>
@@ -192,6 +193,95 @@ TEST(TextModel, PlainLinesAreFoundWithTheBreaks) {
     EXPECT_FALSE(buffer.LineIsPlain(2));
 }
 
+// A text of 8 MiB or more is read in two pieces at once, split after a line feed near its
+// middle. It must come out as one pass reads it: the lines, their breaks and whether they
+// are plain, the style (a tie going to the break found first), the encoding, and the
+// widest lines the load notes, whatever lies on either side of the split.
+TEST(TextModel, ATextReadInTwoPiecesIsReadAsInOne) {
+    struct Case {
+        const char* name;
+        std::string first;   // repeated to fill the first half
+        std::string second;  // and the second
+        std::string middle;  // between them
+    };
+    const Case cases[] = {
+        {"CR LF, a byte that is no UTF-8 in the middle only", "<p>a line\r\n",
+         "<p>another line\r\n", "<p>caf\xC3\xA9 \xE9\r\n"},
+        {"as many CR LF as LF breaks: the first found wins", "<b>x</b>\r\n", "<b>x</b>\n", ""},
+        {"the widest plain lines and wide tab lines on both sides", "short\n",
+         "a plain line of the second half\n", std::string(96, '\t') + "\n"},
+        {"lone CRs, a line across the middle, no break at the end", "a\rbb\r", "ccc\r\n",
+         std::string(1000, 'm') + "\n"},
+    };
+    constexpr std::size_t kHalf = std::size_t(17) << 18;  // 4.25 MiB
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text;
+        while (text.size() < kHalf) text += c.first;
+        text += c.middle;
+        const std::size_t seconds = (text.size() - c.middle.size()) / c.first.size();
+        for (std::size_t i = 0; i < seconds; ++i) text += c.second;
+        text += c.middle + "the end";
+        CTextBuffer buffer;
+        buffer.InitEmpty();
+        buffer.LoadWholeText(nullptr, text);
+
+        // One pass by hand: CR LF, LF and a lone CR each end a line.
+        std::vector<std::string_view> lines;
+        std::vector<LineBreak> breaks;
+        std::size_t counts[4] = {};
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] != '\r' && text[i] != '\n') continue;
+            const bool crlf = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
+            lines.emplace_back(text.data() + start, i - start);
+            breaks.push_back(crlf              ? LineBreak::CrLf
+                             : text[i] == '\n' ? LineBreak::Lf
+                                               : LineBreak::Cr);
+            ++counts[std::size_t(breaks.back())];
+            i += crlf;
+            start = i + 1;
+        }
+        lines.emplace_back(text.data() + start, text.size() - start);
+        breaks.push_back(LineBreak::None);
+
+        ASSERT_EQ(buffer.LineCount(), int(lines.size()));
+        int widestPlain = 0;
+        for (int i = 0; i < buffer.LineCount(); ++i) {
+            ASSERT_EQ(buffer.Line(i), lines[std::size_t(i)]) << "line " << i;
+            ASSERT_EQ(buffer.LineBreakAt(i), breaks[std::size_t(i)]) << "line " << i;
+            const bool plain =
+                std::all_of(lines[std::size_t(i)].begin(), lines[std::size_t(i)].end(),
+                            [](char b) { return b != '\t' && (unsigned char)b < 0x80; });
+            ASSERT_EQ(buffer.LineIsPlain(i), plain) << "line " << i;
+            if (plain) widestPlain = std::max(widestPlain, int(lines[std::size_t(i)].size()));
+        }
+        const bool utf8 = text.find(" \xE9") == std::string::npos;
+        EXPECT_EQ(buffer.Encoding(), utf8 ? TextEncoding::Utf8 : TextEncoding::Windows1252);
+        const auto crlf = counts[std::size_t(LineBreak::CrLf)];
+        const auto lf = counts[std::size_t(LineBreak::Lf)];
+        const auto cr = counts[std::size_t(LineBreak::Cr)];
+        const LineBreak style = crlf >= lf && crlf >= cr ? LineBreak::CrLf
+                                : lf >= cr               ? LineBreak::Lf
+                                                         : LineBreak::Cr;
+        if (!(crlf == lf && lf > 0 && text.find('\n') < text.find("\r\n"))) {
+            EXPECT_EQ(buffer.LineBreakStyle(), style);
+        }
+
+        const CTextBuffer::LoadedWidths* widths = buffer.UnchangedLoadedWidths();
+        ASSERT_NE(widths, nullptr);
+        EXPECT_EQ(widths->widestPlain, widestPlain);
+        for (int line : widths->widestPlainLines)
+            EXPECT_EQ(int(buffer.LineLength(line)), widestPlain) << "line " << line;
+        for (int i = 0; i < buffer.LineCount(); ++i) {
+            if (buffer.LineIsPlain(i) || buffer.LineLength(i) * 4 <= widestPlain) continue;
+            EXPECT_NE(std::find(widths->others.begin(), widths->others.end(), i),
+                      widths->others.end())
+                << "line " << i << " may be wider and is not listed";
+        }
+    }
+}
+
 TEST(TextModel, ANewDocumentIsUtf8WithLfBreaks) {
     CTextBuffer buffer;
     buffer.InitEmpty();
@@ -265,8 +355,8 @@ TEST(LineCapacity, NewLineRoundsUpToTheNextSixteen) {
         // Line 1 is made new; line 0 is the initial empty line, appended to.
         int endLine = 0;
         int endChar = 0;
-        buffer.InsertString(nullptr, 0, 0, "\r\n" + std::string(std::size_t(length), 'x'),
-                            endLine, endChar);
+        buffer.InsertString(nullptr, 0, 0, "\r\n" + std::string(std::size_t(length), 'x'), endLine,
+                            endChar);
         EXPECT_EQ(buffer.LineCapacity(1), capacity) << "length " << length;
     }
 }
