@@ -1,6 +1,7 @@
 #include "editor/document_coloring.h"
 
 #include <algorithm>
+#include <future>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -58,8 +59,8 @@ void CDocumentColoring::ParseCookies(int from, int to) {
     // after the first starts from a guess the colouring makes, the cookie most lines end
     // in. Once the parts before it are done, a part that began from the wrong cookie is
     // parsed again from the right one, only until its cookies agree with those found:
-    // from a line ending alike, every line below ends alike.
-    // At least two parts even on one core, so the pass goes the same way everywhere.
+    // from a line ending alike, every line below ends alike. There are at least two parts
+    // even on one core, so that the pass goes the same way everywhere.
     constexpr int kLinesPerPart = 1 << 16;
     constexpr unsigned kMostParts = 4;
     const int lines = to + 1 - from;
@@ -74,17 +75,18 @@ void CDocumentColoring::ParseCookies(int from, int to) {
     std::vector<int> starts;
     for (int p = 0; p <= parts; ++p) starts.push_back(from + int(std::int64_t(lines) * p / parts));
     const std::uint32_t guess = coloring->LikelyCookieBelow(cookie) & ~kDrawn;
-    std::vector<std::thread> workers;
+    // The futures wait for their parts however this one ends.
+    std::vector<std::future<void>> workers;
     try {
         for (int p = 1; p < parts; ++p)
-            workers.emplace_back([this, &starts, p, guess] {
+            workers.push_back(std::async(std::launch::async, [this, &starts, p, guess] {
                 ParseRange(starts[p], starts[p + 1] - 1, guess, false);
-            });
+            }));
     } catch (const std::system_error&) {
         // No more threads: the parts not started are parsed here, in order, below.
     }
     ParseRange(starts[0], starts[1] - 1, cookie, false);
-    for (std::thread& worker : workers) worker.join();
+    for (std::future<void>& worker : workers) worker.get();
     for (int p = 1; p < parts; ++p) {
         const std::uint32_t before = CookieAt(starts[p] - 1);
         const bool started = p <= int(workers.size());

@@ -3,9 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <exception>
+#include <future>
 #include <system_error>
-#include <thread>
 #include <utility>
 
 #include "editor/declared_charset.h"
@@ -278,9 +277,6 @@ void CTextBuffer::TakeWholeText(CBufferView* source, std::string&& text, bool nu
     lines.Clear();
     char* const base = loadedText.data();
     const char* const end = base + whole.size();
-    // One pass finds the lines, the ones whose bytes take one column each, and whether
-    // the others are valid UTF-8 (a sequence never spans a break), while they are fresh
-    // in the cache.
     // A large text is read in two pieces at once, split after a line feed near the middle
     // (a line feed always ends a line).
     constexpr std::size_t kSplitBytes = std::size_t(8) << 20;
@@ -292,35 +288,21 @@ void CTextBuffer::TakeWholeText(CBufferView* source, std::string&& text, bool nu
     }
     FoundLines head;
     FoundLines tail;
-    std::exception_ptr tailError;
-    std::thread worker;
+    // The second piece's future waits for it however the first piece ends.
+    std::future<void> tailFound;
     if (split) {
         try {
-            worker = std::thread([&] {
-                try {
-                    FindLines(split, end, true, tail);
-                } catch (...) {
-                    tailError = std::current_exception();
-                }
-            });
+            tailFound = std::async(std::launch::async, [&] { FindLines(split, end, true, tail); });
         } catch (const std::system_error&) {
             // No thread to be had: the second piece is read here after the first.
         }
     }
-    const bool threaded = worker.joinable();
-    {
-        // The worker is waited for however the first piece ends.
-        struct Join {
-            std::thread& thread;
-            ~Join() {
-                if (thread.joinable()) thread.join();
-            }
-        } join{worker};
-        head.lines = std::move(lines);
-        FindLines(base, split ? split : end, !split, head);
-    }
-    if (tailError) std::rethrow_exception(tailError);
-    if (split && !threaded) FindLines(split, end, true, tail);
+    head.lines = std::move(lines);
+    FindLines(base, split ? split : end, !split, head);
+    if (tailFound.valid())
+        tailFound.get();
+    else if (split)
+        FindLines(split, end, true, tail);
     MergeFound(head, std::move(tail));
     lines = std::move(head.lines);
     lineBreakStyle = head.tally.Style();
