@@ -176,15 +176,15 @@ int CLineCaches::WidestLine() {
     bool direct = int(widths.size()) == count;
     if (direct && WidestFromSummary(result)) return widest = result;
     int atWidest = 0;
-    if (direct && buffer && buffer->LineCount() == count) {
+    // The cache and the buffer's records are in step, one entry a line.
+    const bool records = direct && buffer && buffer->LineCount() == count;
+    if (records) {
         if (const CTextBuffer::LoadedWidths* loaded = buffer->UnchangedLoadedWidths()) {
             // A text as loaded: the load listed the only lines that may be wider than its
-            // widest plain line.
-            // The plain lines counted at the widest go into the cache, so that a change
-            // to one of them takes it off the count.
+            // widest plain line. The plain lines counted at the widest go into the cache,
+            // so that a change to one of them takes it off the count.
             result = loaded->widestPlain;
             for (int line : loaded->widestPlainLines) {
-                if (line >= count) continue;
                 widths[std::size_t(line)] = result;
                 ++atWidest;
             }
@@ -207,7 +207,7 @@ int CLineCaches::WidestLine() {
     // counted as narrower, which is safe: a count that comes too low only sends the
     // search here again.
     int longest = 0;
-    if (direct && buffer && buffer->LineCount() == count) {
+    if (records) {
         // One pass over the line records: a line whose bytes take one column each is as
         // wide as it is long, and goes into the cache as it is; of the others, the
         // longest in bytes is measured first.
