@@ -25,8 +25,11 @@
 
 #include "app/tagvane_app.h"
 #include "app/webengine_setup.h"
+#include "editor/document_coloring.h"
 #include "editor/text_buffer.h"
 #include "editor/text_file.h"
+#include "html/html_coloring.h"
+#include "options/syntax_settings.h"
 
 namespace {
 
@@ -63,11 +66,15 @@ int Floor(const char* path) {
     return copy[size / 2] == 0x7F ? 1 : 0;
 }
 
-// The core's open alone, in a process of its own like the window's open.
+// The core's open alone, in a process of its own like the window's open: the buffer with
+// the HTML parse state the source window attaches, which parses the lines in the load.
 int CoreOpen(const char* path) {
     const Clock::time_point start = Clock::now();
+    SyntaxSettings settings;
+    settings.SetDefaults();
     CTextBuffer buffer;
     buffer.InitEmpty();
+    auto state = CDocumentColoring::Share(buffer, std::make_shared<CHtmlColoring>(settings));
     std::string error;
     if (!LoadDocumentFile(buffer, nullptr, path, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());

@@ -13,20 +13,37 @@
 #include <stdexcept>
 
 #include "bench_report.h"
+#include "editor/document_coloring.h"
 #include "editor/text_buffer.h"
 #include "editor/text_file.h"
+#include "html/html_coloring.h"
+#include "options/syntax_settings.h"
 
 namespace {
 
 const char* const kFloor = "floor: read file + copy into new memory";
 const char* const kLoad = "LoadWholeText";
 const char* const kOpen = "open: read the file into the buffer";
+const char* const kOpenUnparsed = "open, without the HTML parse state";
 const char* const kWriteFloor = "floor: write + fsync";
 const char* const kSaveToDisk = "save: write the file to disk";
 const char* const kSave = "GetWholeText";
 const char* const kUndoLoad = "Undo of the load (deletes every line)";
 const char* const kFileSize = "file size";
 const char* const kRssAdded = "RSS added by the open";
+
+// A buffer as the program's source window has it: with the HTML parse state attached,
+// which parses the lines of a load as the load finds them.
+struct HtmlBuffer {
+    HtmlBuffer() {
+        settings.SetDefaults();
+        buffer.InitEmpty(LE_DOS);
+        state = CDocumentColoring::Share(buffer, std::make_shared<CHtmlColoring>(settings));
+    }
+    SyntaxSettings settings;
+    CTextBuffer buffer;
+    std::shared_ptr<CDocumentColoring> state;
+};
 
 void ReadAndCopy(benchmark::State& state) {
     const std::string& path = bench::InputPath();
@@ -57,15 +74,14 @@ void Load(benchmark::State& state) {
     const std::string& text = bench::InputText();
     for (auto _ : state) {
         state.PauseTiming();
-        auto buffer = std::make_unique<CTextBuffer>();
-        buffer->InitEmpty(LE_DOS);
+        auto html = std::make_unique<HtmlBuffer>();
         state.ResumeTiming();
 
-        buffer->LoadWholeText(nullptr, text);
-        benchmark::DoNotOptimize(buffer->LineCount());
+        html->buffer.LoadWholeText(nullptr, text);
+        benchmark::DoNotOptimize(html->buffer.LineCount());
 
         state.PauseTiming();
-        buffer.reset();
+        html.reset();
         // Hand the freed memory back, so every load starts as cold as the first one
         // in a fresh process (and as the floor, which always gets new memory).
         malloc_trim(0);
@@ -74,20 +90,22 @@ void Load(benchmark::State& state) {
 }
 
 // What a user's open does: the checked read of the file and the load that keeps the
-// bytes read as the lines' storage.
+// bytes read as the lines' storage, the HTML parse state parsing the lines as they are
+// found. Without it, the part of the open that is the parse shows.
+template <bool parsed>
 void Open(benchmark::State& state) {
     const std::string& path = bench::InputPath();
     for (auto _ : state) {
-        auto buffer = std::make_unique<CTextBuffer>();
-        buffer->InitEmpty(LE_DOS);
+        auto html = std::make_unique<HtmlBuffer>();
+        if (!parsed) html->state.reset();
         std::string error;
-        if (!LoadDocumentFile(*buffer, nullptr, path, error)) {
+        if (!LoadDocumentFile(html->buffer, nullptr, path, error)) {
             state.SkipWithError(error.c_str());
             return;
         }
-        benchmark::DoNotOptimize(buffer->LineCount());
+        benchmark::DoNotOptimize(html->buffer.LineCount());
         state.PauseTiming();
-        buffer.reset();
+        html.reset();
         malloc_trim(0);
         state.ResumeTiming();
     }
@@ -172,8 +190,8 @@ void UndoLoad(benchmark::State& state) {
 // allocator: resident size before the open and after it.
 void MeasureFirstOpen() {
     std::size_t before = bench::ResidentBytes();
-    auto buffer = std::make_unique<CTextBuffer>();
-    buffer->InitEmpty(LE_DOS);
+    auto html = std::make_unique<HtmlBuffer>();
+    CTextBuffer* buffer = &html->buffer;
 
     auto start = std::chrono::steady_clock::now();
     std::string error;
@@ -191,7 +209,10 @@ void MeasureFirstOpen() {
 [[maybe_unused]] const bool registered = [] {
     benchmark::RegisterBenchmark(kFloor, ReadAndCopy)->Unit(benchmark::kMillisecond)->MinTime(2);
     benchmark::RegisterBenchmark(kLoad, Load)->Unit(benchmark::kMillisecond)->MinTime(2);
-    benchmark::RegisterBenchmark(kOpen, Open)->Unit(benchmark::kMillisecond)->MinTime(2);
+    benchmark::RegisterBenchmark(kOpen, Open<true>)->Unit(benchmark::kMillisecond)->MinTime(2);
+    benchmark::RegisterBenchmark(kOpenUnparsed, Open<false>)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2);
     benchmark::RegisterBenchmark(kSave, Save)->Unit(benchmark::kMillisecond)->MinTime(2);
     benchmark::RegisterBenchmark(kWriteFloor, WriteFloor)->Unit(benchmark::kMillisecond)->MinTime(2);
     benchmark::RegisterBenchmark(kSaveToDisk, SaveToDisk)->Unit(benchmark::kMillisecond)->MinTime(2);

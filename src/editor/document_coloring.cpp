@@ -4,6 +4,7 @@
 #include <future>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "editor/position_update.h"
@@ -119,6 +120,33 @@ void CDocumentColoring::ParseRange(int from, int to, std::uint32_t cookie, bool 
         if (alike) return;
         i += n;
     }
+}
+
+void CDocumentColoring::LoadPass::Found(const LineRef* lines, int count) {
+    std::uint32_t out[kLoadBatch];
+    coloring.EndCookies(cookie, int(cookies.size()), lines, count, out);
+    for (int k = 0; k < count; ++k) cookies.push_back(out[k] & ~kDrawn);
+    if (count > 0) cookie = out[count - 1] & ~kDrawn;
+}
+
+std::unique_ptr<CDocumentColoring::LoadPass> CDocumentColoring::StartLoadPass(bool firstPiece) {
+    if (!coloring->EndCookiesShareNothing()) return nullptr;
+    const std::uint32_t cookie = firstPiece ? 0 : coloring->LikelyCookieBelow(0) & ~kDrawn;
+    return std::unique_ptr<LoadPass>(new LoadPass(*coloring, cookie));
+}
+
+void CDocumentColoring::AdoptLoadPasses(std::unique_ptr<LoadPass> head,
+                                        std::unique_ptr<LoadPass> tail) {
+    if (!head) return;
+    const std::size_t headLines = head->cookies.size();
+    const std::size_t found = headLines + (tail ? tail->cookies.size() : 0);
+    if (found != std::size_t(LineCount()) || headLines == 0) return;
+    entries = std::move(head->cookies);
+    if (tail) entries.Append(std::move(tail->cookies));
+    known = int(found);
+    loadAdopted = true;
+    const std::uint32_t before = CookieAt(int(headLines) - 1);
+    if (tail && before != tail->start) ParseRange(int(headLines), known - 1, before, true);
 }
 
 std::uint32_t CDocumentColoring::EndCookie(int line) {
@@ -237,6 +265,7 @@ void CDocumentColoring::OnBufferChanged(CBufferView*, const CPositionUpdate* adj
     // What the parser remembers follows the text first: the check below parses the line.
     coloring->OnTextChanged(adjust, flags, line);
     keptBelow = false;
+    if (std::exchange(loadAdopted, false)) return;
     if (flags & UF_RESET) {
         entries.Release();
         known = 0;

@@ -44,6 +44,36 @@ public:
     // there ended in, so that the lines below keep their colours.
     bool LastChangeKeptLinesBelow() const { return keptBelow; }
 
+    // The cookies of the lines a load finds in one piece of the text, parsed as the lines
+    // are found, while their bytes are fresh in the cache (the pass Ctrl+End would make
+    // later on cold bytes). Each piece's pass is used on one thread. A piece after the
+    // first starts from a guess, mended when the passes are adopted; its lines are
+    // numbered from the piece's start, which a colouring whose cookie pass shares nothing
+    // does not look at.
+    class LoadPass {
+    public:
+        // The next `count` lines of the piece, at most kLoadBatch.
+        void Found(const LineRef* lines, int count);
+
+    private:
+        friend class CDocumentColoring;
+        LoadPass(CLineColoring& coloring, std::uint32_t cookie)
+            : coloring(coloring), start(cookie), cookie(cookie) {}
+        CLineColoring& coloring;
+        std::uint32_t start;
+        std::uint32_t cookie;
+        BlockedVector<std::uint32_t> cookies;
+    };
+    static constexpr int kLoadBatch = 256;
+    // A pass for a load's first piece or for a later one; null when the colouring's cookie
+    // pass cannot run beside the load's other threads.
+    std::unique_ptr<LoadPass> StartLoadPass(bool firstPiece);
+    // Just before the load's notice, which then keeps them: the cookies of the pieces, in
+    // order, become the entries of every line, the later pieces parsed again from the right
+    // cookie as far as they started from a wrong one. Passes that do not cover the text as
+    // it is are dropped.
+    void AdoptLoadPasses(std::unique_ptr<LoadPass> head, std::unique_ptr<LoadPass> tail);
+
     // For tests and diagnostics.
     static constexpr std::uint32_t kUnknownCookie = 0xFFFFFFFFu;
     std::uint32_t CachedCookie(int line) const {
@@ -94,6 +124,8 @@ private:
     // the entry before it, so drawing the line again would store the same value.
     static constexpr std::uint32_t kDrawn = 0x80000000u;
     bool keptBelow = false;
+    // Entries adopted from a load, for the load's notice to keep.
+    bool loadAdopted = false;
     // Blocks of the last parse for drawing: three a character, left uninitialised, since a
     // long line would otherwise have every page of it touched before the parser writes a few.
     std::unique_ptr<TextBlock[]> blocks;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "editor/declared_charset.h"
+#include "editor/document_coloring.h"
 #include "editor/line_allocator.h"
 #include "editor/tab_columns.h"
 
@@ -69,6 +70,8 @@ struct FoundLines {
     bool utf8 = true;
     CTextBuffer::LoadedWidths widths;
     bool listed = true;
+    // The parse states' cookie passes over the piece, fed as the lines are found.
+    std::vector<std::unique_ptr<CDocumentColoring::LoadPass>> passes;
 };
 
 // Lists no more lines than these, so that a text of long lines that are not plain keeps
@@ -80,10 +83,18 @@ constexpr std::size_t kMostAtWidest = 4096;
 // and whether the others are valid UTF-8 (a sequence never spans a break), while they
 // are fresh in the cache. A piece that is not the last ends just after a break. A line
 // left out of the widths' `others` is too short to be wider than a plain line found
-// before it.
-void FindLines(char* begin, const char* end, bool last, FoundLines& found) {
+// before it. The lines go to the cookie passes in batches; each may be read up to
+// `textEnd`, the end of the loaded text.
+void FindLines(char* begin, const char* end, bool last, const char* textEnd, FoundLines& found) {
     LineBreakFinder finder(begin, end, true);
     CTextBuffer::LoadedWidths& widths = found.widths;
+    LineRef batch[CDocumentColoring::kLoadBatch];
+    int batched = 0;
+    const bool passing = !found.passes.empty();
+    auto handOver = [&] {
+        for (auto& pass : found.passes) pass->Found(batch, batched);
+        batched = 0;
+    };
     for (char* p = begin;;) {
         if (!last && p == end) break;
         LineBreak kind;
@@ -104,10 +115,16 @@ void FindLines(char* begin, const char* end, bool last, FoundLines& found) {
         found.lines.push_back(CTextBuffer::TextLine{p, length, 0, kind, 0, plain});
         if (!plain && found.utf8)
             found.utf8 = IsValidUtf8(std::string_view(p, std::size_t(length)));
+        if (passing) {
+            const std::size_t readable = std::size_t(textEnd - p);
+            batch[batched++] = LineRef{p, length, int(std::min<std::size_t>(readable, INT_MAX))};
+            if (batched == CDocumentColoring::kLoadBatch) handOver();
+        }
         if (kind == LineBreak::None) break;
         found.tally.Add(kind);
         p = begin + (at - begin) + LineBreakLength(kind);
     }
+    if (batched > 0) handOver();
 }
 
 // `tail` found after `head`, into `head`.
@@ -288,21 +305,34 @@ void CTextBuffer::TakeWholeText(CBufferView* source, std::string&& text, bool nu
     }
     FoundLines head;
     FoundLines tail;
+    // The parse states that can follow the load parse its lines in it, each piece with
+    // the piece's thread.
+    std::vector<CDocumentColoring*> followers;
+    for (CBufferView* view : views) {
+        auto* state = dynamic_cast<CDocumentColoring*>(view);
+        std::unique_ptr<CDocumentColoring::LoadPass> pass =
+            state ? state->StartLoadPass(true) : nullptr;
+        if (!pass) continue;
+        head.passes.push_back(std::move(pass));
+        if (split) tail.passes.push_back(state->StartLoadPass(false));
+        followers.push_back(state);
+    }
+    const char* const textEnd = loadedText.data() + loadedText.size();
     // The second piece's future waits for it however the first piece ends.
     std::future<void> tailFound;
     if (split) {
         try {
-            tailFound = std::async(std::launch::async, [&] { FindLines(split, end, true, tail); });
+            tailFound = std::async(std::launch::async, [&] { FindLines(split, end, true, textEnd, tail); });
         } catch (const std::system_error&) {
             // No thread to be had: the second piece is read here after the first.
         }
     }
     head.lines = std::move(lines);
-    FindLines(base, split ? split : end, !split, head);
+    FindLines(base, split ? split : end, !split, textEnd, head);
     if (tailFound.valid())
         tailFound.get();
     else if (split)
-        FindLines(split, end, true, tail);
+        FindLines(split, end, true, textEnd, tail);
     MergeFound(head, std::move(tail));
     lines = std::move(head.lines);
     lineBreakStyle = head.tally.Style();
@@ -315,6 +345,9 @@ void CTextBuffer::TakeWholeText(CBufferView* source, std::string&& text, bool nu
 
     const int last = LineCount() - 1;
     CInsertPositionUpdate adjust(CPoint(0, 0), CPoint(lines[std::size_t(last)].length, last));
+    for (std::size_t i = 0; i < followers.size(); ++i)
+        followers[i]->AdoptLoadPasses(std::move(head.passes[i]),
+                                      split ? std::move(tail.passes[i]) : nullptr);
     NotifyViews(source, &adjust,
                 last > 0 ? UF_HORZRANGE | UF_VERTRANGE : UF_SINGLELINE | UF_HORZRANGE, 0);
     undoPosition = 0;

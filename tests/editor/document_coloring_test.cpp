@@ -231,4 +231,53 @@ TEST(DocumentColoringEdgeTest, PassSharedAmongThreadsGivesWhatOnePassGives) {
     }
 }
 
+// A parse state attached before a load parses the lines as the load finds them, on the
+// load's threads; a large text's second piece starts from a guess, mended after the load.
+// Every entry must be known after the load and be what one pass from the top gives, and a
+// colouring whose cookie pass cannot share the threads must be left to parse later.
+TEST(DocumentColoringEdgeTest, LoadParsesTheLinesItFinds) {
+    struct Case {
+        const char* name;
+        const char* head;
+        std::vector<const char*> cycle;
+        std::size_t bytes;  // at least 8 MiB: read in two pieces
+    };
+    const Case cases[] = {
+        {"a small text", "<p", {"a=\"x", "y\"> <!-- c", "--> t"}, 4000},
+        {"a tag, a string, a comment across lines", "",
+         {"<a href=\"x", "y\">t</a> \"open", "close\" <!-- c", "--> <b", ">"}, 9u << 20},
+        {"a comment open from the top to the end", "<!--", {"a \"b", "<p>"}, 9u << 20},
+        {"nothing left open", "", {"<p>a</p>", "b"}, 9u << 20},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::string text = std::string(test.head) + "\n";
+        for (std::size_t i = 0; text.size() < test.bytes; ++i)
+            text += std::string(test.cycle[i % test.cycle.size()]) + "\n";
+        CTextBuffer buffer;
+        buffer.InitEmpty(LE_UNIX);
+        CDocumentColoring state(buffer, std::make_shared<CHtmlColoring>(Settings()));
+        // A load before it, of another length, leaves nothing behind.
+        buffer.LoadWholeText(nullptr, "<!--\n\n\n");
+        buffer.LoadWholeText(nullptr, text);
+        const int lines = buffer.LineCount();
+        ASSERT_EQ(state.Entries(), lines);
+        std::uint32_t cookie = 0;
+        for (int line = 0; line < lines; ++line) {
+            int count = 0;
+            cookie = ColorizeHtmlLine(cookie, buffer.LineText(line), buffer.LineLength(line),
+                                      nullptr, count, Settings());
+            ASSERT_EQ(state.CachedCookie(line), cookie) << "line " << line;
+        }
+    }
+
+    CTextBuffer buffer;
+    buffer.InitEmpty(LE_UNIX);
+    auto counting = std::make_shared<CountingColoring>();
+    CDocumentColoring state(buffer, counting);
+    buffer.LoadWholeText(nullptr, Fixture());
+    EXPECT_EQ(state.CachedCookie(0), CDocumentColoring::kUnknownCookie);
+    EXPECT_EQ(counting->parsed, 0);
+}
+
 }  // namespace
