@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <vector>
@@ -41,6 +42,7 @@ public:
         blocks_[count_++] = TextBlock{start, slot};
     }
     int Count() const { return count_; }
+    const TextBlock& Last() const { return blocks_[count_ - 1]; }
 
 private:
     TextBlock* blocks_;
@@ -269,6 +271,37 @@ void NoteWindowPoint(HtmlLineMemo& memo, int pos, int state) {
     memo.points.insert(after, HtmlLineMemo::Point{pos, state});
 }
 
+// A print of the known tag names: the runs drawn depend on them, and a user may change
+// them between two calls.
+std::uint64_t TagNamesPrint(const SyntaxSettings& settings) {
+    std::uint64_t print = 1469598103934665603u;
+    for (const std::string& name : settings.tagNames) {
+        for (char c : name) print = (print ^ std::uint8_t(c)) * 1099511628211u;
+        print = (print ^ 0x100u) * 1099511628211u;  // the end of a name
+    }
+    return print;
+}
+
+// Keeps `resume` among the few a memo holds, in the place of one near it or else of the
+// one farthest from it.
+void NoteResume(HtmlLineMemo& memo, const HtmlLineMemo::Resume& resume) {
+    std::vector<HtmlLineMemo::Resume>& kept = memo.resumes;
+    auto distance = [&](const HtmlLineMemo::Resume& r) { return std::abs(r.pos - resume.pos); };
+    auto farthest = std::max_element(kept.begin(), kept.end(), [&](const auto& a, const auto& b) {
+        return distance(a) < distance(b);
+    });
+    constexpr int kNear = 64;
+    auto near = std::find_if(kept.begin(), kept.end(), [&](const auto& r) {
+        return r.cookie == resume.cookie && r.names == resume.names && distance(r) <= kNear;
+    });
+    if (near != kept.end())
+        *near = resume;
+    else if (kept.size() < HtmlLineMemo::kMostResumes)
+        kept.push_back(resume);
+    else
+        *farthest = resume;
+}
+
 // A line that now starts in another state mostly falls back into step within a few
 // tags: when the scan from the new start reaches the first point in the state noted
 // there, every point and the end state still hold.
@@ -302,6 +335,8 @@ int ScanWithMemo(int state, const char* text, int from, int to, int length, Html
             memo->endState = -1;
         }
     }
+    // Nothing unconfirmed: the end state noted holds, wherever the scan would start.
+    if (to == length && memo->unconfirmedFrom < 0 && memo->endState >= 0) return memo->endState;
     std::vector<HtmlLineMemo::Point> found;
     // A point at `from` itself is checked by the empty scan up to it.
     std::size_t k = std::size_t(firstAt(from) - points.begin());
@@ -383,7 +418,22 @@ std::uint32_t ColorizeHtmlSpan(std::uint32_t cookie, const char* text, int lengt
     std::uint32_t state = cookie;
     std::uint32_t extra = cookie & ~kHtmlStateMask;
     int from = 0;
-    if (begin > 0) {
+    const HtmlLineMemo::Resume* resume = nullptr;
+    std::uint64_t names = 0;
+    if (memo && !memo->resumes.empty()) names = TagNamesPrint(settings);
+    if (begin > 0 && memo) {
+        const HtmlLineMemo::Point* sure = LastSurePoint(*memo, begin);
+        for (const HtmlLineMemo::Resume& r : memo->resumes)
+            if (r.pos <= begin && r.cookie == cookie && r.names == names &&
+                (!resume || r.pos > resume->pos))
+                resume = &r;
+        // A point nearer the window costs less from there.
+        if (resume && sure && sure->pos > resume->pos) resume = nullptr;
+    }
+    if (resume) {
+        from = resume->pos;
+        state = resume->state;
+    } else if (begin > 0) {
         int opened = -1;
         int packed = PackState(cookie);
         int at = 0;
@@ -415,6 +465,15 @@ std::uint32_t ColorizeHtmlSpan(std::uint32_t cookie, const char* text, int lengt
     bool redefine = true;  // a new run opens before the current character
     bool backUp = false;   // ... or one character earlier
     int wordStart = -1;
+    if (resume) {
+        runs.Append(resume->runStart, resume->slot);
+        wordStart = resume->wordStart;
+        redefine = false;
+    }
+    // A window reached from far before it is noted for the next one near it.
+    constexpr int kResumeAfter = 256;
+    const bool noteResume = memo && begin - from >= kResumeAfter;
+    if (noteResume && memo->resumes.empty()) names = TagNamesPrint(settings);
 
     for (int i = from;; ++i) {
         if (redefine) {
@@ -422,6 +481,8 @@ std::uint32_t ColorizeHtmlSpan(std::uint32_t cookie, const char* text, int lengt
             redefine = false;
             backUp = false;
         }
+        if (noteResume && i == begin) NoteResume(*memo, HtmlLineMemo::Resume{
+            i, state, runs.Last().startChar, runs.Last().colorIndex, wordStart, cookie, names});
         if (i == length) break;
         if (i >= stopAt && text[i - 1] != '<' && text[i - 2] != '<' && text[i - 3] != '<' &&
             (!(state & HC_TAG) || wordStart < 0 || i - wordStart > tags.Longest())) {
@@ -441,12 +502,22 @@ std::uint32_t ColorizeHtmlSpan(std::uint32_t cookie, const char* text, int lengt
         }
         char c = text[i];
 
+        // Inside a string or a comment nothing happens before the byte that ends it, so the
+        // loop goes straight to the next one, though no further than where it must look
+        // again: the window's start when noting it, or the point where runs may stop.
+        const int skipTo = std::min(length, noteResume && i < begin ? begin : stopAt);
+        auto skipToNext = [&](char wanted) {
+            if (c == wanted || i + 1 >= skipTo) return;
+            const void* next = std::memchr(text + i + 1, wanted, std::size_t(skipTo - i - 1));
+            i = next ? int(static_cast<const char*>(next) - text) - 1 : skipTo - 1;
+        };
         if (state & HC_STRING) {
             // The closing quote keeps the string colour. There is no escape character.
             if (c == '"') {
                 state &= ~HC_STRING;
                 redefine = true;
             }
+            skipToNext('"');
             continue;
         }
         if (state & HC_COMMENT) {
@@ -455,6 +526,7 @@ std::uint32_t ColorizeHtmlSpan(std::uint32_t cookie, const char* text, int lengt
                 state &= ~HC_COMMENT;
                 redefine = true;
             }
+            skipToNext('>');
             continue;
         }
         if (c == '"') {
@@ -501,6 +573,7 @@ std::uint32_t ColorizeHtmlSpan(std::uint32_t cookie, const char* text, int lengt
 
 void HtmlLineMemo::Clear() {
     points.clear();
+    resumes.clear();
     cookie = -1;
     unconfirmedFrom = -1;
     endState = -1;
@@ -509,6 +582,8 @@ void HtmlLineMemo::Clear() {
 bool HtmlLineMemo::StartsFrom(std::uint32_t start) const { return cookie == PackState(start); }
 
 void HtmlLineMemo::Edited(int at, int removed, int inserted) {
+    // A place to resume drawing holds while the text before it is as it was.
+    std::erase_if(resumes, [&](const Resume& r) { return r.pos > at; });
     // A point before the change stays right: the state before a character outside a tag
     // depends only on the text before it.
     auto firstAfter = [&](int pos) {

@@ -62,6 +62,22 @@ public:
     // none.
     int unconfirmedFrom = -1;
     int endState = -1;  // packed; -1 when unknown
+
+    // Where a drawing call that had to begin far before its window (in a tag opened far
+    // back, where no point can lie) reached the window: all the drawing pass needs to go
+    // on from there, for the next window at or after it. Each is for the line's exact
+    // start cookie and holds while no edit comes before it.
+    struct Resume {
+        int pos;
+        std::uint32_t state;   // the drawing state before text[pos]
+        int runStart;          // the last run stored then, in effect at pos
+        int slot;              // ... and its colour
+        int wordStart;         // the word still open, or -1
+        std::uint32_t cookie;  // the start cookie it was found from
+        std::uint64_t names;   // a print of the known tag names it was found with
+    };
+    static constexpr std::size_t kMostResumes = 4;
+    std::vector<Resume> resumes;
 };
 
 // A drawing call for a window onto a long line: the same cookie as ColorizeHtmlLine,

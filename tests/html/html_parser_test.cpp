@@ -579,6 +579,63 @@ TEST(HtmlParserTest, AMemoWithCloseSpacingAgreesWithAWholeParseThroughRandomEdit
     }
 }
 
+// A line that starts inside a string in a tag has its quotes paired the other way: the
+// state never leaves the tag, so no point can be noted, and a window far along is drawn
+// from the line's start unless the call before noted where it reached its own window.
+// So is a window in a tag of thousands of characters, drawn from its bracket. Windows
+// moving a column or two, new start cookies and edits before and after them: every call
+// must colour its window and end as a whole parse does, and windows must have found such
+// a place to go on from.
+TEST(HtmlParserTest, AWindowGoesOnFromWhereTheOneBeforeReachedItsOwn) {
+    // Quotes come in pairs in the line (the names quoted are in the tag the other way);
+    // edits may bring a lone one, or a comment.
+    static const char* const kPieces[] = {"<td x=\"v\">", "\"q\"", " text ", "<b>", "td", " ",
+                                          "\"td x\"",     "\"Br\"", "-",      "!",   "{", "}"};
+    // One long tag, its known names often cut by a window's start.
+    static const char* const kInTag[] = {" td", " x=\"v\"", " Br", "-", "!", "<"};
+    static const char* const kEdits[] = {"\"", "<!--", "-->", ">", "<", "td", "x"};
+    std::mt19937 rng(77);
+    auto pick = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(rng); };
+    int usable = 0;
+    for (int round = 0; round < 40; ++round) {
+        const bool longTag = round % 2 == 1;
+        std::string line = longTag ? "<td" : "";
+        while (line.size() < 6000)
+            line += longTag ? kInTag[pick(0, int(std::size(kInTag)) - 1)]
+                            : kPieces[pick(0, int(std::size(kPieces)) - 1)];
+        HtmlLineMemo memo;
+        std::uint32_t cookie = longTag ? 0 : HC_TAG | HC_STRING;
+        int begin = pick(1000, 5000);
+        std::ostringstream steps;
+        steps << "line '" << line << "'";
+        for (int step = 0; step < 60; ++step) {
+            if (pick(0, 5) == 0) {
+                const int at = pick(0, int(line.size()));
+                const std::string piece = kEdits[pick(0, int(std::size(kEdits)) - 1)];
+                line.insert(std::size_t(at), piece);
+                memo.Edited(at, 0, int(piece.size()));
+                steps << "; insert '" << piece << "' at " << at;
+            }
+            if (pick(0, 7) == 0) {
+                cookie = pick(0, 1) ? HC_TAG | HC_STRING : std::uint32_t(pick(0, 15));
+                steps << "; cookie " << cookie;
+            }
+            begin = pick(0, 9) == 0 ? pick(0, int(line.size()))
+                                    : std::clamp(begin + pick(-1, 2), 0, int(line.size()));
+            const int end = std::min(int(line.size()), begin + 40);
+            for (const HtmlLineMemo::Resume& r : memo.resumes)
+                if (r.pos <= begin && r.cookie == cookie && begin > 0) {
+                    ++usable;
+                    break;
+                }
+            steps << "; colour [" << begin << "," << end << ")";
+            ASSERT_TRUE(MemoCallMatchesWholeParse(cookie, line, memo, begin, end, true))
+                << "round " << round << steps.str();
+        }
+    }
+    EXPECT_GT(usable, 400);
+}
+
 // The pass over many lines at once reads sixteen bytes at a time and takes a shortcut on
 // lines that cannot open a comment: every line's cookie must still be the one the line
 // by line pass gives, from every start state. Each line sits in a block of its own,
