@@ -2,9 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <memory>
 #include <utility>
 
 #include "app/local_path.h"
@@ -41,17 +43,26 @@ bool CTagvaneDoc::OnOpenDocument(const QString& path) {
     std::string bytes;
     std::string error;
     // A slow read (a large file, a slow disk) shows its progress after half a second and
-    // can be cancelled.
-    QProgressDialog progress(QStringLiteral("Opening %1...").arg(QDir::toNativeSeparators(path)),
-                             QStringLiteral("Cancel"), 0, 1000, DialogParent());
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
-    progress.setAutoReset(false);
+    // can be cancelled. A read done within a tenth of a second makes no dialog and lets no
+    // events through: the window being made would only be painted empty in between.
+    constexpr qint64 kQuietMs = 100;
+    std::unique_ptr<QProgressDialog> progress;
+    QElapsedTimer reading;
+    reading.start();
     ReadOptions options;
-    options.progress = [&progress](std::uint64_t done, std::uint64_t total) {
-        progress.setValue(total ? int(done * 1000 / total) : 0);
+    options.progress = [&](std::uint64_t done, std::uint64_t total) {
+        if (!progress) {
+            if (reading.elapsed() < kQuietMs) return true;
+            progress = std::make_unique<QProgressDialog>(
+                QStringLiteral("Opening %1...").arg(QDir::toNativeSeparators(path)),
+                QStringLiteral("Cancel"), 0, 1000, DialogParent());
+            progress->setWindowModality(Qt::WindowModal);
+            progress->setMinimumDuration(int(500 - kQuietMs));
+            progress->setAutoReset(false);
+        }
+        progress->setValue(total ? int(done * 1000 / total) : 0);
         QCoreApplication::processEvents();
-        return !progress.wasCanceled();
+        return !progress->wasCanceled();
     };
     const ReadStatus status = ReadDocumentBytes(LocalPath(path), bytes, error, options);
     progress.reset();
