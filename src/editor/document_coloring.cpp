@@ -164,7 +164,8 @@ std::uint32_t CDocumentColoring::EndCookie(int line) {
 std::uint32_t CDocumentColoring::ParseToDraw(int line, CharSpan shown, bool cookieWanted,
                                              int& count) {
     std::uint32_t before = EndCookie(line - 1);
-    std::size_t room = std::size_t(LineLength(line)) * 3;
+    // At least one, so that even an empty line goes through the drawing pass.
+    std::size_t room = std::max<std::size_t>(std::size_t(LineLength(line)) * 3, 1);
     if (blockRoom < room) {
         blocks = std::make_unique_for_overwrite<TextBlock[]>(room);
         blockRoom = room;
@@ -187,17 +188,13 @@ int CDocumentColoring::ParseForDrawing(int line, CharSpan shown) {
 }
 
 void CDocumentColoring::RefreshDrawn(int line) {
-    // An empty line parses nothing, and a cookie the drawing pass gave from the entry
-    // before it would only be stored again.
-    if (LineLength(line) == 0) return;
+    // A cookie the drawing pass gave from the entry before it would only be stored again.
     if (line < known && DrawnAt(line)) return;
     ParseForDrawing(line, CharSpan{0, 0});
 }
 
 bool CDocumentColoring::KeepsDrawnCookie(int line) {
     if (line < 0 || line >= known || !DrawnAt(line)) return false;
-    // An empty line is never parsed for drawing; its entry comes from the cookie pass.
-    if (LineLength(line) == 0) return false;
     int count = 0;
     return ParseToDraw(line, CharSpan{0, 0}, true, count) == CookieAt(line);
 }

@@ -57,6 +57,9 @@ void CRowPainter::PaintLine(Surface& dc, const CRect& rect, int line) {
     int firstColumn = view.FirstColumn();
 
     if (n == 0) {
+        // The row's entry becomes what drawing gives, as for any row drawn: typing into
+        // the empty line can then tell whether the rows below keep their colours.
+        view.Caches().RefreshDrawn(line);
         int x = rect.left;
         if (selectionShown && selection.Contains(CPoint(0, line))) {
             dc.FillSolidRect(CRect(x, rect.top, std::min(x + cell, rect.right), rect.bottom),

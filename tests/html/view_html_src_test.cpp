@@ -357,6 +357,40 @@ TEST_F(ViewHtmlSrcTest, LinesAddedAndRemovedAmongLongLinesPaintAsAFreshViewPaint
 
 // Two windows on one document: the second finds every line's state parsed by the
 // first, and an edit typed in one shows alike in both.
+// Typing into an empty line repaints that row alone while the line ends in the state it
+// ended in, as in any other line, and every row below when it does not; either way the
+// window then shows what a fresh view shows.
+TEST_F(ViewHtmlSrcTest, TypingIntoAnEmptyLineRepaintsTheRowsBelowOnlyWhenItsStateChanges) {
+    std::string text;
+    for (int line = 0; line < 40; ++line) text += line % 4 == 2 ? "\r\n" : "<p class=\"a\">x</p>\r\n";
+    Open(text);
+    Paint();
+    struct Case {
+        const char* typed;
+        bool rowsBelow;
+    };
+    int line = 2;
+    for (const Case& test : {Case{"a", false}, Case{"\"", true}, Case{"<b>", false}}) {
+        SCOPED_TRACE(test.typed);
+        ASSERT_EQ(document.LineLength(line), 0);
+        host.ClearRecords();
+        int endLine = 0;
+        int endChar = 0;
+        document.InsertString(nullptr, line, 0, test.typed, endLine, endChar);
+        const int rowTop = (line - view.TopLine()) * 16;
+        int lowest = 0;
+        for (const Invalidation& inv : host.invalidations)
+            lowest = std::max(lowest, inv.all ? host.client.bottom : inv.rect.bottom);
+        if (test.rowsBelow)
+            EXPECT_EQ(lowest, host.client.bottom);
+        else
+            EXPECT_LE(lowest, rowTop + 16);
+        Paint();
+        EXPECT_EQ(CellColours(window, 30, 40), FreshCellColours(document, settings, 0, 30, 40));
+        line += 4;
+    }
+}
+
 TEST_F(ViewHtmlSrcTest, TwoWindowsOnADocumentShowTheSameColours) {
     Open("<p class=\"a\">one <!-- two\r\nthree --> <b>four</b>\r\n<i>five</i> \"six\"");
     RecordingHost secondHost;
