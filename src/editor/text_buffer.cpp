@@ -322,7 +322,8 @@ void CTextBuffer::TakeWholeText(CBufferView* source, std::string&& text, bool nu
     std::future<void> tailFound;
     if (split) {
         try {
-            tailFound = std::async(std::launch::async, [&] { FindLines(split, end, true, textEnd, tail); });
+            tailFound =
+                std::async(std::launch::async, [&] { FindLines(split, end, true, textEnd, tail); });
         } catch (const std::system_error&) {
             // No thread to be had: the second piece is read here after the first.
         }

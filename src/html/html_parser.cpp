@@ -481,8 +481,10 @@ std::uint32_t ColorizeHtmlSpan(std::uint32_t cookie, const char* text, int lengt
             redefine = false;
             backUp = false;
         }
-        if (noteResume && i == begin) NoteResume(*memo, HtmlLineMemo::Resume{
-            i, state, runs.Last().startChar, runs.Last().colorIndex, wordStart, cookie, names});
+        if (noteResume && i == begin)
+            NoteResume(*memo,
+                       HtmlLineMemo::Resume{i, state, runs.Last().startChar, runs.Last().colorIndex,
+                                            wordStart, cookie, names});
         if (i == length) break;
         if (i >= stopAt && text[i - 1] != '<' && text[i - 2] != '<' && text[i - 3] != '<' &&
             (!(state & HC_TAG) || wordStart < 0 || i - wordStart > tags.Longest())) {

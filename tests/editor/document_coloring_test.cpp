@@ -244,8 +244,10 @@ TEST(DocumentColoringEdgeTest, LoadParsesTheLinesItFinds) {
     };
     const Case cases[] = {
         {"a small text", "<p", {"a=\"x", "y\"> <!-- c", "--> t"}, 4000},
-        {"a tag, a string, a comment across lines", "",
-         {"<a href=\"x", "y\">t</a> \"open", "close\" <!-- c", "--> <b", ">"}, 9u << 20},
+        {"a tag, a string, a comment across lines",
+         "",
+         {"<a href=\"x", "y\">t</a> \"open", "close\" <!-- c", "--> <b", ">"},
+         9u << 20},
         {"a comment open from the top to the end", "<!--", {"a \"b", "<p>"}, 9u << 20},
         {"nothing left open", "", {"<p>a</p>", "b"}, 9u << 20},
     };

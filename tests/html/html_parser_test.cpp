@@ -589,8 +589,8 @@ TEST(HtmlParserTest, AMemoWithCloseSpacingAgreesWithAWholeParseThroughRandomEdit
 TEST(HtmlParserTest, AWindowGoesOnFromWhereTheOneBeforeReachedItsOwn) {
     // Quotes come in pairs in the line (the names quoted are in the tag the other way);
     // edits may bring a lone one, or a comment.
-    static const char* const kPieces[] = {"<td x=\"v\">", "\"q\"", " text ", "<b>", "td", " ",
-                                          "\"td x\"",     "\"Br\"", "-",      "!",   "{", "}"};
+    static const char* const kPieces[] = {"<td x=\"v\">", "\"q\"",  " text ", "<b>", "td", " ",
+                                          "\"td x\"",     "\"Br\"", "-",      "!",   "{",  "}"};
     // One long tag, its known names often cut by a window's start.
     static const char* const kInTag[] = {" td", " x=\"v\"", " Br", "-", "!", "<"};
     static const char* const kEdits[] = {"\"", "<!--", "-->", ">", "<", "td", "x"};

@@ -362,7 +362,8 @@ TEST_F(ViewHtmlSrcTest, LinesAddedAndRemovedAmongLongLinesPaintAsAFreshViewPaint
 // window then shows what a fresh view shows.
 TEST_F(ViewHtmlSrcTest, TypingIntoAnEmptyLineRepaintsTheRowsBelowOnlyWhenItsStateChanges) {
     std::string text;
-    for (int line = 0; line < 40; ++line) text += line % 4 == 2 ? "\r\n" : "<p class=\"a\">x</p>\r\n";
+    for (int line = 0; line < 40; ++line)
+        text += line % 4 == 2 ? "\r\n" : "<p class=\"a\">x</p>\r\n";
     Open(text);
     Paint();
     struct Case {
