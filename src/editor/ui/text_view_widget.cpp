@@ -117,15 +117,19 @@ protected:
         if (change != SliderOrientationChange && painted) {
             const Look now = Shown();
             if (now == shown) return;
-            if (now.atMinimum == shown.atMinimum && now.atMaximum == shown.atMaximum) {
-                // Only the thumb moved or changed size: the stretch from where it was
-                // drawn to where it is now is painted again (a style may colour the two
-                // sides of it apart), with a margin for what a style draws just outside
-                // it. A whole paint of a wide bar costs more than the text a key changes.
+            const bool minimumTurned = now.atMinimum != shown.atMinimum;
+            const bool maximumTurned = now.atMaximum != shown.atMaximum;
+            if (!(minimumTurned && maximumTurned)) {
+                // The thumb moved or changed size: the stretch from where it was drawn to
+                // where it is now is painted again (a style may colour the two sides of it
+                // apart), and the arrow of an end just reached or left (a style may draw it
+                // disabled), each with a margin for what a style draws just outside it. A
+                // whole paint of a wide bar costs more than the text a key changes.
+                QRect stale = now.thumb.united(shown.thumb);
+                if (minimumTurned) stale |= Part(QStyle::SC_ScrollBarSubLine);
+                if (maximumTurned) stale |= Part(QStyle::SC_ScrollBarAddLine);
                 constexpr int kMargin = 4;
-                update(
-                    now.thumb.united(shown.thumb).adjusted(-kMargin, -kMargin, kMargin, kMargin) &
-                    rect());
+                update(stale.adjusted(-kMargin, -kMargin, kMargin, kMargin) & rect());
                 return;
             }
         }
@@ -146,12 +150,13 @@ private:
         bool atMaximum = false;
         bool operator==(const Look&) const = default;
     };
-    Look Shown() const {
+    QRect Part(QStyle::SubControl part) const {
         QStyleOptionSlider option;
         initStyleOption(&option);
-        return Look{style()->subControlRect(QStyle::CC_ScrollBar, &option,
-                                            QStyle::SC_ScrollBarSlider, this),
-                    value() == minimum(), value() == maximum()};
+        return style()->subControlRect(QStyle::CC_ScrollBar, &option, part, this);
+    }
+    Look Shown() const {
+        return Look{Part(QStyle::SC_ScrollBarSlider), value() == minimum(), value() == maximum()};
     }
 
     bool painted = false;

@@ -150,9 +150,12 @@ TEST_F(RowsMoveTest, TheScrollBarPaintsOnlyWhenWhatItShowsChanges) {
     EXPECT_EQ(count.paints, 0);
     EXPECT_EQ(bar->maximum() + bar->pageStep() - 1, buffer.LineCount() - 1);
 
+    // Leaving the top paints the thumb and the arrow there again, not the whole bar.
+    count.area = QRect();
     QTest::keyClick(&widget, Qt::Key_PageDown);
     QApplication::processEvents();
     EXPECT_GT(count.paints, 0);
+    EXPECT_LT(count.area.height(), bar->height() / 2);
     EXPECT_EQ(barOnScreen(), freshBar());
     // A thumb that moves a little is painted again only around where it was and is.
     count.paints = 0;
@@ -165,6 +168,13 @@ TEST_F(RowsMoveTest, TheScrollBarPaintsOnlyWhenWhatItShowsChanges) {
     EXPECT_LT(count.area.height(), bar->height() / 2);
     EXPECT_EQ(barOnScreen(), freshBar());
     QTest::keyClick(&widget, Qt::Key_End, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(barOnScreen(), freshBar());
+    QTest::keyClick(&widget, Qt::Key_Up);
+    QTest::keyClick(&widget, Qt::Key_PageUp);
+    QApplication::processEvents();
+    EXPECT_EQ(barOnScreen(), freshBar());
+    QTest::keyClick(&widget, Qt::Key_Home, Qt::ControlModifier);
     QApplication::processEvents();
     EXPECT_EQ(barOnScreen(), freshBar());
 }
