@@ -83,9 +83,10 @@ constexpr std::size_t kMostAtWidest = 4096;
 // and whether the others are valid UTF-8 (a sequence never spans a break), while they
 // are fresh in the cache. A piece that is not the last ends just after a break. A line
 // left out of the widths' `others` is too short to be wider than a plain line found
-// before it. The lines go to the cookie passes in batches; each may be read up to
-// `textEnd`, the end of the loaded text.
-void FindLines(char* begin, const char* end, bool last, const char* textEnd, FoundLines& found) {
+// before it. The lines go to the cookie passes in batches, each readable as `buffer`, which
+// holds the loaded text, tells.
+void FindLines(const CTextBuffer& buffer, char* begin, const char* end, bool last,
+               FoundLines& found) {
     LineBreakFinder finder(begin, end, true);
     CTextBuffer::LoadedWidths& widths = found.widths;
     LineRef batch[CDocumentColoring::kLoadBatch];
@@ -112,12 +113,12 @@ void FindLines(char* begin, const char* end, bool last, const char* textEnd, Fou
             found.listed = widths.others.size() < kMostOthers;
             if (found.listed) widths.others.push_back(index);
         }
-        found.lines.push_back(CTextBuffer::TextLine{p, length, 0, kind, 0, plain});
+        const CTextBuffer::TextLine record{p, length, 0, kind, 0, plain};
+        found.lines.push_back(record);
         if (!plain && found.utf8)
             found.utf8 = IsValidUtf8(std::string_view(p, std::size_t(length)));
         if (passing) {
-            const std::size_t readable = std::size_t(textEnd - p);
-            batch[batched++] = LineRef{p, length, int(std::min<std::size_t>(readable, INT_MAX))};
+            batch[batched++] = LineRef{p, length, buffer.ReadableOf(record)};
             if (batched == CDocumentColoring::kLoadBatch) handOver();
         }
         if (kind == LineBreak::None) break;
@@ -317,23 +318,22 @@ void CTextBuffer::TakeWholeText(CBufferView* source, std::string&& text, bool nu
         if (split) tail.passes.push_back(state->StartLoadPass(false));
         followers.push_back(state);
     }
-    const char* const textEnd = loadedText.data() + loadedText.size();
     // The second piece's future waits for it however the first piece ends.
     std::future<void> tailFound;
     if (split) {
         try {
             tailFound =
-                std::async(std::launch::async, [&] { FindLines(split, end, true, textEnd, tail); });
+                std::async(std::launch::async, [&] { FindLines(*this, split, end, true, tail); });
         } catch (const std::system_error&) {
             // No thread to be had: the second piece is read here after the first.
         }
     }
     head.lines = std::move(lines);
-    FindLines(base, split ? split : end, !split, textEnd, head);
+    FindLines(*this, base, split ? split : end, !split, head);
     if (tailFound.valid())
         tailFound.get();
     else if (split)
-        FindLines(split, end, true, textEnd, tail);
+        FindLines(*this, split, end, true, tail);
     MergeFound(head, std::move(tail));
     lines = std::move(head.lines);
     lineBreakStyle = head.tally.Style();

@@ -418,11 +418,10 @@ std::uint32_t ColorizeHtmlSpan(std::uint32_t cookie, const char* text, int lengt
     std::uint32_t state = cookie;
     std::uint32_t extra = cookie & ~kHtmlStateMask;
     int from = 0;
+    const std::uint64_t names = memo ? TagNamesPrint(settings) : 0;
+    const HtmlLineMemo::Point* sure = memo && begin > 0 ? LastSurePoint(*memo, begin) : nullptr;
     const HtmlLineMemo::Resume* resume = nullptr;
-    std::uint64_t names = 0;
-    if (memo && !memo->resumes.empty()) names = TagNamesPrint(settings);
     if (begin > 0 && memo) {
-        const HtmlLineMemo::Point* sure = LastSurePoint(*memo, begin);
         for (const HtmlLineMemo::Resume& r : memo->resumes)
             if (r.pos <= begin && r.cookie == cookie && r.names == names &&
                 (!resume || r.pos > resume->pos))
@@ -435,14 +434,8 @@ std::uint32_t ColorizeHtmlSpan(std::uint32_t cookie, const char* text, int lengt
         state = resume->state;
     } else if (begin > 0) {
         int opened = -1;
-        int packed = PackState(cookie);
-        int at = 0;
-        if (memo) {
-            if (const HtmlLineMemo::Point* sure = LastSurePoint(*memo, begin)) {
-                packed = sure->state;
-                at = sure->pos;
-            }
-        }
+        int packed = sure ? sure->state : PackState(cookie);
+        const int at = sure ? sure->pos : 0;
         packed = ScanWithMemo(packed, text, at, begin, length, memo, &opened);
         if (!(packed & kInTag)) {
             from = begin;
@@ -473,7 +466,6 @@ std::uint32_t ColorizeHtmlSpan(std::uint32_t cookie, const char* text, int lengt
     // A window reached from far before it is noted for the next one near it.
     constexpr int kResumeAfter = 256;
     const bool noteResume = memo && begin - from >= kResumeAfter;
-    if (noteResume && memo->resumes.empty()) names = TagNamesPrint(settings);
 
     for (int i = from;; ++i) {
         if (redefine) {
