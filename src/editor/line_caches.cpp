@@ -59,24 +59,31 @@ std::size_t CLineCaches::Bytes() const {
 
 int CLineCaches::CachedWidth(int line) const {
     if (!widthsMade) return -2;
-    return line >= 0 && line < int(widths.size()) ? widths[std::size_t(line)] : -1;
+    return line >= 0 && line < int(widths.size()) ? widths.Get(std::size_t(line)) : -1;
 }
 
 int CLineCaches::LineWidth(int line) {
     if (!widthsMade) {
-        widths.Assign(std::size_t(LineCount()), -1);
+        widths.Assign(std::size_t(LineCount()));
         widthsMade = true;
     }
     bool cached = line >= 0 && line < int(widths.size());
-    if (cached && widths[std::size_t(line)] >= 0) return widths[std::size_t(line)];
+    if (cached) {
+        const int known = widths.Get(std::size_t(line));
+        if (known >= 0) return known;
+    }
+    const int width = MeasureWidth(line);
+    if (cached) widths.Set(std::size_t(line), width);
+    return width;
+}
+
+int CLineCaches::MeasureWidth(int line) {
     // A line whose bytes take one column each is as wide as it is long; a long UTF-8
     // line is walked once for its width and its column marks together.
-    int width = buffer && line < buffer->LineCount() && buffer->LineIsPlain(line) ? LineLength(line)
-                : Encoding() == TextEncoding::Utf8 && LineLength(line) >= kLongLine
-                    ? MarksOf(line).back().column
-                    : Measure(line);
-    if (cached) widths[std::size_t(line)] = width;
-    return width;
+    return buffer && line < buffer->LineCount() && buffer->LineIsPlain(line) ? LineLength(line)
+           : Encoding() == TextEncoding::Utf8 && LineLength(line) >= kLongLine
+               ? MarksOf(line).back().column
+               : Measure(line);
 }
 
 bool CLineCaches::OneColumnPerChar(int line) {
@@ -168,6 +175,11 @@ int CLineCaches::SkipToColumn(int line, int target, int& col) {
                                           tab_columns::kTabSize, Encoding(), col, target);
 }
 
+// Lines of one column a byte are as wide as they are long without a measure: of them,
+// only so many at the widest go into the cache to be counted, so that lines of one width
+// all over a huge text do not fill it. The count comes too low then, which is safe.
+constexpr std::size_t kMostPlainCounted = 256;
+
 int CLineCaches::WidestLine() {
     if (widest != -1) return widest;
     int result = 0;
@@ -181,23 +193,24 @@ int CLineCaches::WidestLine() {
     if (records) {
         if (const CTextBuffer::LoadedWidths* loaded = buffer->UnchangedLoadedWidths()) {
             // A text as loaded: the load listed the only lines that may be wider than its
-            // widest plain line. The plain lines counted at the widest go into the cache,
-            // so that a change to one of them takes it off the count.
+            // widest plain line. The lines counted at the widest go into the cache, so that
+            // a change to one of them takes it off the count; the other lines measured stay
+            // out of it, which keeps the cache to the lines drawn.
             result = loaded->widestPlain;
-            for (int line : loaded->widestPlainLines) {
-                widths[std::size_t(line)] = result;
-                ++atWidest;
-            }
+            const auto& plain = loaded->widestPlainLines;
+            const std::size_t kept = std::min(plain.size(), kMostPlainCounted);
+            std::vector<int> counted(plain.begin(), plain.begin() + std::ptrdiff_t(kept));
             for (int line : loaded->others) {
                 if (std::int64_t(LineLength(line)) * tab_columns::kTabSize <= result) continue;
-                const int w = LineWidth(line);
+                const int w = MeasureWidth(line);
                 if (w > result) {
                     result = w;
-                    atWidest = 0;
+                    counted.clear();
                 }
-                if (w == result) ++atWidest;
+                if (w == result) counted.push_back(line);
             }
-            return KeepWidest(result, atWidest, direct);
+            for (int line : counted) widths.Set(std::size_t(line), result);
+            return KeepWidest(result, int(counted.size()), direct);
         }
     }
     // Known widths are read straight from the cache: after an edit only the changed
@@ -209,11 +222,11 @@ int CLineCaches::WidestLine() {
     int longest = 0;
     if (records) {
         // One pass over the line records: a line whose bytes take one column each is as
-        // wide as it is long, and goes into the cache as it is; of the others, the
-        // longest in bytes is measured first.
+        // wide as it is long (it goes into the cache only if counted at the widest below);
+        // of the others, the longest in bytes is measured first.
         int longestLength = -1;
         buffer->ForEachLine(0, count, [&](int line, const CTextBuffer::TextLine& record) {
-            int& width = widths[std::size_t(line)];
+            int width = widths.Get(std::size_t(line));
             if (width < 0 && !record.owned && record.plain) width = record.length;
             if (width < 0 && record.length > longestLength) {
                 longest = line;
@@ -227,17 +240,25 @@ int CLineCaches::WidestLine() {
     }
     if (std::int64_t(LineLength(longest)) * tab_columns::kTabSize > result)
         result = std::max(result, LineWidth(longest));
+    std::vector<int> plainCounted;
     for (int line = 0; line < count; ++line) {
-        const int known = direct ? widths[std::size_t(line)] : -1;
+        const int known = direct ? widths.Get(std::size_t(line)) : -1;
         if (known < 0 && std::int64_t(LineLength(line)) * tab_columns::kTabSize <= result) continue;
-        int w = known >= 0 ? known : LineWidth(line);
+        const bool plain = known < 0 && records && buffer->LineIsPlain(line);
+        const int w = known >= 0 ? known : plain ? LineLength(line) : LineWidth(line);
         if (w > result) {
             result = w;
             atWidest = 0;
+            plainCounted.clear();
         }
-        if (w == result) ++atWidest;
+        if (w != result) continue;
+        if (!plain)
+            ++atWidest;
+        else if (plainCounted.size() < kMostPlainCounted)
+            plainCounted.push_back(line);
     }
-    return KeepWidest(result, atWidest, direct);
+    for (int line : plainCounted) widths.Set(std::size_t(line), result);
+    return KeepWidest(result, atWidest + int(plainCounted.size()), direct);
 }
 
 int CLineCaches::KeepWidest(int result, int atWidest, bool summarise) {
@@ -259,8 +280,8 @@ void CLineCaches::ForgetWidthSummary() {
 }
 
 void CLineCaches::ForgetWidthOf(int line) {
-    int old = widths[std::size_t(line)];
-    widths[std::size_t(line)] = -1;
+    int old = widths.Get(std::size_t(line));
+    widths.Set(std::size_t(line), -1);
     if (!summaryValid) return;
     // A line changed again before it was measured is in the list once, and counted
     // in the summary not at all.
@@ -292,7 +313,7 @@ bool CLineCaches::WidestFromSummary(int& result) {
 
 void CLineCaches::LinesInserted(int line, int count) {
     ForgetWidthOf(line);
-    widths.Insert(std::size_t(line) + 1, std::size_t(count), -1);
+    widths.Insert(std::size_t(line) + 1, std::size_t(count));
     if (!summaryValid) return;
     for (int& changed : widthsToAdd)
         if (changed > line) changed += count;
@@ -308,7 +329,7 @@ void CLineCaches::LinesRemoved(int line, int count) {
     if (summaryValid) {
         // A removed line that was among the widest no longer counts.
         for (int removed = line + 1; removed <= line + count && summaryValid; ++removed) {
-            const int width = widths[std::size_t(removed)];
+            const int width = widths.Get(std::size_t(removed));
             const bool pending =
                 std::find(widthsToAdd.begin(), widthsToAdd.end(), removed) != widthsToAdd.end();
             if (!pending && width >= 0 && width == summaryMax && --summaryCount == 0)
@@ -371,7 +392,7 @@ void CLineCaches::ForgetWidthsFrom(int line) {
     std::size_t keep = std::size_t(std::clamp(line, 0, int(std::min(count, widths.size()))));
     if (widths.size() != count) ForgetWidthSummary();
     // Lines from `line` on have other numbers now: their widths go.
-    widths.Resize(count, -1);
-    widths.ForRange(keep, count, [](int& width) { width = -1; });
+    widths.Resize(count);
+    widths.Reset(keep, count);
     if (keep < count) ForgetWidthSummary();
 }

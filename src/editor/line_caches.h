@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "editor/blocked_vector.h"
 #include "editor/document_coloring.h"
+#include "editor/lazy_blocked_vector.h"
 #include "editor/line_coloring.h"
 #include "editor/position_update.h"
 #include "platform/text_encoding.h"
@@ -81,6 +81,8 @@ private:
     int LineLength(int line) const;
     const char* LineText(int line) const;
     int Measure(int line) const;
+    // A line's width, not cached.
+    int MeasureWidth(int line);
     // A single line's width is forgotten: the widest-line summary drops it for now.
     void ForgetWidthOf(int line);
     void ForgetWidthSummary();
@@ -99,8 +101,10 @@ private:
 
     CTextBuffer* buffer = nullptr;
     std::shared_ptr<CDocumentColoring> state;
-    // Made on first use, one entry a line; negative = unknown.
-    BlockedVector<int> widths;
+    // Made on first use, one entry a line; negative = unknown. Only the blocks of lines
+    // measured take memory: blocks of a page, as the lines drawn lie close together and
+    // the few others kept (the widest) anywhere.
+    LazyBlockedVector<int, 1024> widths{-1};
     bool widthsMade = false;
     int widest = -1;
     // The widest cached width and how many lines have it (a count that may be too low:

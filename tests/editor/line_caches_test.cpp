@@ -52,6 +52,34 @@ TEST_F(LineCachesTest, WidthsKeptThroughInsertsAndDeletesMatchAFreshMeasure) {
     }
 }
 
+// A huge text just loaded keeps no width for each of its lines: the widest line comes from
+// what the load found, and only the lines measured take room in the cache. Lines added by
+// the thousand take none either.
+TEST_F(LineCachesTest, ALoadedTextKeepsWidthsOfTheLinesMeasuredOnly) {
+    std::string text;
+    for (int i = 0; i < 200'000; ++i) text += i % 50'000 == 7 ? "a\tb<p>\n" : "<p>abc</p>\n";
+    buffer.LoadWholeText(nullptr, text);
+    view.OnCreate();
+    view.ConnectBuffer(&buffer);
+    CLineCaches& caches = view.Caches();
+    EXPECT_EQ(caches.WidestLine(), 10);
+    EXPECT_EQ(caches.WidthEntries(), buffer.LineCount());
+    EXPECT_EQ(caches.LineWidth(150'007), 8);
+    // The parse state keeps an entry a line; the widths must add less than a tenth of that.
+    const auto widthBytes = [&] {
+        return caches.Bytes() - std::size_t(caches.CookieEntries()) * sizeof(std::uint32_t);
+    };
+    const std::size_t perLine = sizeof(int) * std::size_t(buffer.LineCount());
+    EXPECT_LT(widthBytes(), perLine / 10);
+    int endLine = 0, endChar = 0;
+    ASSERT_TRUE(
+        buffer.InsertString(nullptr, 100'000, 0, std::string(50'000, '\n'), endLine, endChar));
+    EXPECT_EQ(caches.WidthEntries(), buffer.LineCount());
+    EXPECT_EQ(caches.LineWidth(200'007), 8);
+    EXPECT_EQ(caches.WidestLine(), 10);
+    EXPECT_LT(widthBytes(), perLine / 10);
+}
+
 // The window's initial update after the file was read connects the view to the buffer it
 // follows already: the view's place is reset, but nothing known of the lines is measured
 // again.
@@ -66,11 +94,14 @@ TEST_F(LineCachesTest, ConnectingToTheSameBufferAgainKeepsTheWidths) {
     int endLine = 0, endChar = 0;
     ASSERT_TRUE(buffer.InsertString(nullptr, 5, 0, std::string(20, '\t'), endLine, endChar));
     view.PlaceCursor(CPoint(3, 200));
+    // The widest lines (39, 79, ...) were measured.
+    const int known = caches.CachedWidth(239);
+    ASSERT_GE(known, 0);
     view.ConnectBuffer(&buffer);
     EXPECT_EQ(view.CursorPos(), CPoint(0, 0));
     EXPECT_EQ(view.TopLine(), 0);
-    const int kept = caches.CachedWidth(250);
-    EXPECT_EQ(kept, caches.LineWidth(250)) << "kept, not forgotten";
+    EXPECT_EQ(caches.CachedWidth(239), known) << "kept, not forgotten";
+    EXPECT_EQ(known, caches.LineWidth(239));
     ProbeView fresh(host, view.coloring);
     fresh.OnCreate();
     fresh.ConnectBuffer(&buffer);

@@ -204,10 +204,10 @@ TEST_F(TextViewTest, WidestLineScansEveryLineOnceAndIsForgottenOnRangeChanges) {
     EXPECT_EQ(view.WidestLine(), 12);
     EXPECT_EQ(view.Caches().WidthEntries(), 5);
     // The load found the widest line of one column a byte; of the others, only those that
-    // could be wider even if they were all tabs are measured, the longest in bytes first.
+    // could be wider even if they were all tabs are measured. Only the lines at the widest
+    // are kept: the cache holds the lines drawn.
     EXPECT_EQ(view.CachedWidth(0), 12);
-    EXPECT_EQ(view.CachedWidth(2), 6);
-    for (int line : {1, 3, 4}) EXPECT_EQ(view.CachedWidth(line), -1);
+    for (int line : {1, 2, 3, 4}) EXPECT_EQ(view.CachedWidth(line), -1);
 
     int endLine, endChar;
     buffer.InsertString(nullptr, 3, 2, "\t\t12345", endLine, endChar);
