@@ -49,7 +49,11 @@ bool CTagvaneDoc::OnOpenDocument(const QString& path) {
     std::unique_ptr<QProgressDialog> progress;
     QElapsedTimer reading;
     reading.start();
+    // The lines are found while the file is read.
+    CTextBuffer::LoadAhead ahead(buffer);
     ReadOptions options;
+    options.received = [&ahead](std::string& text) { ahead.Arrived(text); };
+    options.releasing = [&ahead] { ahead.Stop(); };
     options.progress = [&](std::uint64_t done, std::uint64_t total) {
         if (!progress) {
             if (reading.elapsed() < kQuietMs) return true;
@@ -72,7 +76,7 @@ bool CTagvaneDoc::OnOpenDocument(const QString& path) {
         return false;
     }
     // The read refuses a file with a NUL.
-    buffer.TakeWholeText(nullptr, std::move(bytes), true);
+    buffer.TakeWholeText(nullptr, std::move(bytes), true, &ahead);
     buffer.SetSavePoint();
     hasText = true;
     return true;

@@ -135,6 +135,16 @@ ReadStatus ReadDocumentBytes(const std::string& path, std::string& bytes, std::s
     }
 
     std::string data;
+    // Whoever follows the text as it arrives lets go of it before it moves or is freed.
+    struct LetGo {
+        const ReadOptions& options;
+        bool done = false;
+        void Now() {
+            if (!done && options.releasing) options.releasing();
+            done = true;
+        }
+        ~LetGo() { Now(); }
+    } letGo{options};
     try {
         // Room for the whole text once; blocks are read straight into it.
         data.reserve(std::size_t(size));
@@ -151,6 +161,7 @@ ReadStatus ReadDocumentBytes(const std::string& path, std::string& bytes, std::s
                 // All of the size seen at the start is in; a file that grew goes on here.
                 char more[16 * 1024];
                 n = posix_file::ReadSome(fd.Get(), more, sizeof more);
+                if (n > 0) letGo.Now();
                 if (n > 0) data.append(more, std::size_t(n));
             }
             if (n < 0) {
@@ -163,6 +174,7 @@ ReadStatus ReadDocumentBytes(const std::string& path, std::string& bytes, std::s
                 return ReadStatus::Failed;
             }
             if (!scan.Check(data, old, error)) return ReadStatus::Failed;
+            if (options.received) options.received(data);
             if (options.progress &&
                 !options.progress(data.size(), std::max<std::uint64_t>(size, data.size()))) {
                 error = "cancelled";
@@ -176,6 +188,7 @@ ReadStatus ReadDocumentBytes(const std::string& path, std::string& bytes, std::s
         error = TooLarge(size, limits.maxFileBytes);
         return ReadStatus::Failed;
     }
+    letGo.done = true;  // the text keeps its memory as it moves to `bytes`
     bytes = std::move(data);
     return ReadStatus::Read;
 }

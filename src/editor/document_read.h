@@ -21,6 +21,11 @@ struct ReadOptions {
     // Called after each block read with the bytes read so far and the file's size; returns
     // false to cancel. Empty: no progress is reported.
     std::function<bool(std::uint64_t done, std::uint64_t total)> progress;
+    // Called after each block with the text read so far. Its memory stays where it is until
+    // `releasing` is called: before the text moves (the file grew past the size it had at
+    // the start) or is freed (the read failed or was cancelled).
+    std::function<void(std::string& text)> received;
+    std::function<void()> releasing;
     ReadLimits limits;
 };
 

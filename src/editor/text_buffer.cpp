@@ -2,9 +2,13 @@
 #include "editor/text_buffer.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <future>
+#include <mutex>
+#include <new>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "editor/declared_charset.h"
@@ -83,9 +87,9 @@ constexpr std::size_t kMostAtWidest = 4096;
 // and whether the others are valid UTF-8 (a sequence never spans a break), while they
 // are fresh in the cache. A piece that is not the last ends just after a break. A line
 // left out of the widths' `others` is too short to be wider than a plain line found
-// before it. The lines go to the cookie passes in batches, each readable as `buffer`, which
-// holds the loaded text, tells.
-void FindLines(const CTextBuffer& buffer, char* begin, const char* end, bool last,
+// before it. The lines go to the cookie passes in batches, each readable up to
+// `readableEnd` (the end of the bytes there are).
+void FindLines(const char* readableEnd, char* begin, const char* end, bool last,
                FoundLines& found) {
     LineBreakFinder finder(begin, end, true);
     CTextBuffer::LoadedWidths& widths = found.widths;
@@ -118,7 +122,8 @@ void FindLines(const CTextBuffer& buffer, char* begin, const char* end, bool las
         if (!plain && found.utf8)
             found.utf8 = IsValidUtf8(std::string_view(p, std::size_t(length)));
         if (passing) {
-            batch[batched++] = LineRef{p, length, buffer.ReadableOf(record)};
+            const std::size_t readable = std::size_t(readableEnd - p);
+            batch[batched++] = LineRef{p, length, int(std::min<std::size_t>(readable, INT_MAX))};
             if (batched == CDocumentColoring::kLoadBatch) handOver();
         }
         if (kind == LineBreak::None) break;
@@ -149,7 +154,125 @@ void MergeFound(FoundLines& head, FoundLines&& tail) {
     head.tally.Add(tail.tally);
     head.utf8 = head.utf8 && tail.utf8;
 }
+
+// The parse states among a buffer's views.
+std::vector<CDocumentColoring*> ParseStatesOf(const std::list<CBufferView*>& views) {
+    std::vector<CDocumentColoring*> states;
+    for (CBufferView* view : views)
+        if (auto* state = dynamic_cast<CDocumentColoring*>(view)) states.push_back(state);
+    return states;
+}
 }  // namespace
+
+struct CTextBuffer::LoadAhead::State {
+    static constexpr std::size_t kStep = std::size_t(1) << 20;
+    // Lines of [base, base + done), which ends just after a line feed, found by `worker`.
+    FoundLines found;
+    // The parse states among the views, and those of them that follow the load.
+    std::vector<CDocumentColoring*> states;
+    std::vector<CDocumentColoring*> followers;
+    char* base = nullptr;
+    std::size_t done = 0;
+    std::size_t startAt = 0;
+    std::thread worker;
+    bool stopped = false;
+    bool broken = false;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable settled;
+    // Under the mutex: the bytes arrived, and those looked through for a line feed.
+    std::size_t available = 0;
+    std::size_t scanned = 0;
+    bool stopping = false;
+
+    void Run() {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [&] { return stopping || available > scanned; });
+            if (stopping) return;
+            // A block at a time, so that a stop is heard soon: the load then shares what is
+            // left between two threads.
+            const std::size_t from = scanned;
+            const std::size_t arrived = std::min(available, from + kStep);
+            lock.unlock();
+            // Up to the last line feed that arrived: a line feed always ends a line.
+            const void* feed = memrchr(base + from, '\n', arrived - from);
+            if (feed) {
+                char* to = static_cast<char*>(const_cast<void*>(feed)) + 1;
+                try {
+                    FindLines(base + arrived, base + done, to, false, found);
+                } catch (const std::bad_alloc&) {
+                    broken = true;  // the load finds the lines itself, or says why not
+                }
+                done = std::size_t(to - base);
+            }
+            lock.lock();
+            scanned = arrived;
+            settled.notify_all();
+            if (broken) return;
+        }
+    }
+
+    void Finish() {
+        if (worker.joinable()) {
+            {
+                const std::lock_guard lock(mutex);
+                stopping = true;
+            }
+            wake.notify_one();
+            worker.join();
+        }
+    }
+};
+
+CTextBuffer::LoadAhead::LoadAhead(CTextBuffer& buffer, std::size_t startAt)
+    : state(std::make_unique<State>()) {
+    state->startAt = startAt;
+    state->states = ParseStatesOf(buffer.views);
+    for (CDocumentColoring* follower : state->states) {
+        std::unique_ptr<CDocumentColoring::LoadPass> pass = follower->StartLoadPass(true);
+        if (!pass) continue;
+        state->found.passes.push_back(std::move(pass));
+        state->followers.push_back(follower);
+    }
+}
+
+CTextBuffer::LoadAhead::~LoadAhead() { Stop(); }
+
+void CTextBuffer::LoadAhead::Arrived(std::string& text) {
+    if (!state || state->stopped) return;
+    if (!state->worker.joinable()) {
+        if (text.size() < state->startAt) return;
+        state->base = text.data();
+        try {
+            state->worker = std::thread([s = state.get()] { s->Run(); });
+        } catch (const std::system_error&) {
+            state->stopped = true;  // no thread to be had: the load finds every line
+            return;
+        }
+    } else if (text.data() != state->base) {
+        Stop();
+        return;
+    }
+    {
+        const std::lock_guard lock(state->mutex);
+        state->available = text.size();
+    }
+    state->wake.notify_one();
+}
+
+std::size_t CTextBuffer::LoadAhead::Settle() {
+    if (!state || state->stopped || !state->worker.joinable()) return 0;
+    std::unique_lock lock(state->mutex);
+    state->settled.wait(lock, [&] { return state->broken || state->scanned >= state->available; });
+    return state->done;
+}
+
+void CTextBuffer::LoadAhead::Stop() {
+    if (!state) return;
+    state->Finish();
+    state->stopped = true;
+}
 
 int CTextBuffer::CapacityOf(const TextLine& line) {
     if (!line.owned) return line.length;
@@ -282,7 +405,9 @@ void CTextBuffer::LoadWholeText(CBufferView* source, std::string_view text) {
     TakeWholeText(source, std::string(UpToNul(text)), true);
 }
 
-void CTextBuffer::TakeWholeText(CBufferView* source, std::string&& text, bool nulFree) {
+void CTextBuffer::TakeWholeText(CBufferView* source, std::string&& text, bool nulFree,
+                                LoadAhead* ahead) {
+    if (ahead && ahead->state) ahead->state->Finish();
     ClearAll();
     InitEmpty(LE_UNIX);
     // A loaded text is the base of the history, not a step in it: undoing it would empty
@@ -295,45 +420,64 @@ void CTextBuffer::TakeWholeText(CBufferView* source, std::string&& text, bool nu
     lines.Clear();
     char* const base = loadedText.data();
     const char* const end = base + whole.size();
-    // A large text is read in two pieces at once, split after a line feed near the middle
+    const std::vector<CDocumentColoring*> states = ParseStatesOf(views);
+    // The lines found while the text was read count only if they were found in this very
+    // memory, for the same parse states, and the text has no NUL to end it earlier.
+    std::unique_ptr<LoadAhead::State> found;
+    if (ahead && ahead->state) {
+        LoadAhead::State& pre = *ahead->state;
+        if (!pre.stopped && !pre.broken && nulFree && pre.base == base &&
+            pre.done <= whole.size() && pre.states == states)
+            found = std::move(ahead->state);
+        else
+            ahead->Stop();
+    }
+    char* const from = found ? base + found->done : base;
+    // A large rest is read in two pieces at once, split after a line feed near the middle
     // (a line feed always ends a line).
     constexpr std::size_t kSplitBytes = std::size_t(8) << 20;
+    const std::size_t rest = std::size_t(end - from);
     char* split = nullptr;
-    if (whole.size() >= kSplitBytes) {
-        const void* feed = std::memchr(base + whole.size() / 2, '\n', whole.size() / 2);
+    if (rest >= kSplitBytes) {
+        const void* feed = std::memchr(from + rest / 2, '\n', rest / 2);
         if (feed && static_cast<const char*>(feed) + 1 < end)
             split = static_cast<char*>(const_cast<void*>(feed)) + 1;
     }
-    FoundLines head;
+    FoundLines head = found ? std::move(found->found) : FoundLines{};
     FoundLines tail;
     // The parse states that can follow the load parse its lines in it, each piece with
     // the piece's thread.
     std::vector<CDocumentColoring*> followers;
-    for (CBufferView* view : views) {
-        auto* state = dynamic_cast<CDocumentColoring*>(view);
-        std::unique_ptr<CDocumentColoring::LoadPass> pass =
-            state ? state->StartLoadPass(true) : nullptr;
-        if (!pass) continue;
-        head.passes.push_back(std::move(pass));
-        if (split) tail.passes.push_back(state->StartLoadPass(false));
-        followers.push_back(state);
+    if (found) {
+        followers = found->followers;
+        if (split)
+            for (CDocumentColoring* state : followers)
+                tail.passes.push_back(state->StartLoadPass(false));
+    } else {
+        for (CDocumentColoring* state : states) {
+            std::unique_ptr<CDocumentColoring::LoadPass> pass = state->StartLoadPass(true);
+            if (!pass) continue;
+            head.passes.push_back(std::move(pass));
+            if (split) tail.passes.push_back(state->StartLoadPass(false));
+            followers.push_back(state);
+        }
     }
     // The second piece's future waits for it however the first piece ends.
     std::future<void> tailFound;
     if (split) {
         try {
             tailFound =
-                std::async(std::launch::async, [&] { FindLines(*this, split, end, true, tail); });
+                std::async(std::launch::async, [&] { FindLines(end, split, end, true, tail); });
         } catch (const std::system_error&) {
             // No thread to be had: the second piece is read here after the first.
         }
     }
-    head.lines = std::move(lines);
-    FindLines(*this, base, split ? split : end, !split, head);
+    if (!found) head.lines = std::move(lines);
+    FindLines(end, from, split ? split : end, !split, head);
     if (tailFound.valid())
         tailFound.get();
     else if (split)
-        FindLines(*this, split, end, true, tail);
+        FindLines(end, split, end, true, tail);
     MergeFound(head, std::move(tail));
     lines = std::move(head.lines);
     lineBreakStyle = head.tally.Style();

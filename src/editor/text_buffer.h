@@ -181,9 +181,39 @@ public:
     // `text` as the base of an empty history, not modified, keeping every break as it is.
     // Text stops at a NUL. Sets the line-break style and the encoding from the text.
     void LoadWholeText(CBufferView* source, std::string_view text);
+    // Finds the lines of a text while the text is still being read, on a thread of its own,
+    // so that the load after the read has only the last bytes left to go through. Made
+    // before the read, with the parse states that follow the buffer then; told of each
+    // block as it arrives; handed to TakeWholeText with the text read. What it found is
+    // used only if the text is still in the memory it found the lines in.
+    class LoadAhead {
+    public:
+        // The thread starts once `startAt` bytes have arrived: a file read in one block has
+        // nothing to gain from it.
+        explicit LoadAhead(CTextBuffer& buffer, std::size_t startAt = std::size_t(1) << 20);
+        ~LoadAhead();
+        LoadAhead(const LoadAhead&) = delete;
+        LoadAhead& operator=(const LoadAhead&) = delete;
+        // On the reading thread: `text` holds the bytes read so far. Its memory must not move
+        // or be freed while lines are found in it: call Stop before that.
+        void Arrived(std::string& text);
+        // Stops and forgets what was found.
+        void Stop();
+        // Waits until the lines of every block arrived are found, and gives the bytes whose
+        // lines are found (for tests).
+        std::size_t Settle();
+
+    private:
+        friend class CTextBuffer;
+        struct State;
+        std::unique_ptr<State> state;
+    };
+
     // The same, keeping `text` itself as the lines' storage instead of copying it.
-    // `nulFree` says the caller has made sure the text holds no NUL.
-    void TakeWholeText(CBufferView* source, std::string&& text, bool nulFree = false);
+    // `nulFree` says the caller has made sure the text holds no NUL; only then are the lines
+    // `ahead` found while the text was read taken over.
+    void TakeWholeText(CBufferView* source, std::string&& text, bool nulFree = false,
+                       LoadAhead* ahead = nullptr);
     // All lines, each followed by its own break: the loaded bytes come back unchanged.
     std::string GetWholeText() const;
     // The same text handed to `write` in pieces of about a mebibyte (a longer line in a

@@ -15,9 +15,13 @@ bool WriteTextFileAtomically(const std::string& path, std::string_view bytes, st
 bool LoadDocumentFile(CTextBuffer& buffer, CBufferView* source, const std::string& path,
                       std::string& error) {
     std::string bytes;
-    if (!ReadTextFile(path, bytes, error)) return false;
+    CTextBuffer::LoadAhead ahead(buffer);
+    ReadOptions options;
+    options.received = [&ahead](std::string& text) { ahead.Arrived(text); };
+    options.releasing = [&ahead] { ahead.Stop(); };
+    if (ReadDocumentBytes(path, bytes, error, options) != ReadStatus::Read) return false;
     // The read refuses a file with a NUL.
-    buffer.TakeWholeText(source, std::move(bytes), true);
+    buffer.TakeWholeText(source, std::move(bytes), true, &ahead);
     buffer.SetSavePoint();
     return true;
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -280,6 +281,94 @@ TEST(DocumentColoringEdgeTest, LoadParsesTheLinesItFinds) {
     buffer.LoadWholeText(nullptr, Fixture());
     EXPECT_EQ(state.CachedCookie(0), CDocumentColoring::kUnknownCookie);
     EXPECT_EQ(counting->parsed, 0);
+}
+
+// The lines of a file are found while it is read, block by block, and the load goes on
+// from where that reached: whatever the blocks (cutting a CR LF, a line longer than a
+// block, no line feed at all), the text, its lines, breaks and entries are those of a load
+// of the whole text at once. Lines found in memory the text has left, or for other parse
+// states than those there at the load, are not taken.
+TEST(DocumentColoringEdgeTest, LinesFoundWhileTheFileIsReadAreThoseOfTheWholeText) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> cycle;
+        std::size_t bytes;
+        std::size_t block;
+        int settleEvery;  // blocks between waits for the lines of what arrived
+    };
+    const Case cases[] = {
+        {"lines across 1 MiB blocks",
+         {"<a href=\"x", "y\">t</a> \"open", "close\" <!-- c", "--> <b", ">"},
+         9u << 20,
+         1u << 20,
+         2},
+        {"CR LF cut between blocks of 7",
+         {"<p a=\"b\r\n", "c\">\r", "\n<!--\r", "-->x\r\n"},
+         5000,
+         7,
+         3},
+        {"lines longer than a block",
+         {"<i>", "\"0123456789012345678901234567890123456789"},
+         3000,
+         16,
+         1},
+        {"no line feed", {"<b>\r<!-- x"}, 2000, 100, 1},
+    };
+    enum class Twist { None, Moved, StateAdded, StateGone };
+    for (const Case& test : cases) {
+        for (Twist twist : {Twist::None, Twist::Moved, Twist::StateAdded, Twist::StateGone}) {
+            SCOPED_TRACE(std::string(test.name) + ", twist " + std::to_string(int(twist)));
+            std::string text;
+            for (std::size_t i = 0; text.size() < test.bytes; ++i)
+                text += test.cycle[i % test.cycle.size()];
+            CTextBuffer whole;
+            whole.LoadWholeText(nullptr, text);
+
+            CTextBuffer buffer;
+            buffer.InitEmpty(LE_UNIX);
+            auto state = std::make_unique<CDocumentColoring>(
+                buffer, std::make_shared<CHtmlColoring>(Settings()));
+            auto gone = std::make_unique<CDocumentColoring>(
+                buffer, std::make_shared<CHtmlColoring>(Settings()));
+            CTextBuffer::LoadAhead ahead(buffer, 0);
+            std::string read;
+            read.reserve(text.size());
+            std::size_t found = 0;
+            for (std::size_t at = 0, n = 0; at < text.size(); at += test.block, ++n) {
+                read.append(text, at, test.block);
+                ahead.Arrived(read);
+                if (int(n) % test.settleEvery == 0) found = ahead.Settle();
+            }
+            if (std::strchr(test.cycle[0], '\n')) {
+                EXPECT_GT(found, 0u);
+            }
+            std::unique_ptr<CDocumentColoring> added;
+            if (twist == Twist::Moved) read = std::string(read.data(), read.size());
+            if (twist == Twist::StateGone) gone.reset();
+            if (twist == Twist::StateAdded) {
+                added = std::make_unique<CDocumentColoring>(
+                    buffer, std::make_shared<CHtmlColoring>(Settings()));
+            }
+            buffer.TakeWholeText(nullptr, std::move(read), true, &ahead);
+
+            ASSERT_EQ(buffer.GetWholeText(), text);
+            ASSERT_EQ(buffer.LineCount(), whole.LineCount());
+            EXPECT_EQ(buffer.LineBreakStyle(), whole.LineBreakStyle());
+            EXPECT_EQ(buffer.Encoding(), whole.Encoding());
+            ASSERT_EQ(state->Entries(), buffer.LineCount());
+            std::uint32_t cookie = 0;
+            for (int line = 0; line < buffer.LineCount(); ++line) {
+                ASSERT_EQ(buffer.LineLength(line), whole.LineLength(line)) << "line " << line;
+                int count = 0;
+                cookie = ColorizeHtmlLine(cookie, buffer.LineText(line), buffer.LineLength(line),
+                                          nullptr, count, Settings());
+                ASSERT_EQ(state->CachedCookie(line), cookie) << "line " << line;
+                if (added) {
+                    ASSERT_EQ(added->EndCookie(line), cookie) << "line " << line;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

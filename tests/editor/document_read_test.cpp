@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -199,6 +200,65 @@ TEST_F(DocumentReadTest, CancelFromProgressStopsAndSaysSo) {
     EXPECT_EQ(error, "cancelled");
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(bytes, "untouched");
+}
+
+// Whoever follows the text as it arrives may read it until told to let go: the text read
+// so far stays in one place from block to block, and on a read that fails, is cancelled or
+// outgrows the size it had at the start, `releasing` comes before that place is left. A
+// read that succeeds hands over that very memory.
+TEST_F(DocumentReadTest, TheTextReceivedStaysPutUntilReleased) {
+    enum class End { Read, Cancel, Nul, Grows };
+    for (End end : {End::Read, End::Cancel, End::Nul, End::Grows}) {
+        SCOPED_TRACE(int(end));
+        std::string text(2 * kReadBlockBytes + 100, 'a');
+        if (end == End::Nul) text[kReadBlockBytes + 5] = '\0';
+        const std::string path = WriteIn(dir, "a.html", text);
+        std::vector<std::string> events;
+        const char* place = nullptr;
+        ReadOptions options;
+        options.received = [&](std::string& read) {
+            if (!place) place = read.data();
+            if (std::count(events.begin(), events.end(), "releasing") == 0) {
+                EXPECT_EQ(read.data(), place);
+            }
+            events.push_back("received " + std::to_string(read.size()));
+        };
+        options.releasing = [&] { events.push_back("releasing"); };
+        options.progress = [&](std::uint64_t done, std::uint64_t) {
+            if (end == End::Grows && done == kReadBlockBytes)
+                std::ofstream(path, std::ios::binary | std::ios::app) << std::string(70000, 'b');
+            return !(end == End::Cancel && done == kReadBlockBytes);
+        };
+        std::string bytes, error;
+        const ReadStatus status = ReadDocumentBytes(path, bytes, error, options);
+        const std::string first = "received " + std::to_string(kReadBlockBytes);
+        const std::string whole = "received " + std::to_string(text.size());
+        switch (end) {
+            case End::Read:
+                EXPECT_EQ(status, ReadStatus::Read);
+                EXPECT_EQ(bytes.data(), place);
+                EXPECT_EQ(events,
+                          (std::vector<std::string>{
+                              first, "received " + std::to_string(2 * kReadBlockBytes), whole}));
+                break;
+            case End::Cancel:
+                EXPECT_EQ(status, ReadStatus::Cancelled);
+                EXPECT_EQ(events, (std::vector<std::string>{first, "releasing"}));
+                break;
+            case End::Nul:
+                EXPECT_EQ(status, ReadStatus::Failed);
+                EXPECT_EQ(events, (std::vector<std::string>{first, "releasing"}));
+                break;
+            case End::Grows:
+                EXPECT_EQ(status, ReadStatus::Read);
+                EXPECT_EQ(bytes, text + std::string(70000, 'b'));
+                ASSERT_GE(events.size(), 4u);
+                EXPECT_EQ(events[2], whole);
+                EXPECT_EQ(events[3], "releasing");
+                EXPECT_EQ(std::count(events.begin(), events.end(), "releasing"), 1);
+                break;
+        }
+    }
 }
 
 TEST_F(DocumentReadTest, EmptyAndMissingFiles) {
