@@ -28,7 +28,11 @@ CChildFrame::CChildFrame(CTagvaneDoc* doc, const SyntaxSettings& settings, Profi
       tabBar(new QTabBar),
       faces(new QStackedWidget) {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowIcon(QIcon(QStringLiteral(":/icons/") + QString::fromLatin1(IconFile(IDR_TAGVNTYPE))));
+    // One icon for every document window, so that its drawing at the title bar's size is
+    // made once, not for each window. Kept to the end of the process, past the application.
+    static const QIcon* const documentIcon =
+        new QIcon(QStringLiteral(":/icons/") + QString::fromLatin1(IconFile(IDR_TAGVNTYPE)));
+    setWindowIcon(*documentIcon);
 
     auto* client = new QWidget;
     auto* layout = new QVBoxLayout(client);
