@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "editor/block_starts.h"
+
 // An array kept in blocks of a few thousand entries: inserting or removing entries moves
 // only the rest of one block and renumbers the blocks after it, so a line added anywhere
 // in a file of millions of lines costs the same as at its end, however far it is from the
@@ -117,7 +119,7 @@ public:
             starts.pop_back();
         }
         Renumber(at0);
-        cached = 0;
+        starts.Remember(0);
     }
 
     // Makes the array `count` long: new entries are `value`, entries beyond are dropped.
@@ -134,15 +136,14 @@ public:
     }
     void Clear() {
         blocks.clear();
-        starts.clear();
+        starts.Clear();
         length = 0;
-        cached = 0;
     }
     // Gives the memory back.
     void Release() {
         Clear();
         std::vector<Block>().swap(blocks);
-        std::vector<std::size_t>().swap(starts);
+        starts.Release();
     }
     // Blocks take the room they need as they fill: nothing to reserve or give back.
     void Reserve(std::size_t) {}
@@ -165,20 +166,11 @@ private:
 
     std::size_t BlockOf(std::size_t i) const {
         assert(i < length);
-        if (cached < blocks.size() && i - starts[cached] < blocks[cached].size()) return cached;
-        cached = FindBlock(i);
-        return cached;
-    }
-    std::size_t FindBlock(std::size_t i) const {
-        const auto it = std::upper_bound(starts.begin(), starts.end(), i);
-        return std::size_t(it - starts.begin()) - 1;
+        return starts.Of(i, [this](std::size_t b) { return blocks[b].size(); });
     }
 
-    // The first indexes of blocks [from, end) follow from the block before each.
     void Renumber(std::size_t from) {
-        for (std::size_t b = std::max<std::size_t>(from, 1); b < blocks.size(); ++b)
-            starts[b] = starts[b - 1] + blocks[b - 1].size();
-        if (!starts.empty()) starts[0] = 0;
+        starts.Renumber(from, [this](std::size_t b) { return blocks[b].size(); });
     }
 
     // A block grown past twice the size is cut into blocks of the size.
@@ -198,7 +190,7 @@ private:
                       std::make_move_iterator(pieces.end()));
         starts.resize(blocks.size());
         Renumber(b);
-        cached = b;
+        starts.Remember(b);
     }
 
     void AppendBlock(std::size_t count, const T& value) {
@@ -219,7 +211,7 @@ private:
         if (first == last) return;
         // A walk finds its first block without the lookup cache, so that walks of a vector
         // left unchanged meanwhile may run on several threads at once.
-        std::size_t b = self.FindBlock(first);
+        std::size_t b = self.starts.Find(first);
         std::size_t offset = first - self.starts[b];
         for (std::size_t left = last - first; left > 0; ++b, offset = 0) {
             auto& block = self.blocks[b];
@@ -230,7 +222,6 @@ private:
     }
 
     std::vector<Block> blocks;
-    std::vector<std::size_t> starts;  // the index of each block's first entry
+    BlockStarts starts;
     std::size_t length = 0;
-    mutable std::size_t cached = 0;  // the block of the last lookup
 };

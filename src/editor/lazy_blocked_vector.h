@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "editor/block_starts.h"
+
 // An array in blocks of a few thousand entries, most of which hold one fill value, such
 // as "not known yet": a block of nothing but the fill takes no memory until an entry of it
 // is set. Entries come as the fill, so making the array for a text of millions of lines,
@@ -87,7 +89,7 @@ public:
         length += count;
         starts.resize(blocks.size());
         Renumber(b);
-        cached = b;
+        starts.Remember(b);
     }
 
     // Removes entries [at, at + count).
@@ -123,7 +125,7 @@ public:
             starts.pop_back();
         }
         Renumber(at0);
-        cached = 0;
+        starts.Remember(0);
     }
 
     // Makes the array `count` long: new entries are the fill, entries beyond are dropped.
@@ -143,7 +145,7 @@ public:
     void Reset(std::size_t first, std::size_t last) {
         assert(first <= last && last <= length);
         if (first == last) return;
-        for (std::size_t b = FindBlock(first); b < blocks.size() && starts[b] < last; ++b) {
+        for (std::size_t b = starts.Find(first); b < blocks.size() && starts[b] < last; ++b) {
             Block& block = blocks[b];
             if (block.items.empty()) continue;
             const std::size_t from = std::max(first, starts[b]) - starts[b];
@@ -157,15 +159,14 @@ public:
     }
     void Clear() {
         blocks.clear();
-        starts.clear();
+        starts.Clear();
         length = 0;
-        cached = 0;
     }
     // Gives the memory back.
     void Release() {
         Clear();
         std::vector<Block>().swap(blocks);
-        std::vector<std::size_t>().swap(starts);
+        starts.Release();
     }
 
 private:
@@ -176,19 +177,11 @@ private:
 
     std::size_t BlockOf(std::size_t i) const {
         assert(i < length);
-        if (cached < blocks.size() && i - starts[cached] < blocks[cached].size) return cached;
-        cached = FindBlock(i);
-        return cached;
-    }
-    std::size_t FindBlock(std::size_t i) const {
-        const auto it = std::upper_bound(starts.begin(), starts.end(), i);
-        return std::size_t(it - starts.begin()) - 1;
+        return starts.Of(i, [this](std::size_t b) { return blocks[b].size; });
     }
 
     void Renumber(std::size_t from) {
-        for (std::size_t b = std::max<std::size_t>(from, 1); b < blocks.size(); ++b)
-            starts[b] = starts[b - 1] + blocks[b - 1].size;
-        if (!starts.empty()) starts[0] = 0;
+        starts.Renumber(from, [this](std::size_t b) { return blocks[b].size; });
     }
 
     void AppendFill(std::size_t count) {
@@ -234,7 +227,7 @@ private:
                       std::make_move_iterator(pieces.end()));
         starts.resize(blocks.size());
         Renumber(b);
-        cached = b;
+        starts.Remember(b);
     }
 
     // Block b + 1 joins block b.
@@ -254,7 +247,6 @@ private:
 
     T fill;
     std::vector<Block> blocks;
-    std::vector<std::size_t> starts;  // the index of each block's first entry
+    BlockStarts starts;
     std::size_t length = 0;
-    mutable std::size_t cached = 0;  // the block of the last lookup
 };
