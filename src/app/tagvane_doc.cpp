@@ -46,8 +46,10 @@ bool CTagvaneDoc::OnOpenDocument(const QString& path) {
     // can be cancelled. A read done within a tenth of a second makes no dialog and lets no
     // events through: the window being made would only be painted empty in between.
     constexpr qint64 kQuietMs = 100;
+    constexpr qint64 kEventsMs = 30;
     std::unique_ptr<QProgressDialog> progress;
     QElapsedTimer reading;
+    qint64 shown = 0;
     reading.start();
     // The lines are found while the file is read.
     CTextBuffer::LoadAhead ahead(buffer);
@@ -63,7 +65,12 @@ bool CTagvaneDoc::OnOpenDocument(const QString& path) {
             progress->setWindowModality(Qt::WindowModal);
             progress->setMinimumDuration(int(500 - kQuietMs));
             progress->setAutoReset(false);
+        } else if (reading.elapsed() - shown < kEventsMs) {
+            return true;
         }
+        // The dialog and the windows behind it get their events some thirty times a second,
+        // not after every block: handling them takes time the read would otherwise have.
+        shown = reading.elapsed();
         progress->setValue(total ? int(done * 1000 / total) : 0);
         QCoreApplication::processEvents();
         return !progress->wasCanceled();
