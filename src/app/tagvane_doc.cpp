@@ -53,9 +53,7 @@ bool CTagvaneDoc::OnOpenDocument(const QString& path) {
     reading.start();
     // The lines are found while the file is read.
     CTextBuffer::LoadAhead ahead(buffer);
-    ReadOptions options;
-    options.received = [&ahead](std::string& text) { ahead.Arrived(text); };
-    options.releasing = [&ahead] { ahead.Stop(); };
+    ReadOptions options = ReadFollowedBy(ahead);
     options.progress = [&](std::uint64_t done, std::uint64_t total) {
         if (!progress) {
             if (reading.elapsed() < kQuietMs) return true;

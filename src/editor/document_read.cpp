@@ -161,8 +161,10 @@ ReadStatus ReadDocumentBytes(const std::string& path, std::string& bytes, std::s
                 // All of the size seen at the start is in; a file that grew goes on here.
                 char more[16 * 1024];
                 n = posix_file::ReadSome(fd.Get(), more, sizeof more);
-                if (n > 0) letGo.Now();
-                if (n > 0) data.append(more, std::size_t(n));
+                if (n > 0) {
+                    letGo.Now();  // the text moves as it grows
+                    data.append(more, std::size_t(n));
+                }
             }
             if (n < 0) {
                 error = ErrorText(errno);

@@ -12,14 +12,19 @@ bool WriteTextFileAtomically(const std::string& path, std::string_view bytes, st
     return SaveDocumentBytes(path, bytes, error) == SaveStatus::Saved;
 }
 
+ReadOptions ReadFollowedBy(CTextBuffer::LoadAhead& ahead) {
+    ReadOptions options;
+    options.received = [&ahead](std::string& text) { ahead.Arrived(text); };
+    options.releasing = [&ahead] { ahead.Stop(); };
+    return options;
+}
+
 bool LoadDocumentFile(CTextBuffer& buffer, CBufferView* source, const std::string& path,
                       std::string& error) {
     std::string bytes;
     CTextBuffer::LoadAhead ahead(buffer);
-    ReadOptions options;
-    options.received = [&ahead](std::string& text) { ahead.Arrived(text); };
-    options.releasing = [&ahead] { ahead.Stop(); };
-    if (ReadDocumentBytes(path, bytes, error, options) != ReadStatus::Read) return false;
+    if (ReadDocumentBytes(path, bytes, error, ReadFollowedBy(ahead)) != ReadStatus::Read)
+        return false;
     // The read refuses a file with a NUL.
     buffer.TakeWholeText(source, std::move(bytes), true, &ahead);
     buffer.SetSavePoint();

@@ -5,8 +5,8 @@
 
 #include "editor/document_read.h"
 #include "editor/document_save.h"
+#include "editor/text_buffer.h"
 
-class CTextBuffer;
 class CBufferView;
 
 // Reading and writing a document's bytes. Errors come back as a short reason a user
@@ -21,6 +21,10 @@ bool ReadTextFile(const std::string& path, std::string& bytes, std::string& erro
 // SaveDocumentBytes). Follows a symbolic link to the file it names. A read-only file is
 // not written: false, with `error` saying so.
 bool WriteTextFileAtomically(const std::string& path, std::string_view bytes, std::string& error);
+
+// Options for a read that `ahead` follows, finding the lines as the blocks arrive; the
+// text read then goes to TakeWholeText with `ahead`.
+ReadOptions ReadFollowedBy(CTextBuffer::LoadAhead& ahead);
 
 // The document's open: reads the file and loads it as the buffer's whole text; the
 // loaded state becomes the saved state. On failure the buffer is left untouched.
