@@ -1,11 +1,11 @@
 // Opening a large file in the real main window, as a user does, each run a fresh process
 // (scripts/bench runs each three times):
 //   FILE            from the command line: the time from the program's start to the
-//                   first painted row of the source face, and the process memory ten
-//                   seconds after the start;
+//                   first painted row of the source face and to its first paint with the
+//                   whole text in, and the process memory ten seconds after the start;
 //   --open FILE     through File > Open once the empty program is up and painted: the
-//                   time from the command to the first painted source row, and the
-//                   process memory before it and ten seconds after it;
+//                   same times from the command, and the process memory before it and
+//                   ten seconds after it;
 //   --core FILE     what the window's open is compared with: the core's open of the
 //                   file into a text buffer, and nothing else;
 //   --floor FILE    reading the file and copying it once into new memory.
@@ -16,6 +16,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
+#include <QSet>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
@@ -84,36 +85,47 @@ int CoreOpen(const char* path) {
     return 0;
 }
 
-// Stamps the end of the first paint of a text view's viewport after `Arm`: the watched
-// object paints inside the filter, so the time taken includes the paint itself.
+// Stamps the end of the first paint of a source view's viewport after `Arm`, and the end
+// of the first one after `Opened` (the whole text in): the watched object paints inside
+// the filter, so the time taken includes the paint itself. A large file shows its first
+// lines while the rest is read, so the first paint can come before the open ends.
 class FirstPaint : public QObject {
 public:
-    // Paints count from now on; times are taken from `from`.
+    // Paints count from now on, of views made from now on; times are taken from `from`.
     void Arm(Clock::time_point from) {
         start = from;
         armed = true;
+        for (QWidget* widget : QApplication::allWidgets())
+            if (widget->inherits("TextViewWidget")) before.insert(widget);
     }
-    // Paints before this (of windows that were there before the open) do not count.
-    void Disarm() { armed = false; }
+    // The open has returned: the next paint shows the whole text in.
+    void Opened() { opened = true; }
     double Milliseconds() const { return milliseconds; }
+    double WholeMilliseconds() const { return wholeMilliseconds; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (!armed || milliseconds >= 0 || event->type() != QEvent::Paint || inside) return false;
+        if (!armed || wholeMilliseconds >= 0 || event->type() != QEvent::Paint || inside)
+            return false;
         QObject* area = watched->parent();
-        if (!area || !area->inherits("TextViewWidget")) return false;
+        if (!area || !area->inherits("TextViewWidget") || before.contains(area)) return false;
         if (static_cast<QAbstractScrollArea*>(area)->viewport() != watched) return false;
         inside = true;
         QApplication::sendEvent(watched, event);
         inside = false;
-        milliseconds = MillisecondsSince(start);
+        const double now = MillisecondsSince(start);
+        if (milliseconds < 0) milliseconds = now;
+        if (opened) wholeMilliseconds = now;
         return true;
     }
 
 private:
     Clock::time_point start;
+    QSet<QObject*> before;
     bool armed = false;
+    bool opened = false;
     double milliseconds = -1;
+    double wholeMilliseconds = -1;
     bool inside = false;
 };
 
@@ -144,13 +156,11 @@ int main(int argc, char** argv) {
             // Once the empty program has settled, the command File > Open ends in.
             QTimer::singleShot(2000, [&] {
                 rssBefore = ResidentKiB();
-                // The open reads the file with a progress dialog that lets paints of the
-                // windows already there through; the paint counted is the first one after
-                // the document is open.
-                const Clock::time_point opening = Clock::now();
-                firstPaint.Disarm();
+                // Paints of the windows already there, which a slow read lets through, do
+                // not count.
+                firstPaint.Arm(Clock::now());
                 if (!app.OpenDocumentFile(path)) QApplication::exit(1);
-                firstPaint.Arm(opening);
+                firstPaint.Opened();
                 QTimer::singleShot(kSettleMs, [&] {
                     rssAfter = ResidentKiB();
                     QApplication::quit();
@@ -159,6 +169,7 @@ int main(int argc, char** argv) {
         } else {
             firstPaint.Arm(start);
             if (!app.InitInstance(QStringList{path})) return 1;
+            firstPaint.Opened();
             QTimer::singleShot(kSettleMs, [&] {
                 rssAfter = ResidentKiB();
                 QApplication::quit();
@@ -167,11 +178,12 @@ int main(int argc, char** argv) {
         if (QApplication::exec() != 0) return 1;
         app.ExitInstance();
     }
-    if (firstPaint.Milliseconds() < 0) {
+    if (firstPaint.WholeMilliseconds() < 0) {
         std::fprintf(stderr, "no source row was painted\n");
         return 1;
     }
-    std::printf("first_paint_ms %.1f\nrss_kib %ld\n", firstPaint.Milliseconds(), rssAfter);
+    std::printf("first_paint_ms %.1f\nwhole_paint_ms %.1f\nrss_kib %ld\n",
+                firstPaint.Milliseconds(), firstPaint.WholeMilliseconds(), rssAfter);
     if (throughOpen)
         std::printf("rss_before_kib %ld\nrss_added_kib %ld\n", rssBefore, rssAfter - rssBefore);
     return 0;

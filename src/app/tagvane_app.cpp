@@ -86,7 +86,8 @@ bool CTagvaneApp::InitInstance(const QStringList& args) {
         documents.clear();
         return false;
     }
-    mainFrame->ShowWithSavedPlacement();
+    // A large file shows the main window while it is read.
+    if (!mainFrame->isVisible()) mainFrame->ShowWithSavedPlacement();
     OfferRecovery();
     return true;
 }

@@ -65,13 +65,25 @@ CTagvaneDoc* CTagvaneApp::OpenDocumentFile(const QString& path) {
     CTagvaneDoc* doc = AddDocument();
     // The window and its views come first, so that the source view follows the read.
     CChildFrame* frame = CreateFrame(doc);
-    if (!doc->OnOpenDocument(absolute)) {
+    bool shown = false;
+    const auto show = [&] {
+        frame->InitialUpdateFrame();
+        frame->ActivateFrame();
+        shown = true;
+    };
+    // A large file's first lines are shown, and painted, while the rest is read; the
+    // main window too when the file was named on the command line.
+    doc->SetTitle(QFileInfo(absolute).fileName());
+    const bool opened = doc->OnOpenDocument(absolute, [&] {
+        show();
+        if (!mainFrame->isVisible()) mainFrame->ShowWithSavedPlacement();
+    });
+    if (!opened) {
         frame->CloseWithoutPrompt();  // takes the document with it
         return nullptr;
     }
     doc->SetPathName(absolute);
-    frame->InitialUpdateFrame();
-    frame->ActivateFrame();
+    if (!shown) show();
     return doc;
 }
 

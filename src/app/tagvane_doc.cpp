@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -39,7 +41,7 @@ bool CTagvaneDoc::OnNewDocument(const QString& newTitle) {
     return true;
 }
 
-bool CTagvaneDoc::OnOpenDocument(const QString& path) {
+bool CTagvaneDoc::OnOpenDocument(const QString& path, const std::function<void()>& showTop) {
     std::string bytes;
     std::string error;
     // A slow read (a large file, a slow disk) shows its progress after half a second and
@@ -47,16 +49,53 @@ bool CTagvaneDoc::OnOpenDocument(const QString& path) {
     // events through: the window being made would only be painted empty in between.
     constexpr qint64 kQuietMs = 100;
     constexpr qint64 kEventsMs = 30;
+    // A file this large shows its first lines while the rest is read.
+    constexpr std::uint64_t kShowTopFrom = std::uint64_t(4) << 20;
+    constexpr std::size_t kTopBytes = 64 * 1024;
     std::unique_ptr<QProgressDialog> progress;
     QElapsedTimer reading;
     qint64 shown = 0;
+    bool topShown = false;
+    std::string* arrived = nullptr;
     reading.start();
+    // Once the top is shown the window is there but its text is not whole: keys and clicks
+    // wait for the end of the read (they are kept, not dropped), unless the progress dialog
+    // is up and takes them.
+    const auto handleEvents = [&] {
+        shown = reading.elapsed();
+        const bool userInput = !topShown || (progress && progress->isVisible());
+        QCoreApplication::processEvents(userInput ? QEventLoop::AllEvents
+                                                  : QEventLoop::ExcludeUserInputEvents);
+    };
     // The lines are found while the file is read.
     CTextBuffer::LoadAhead ahead(buffer);
     ReadOptions options = ReadFollowedBy(ahead);
+    options.received = [follow = std::move(options.received), &arrived](std::string& text) {
+        follow(text);
+        arrived = &text;
+    };
     options.progress = [&](std::uint64_t done, std::uint64_t total) {
+        if (!topShown && showTop && arrived && total >= kShowTopFrom && done < total) {
+            // Up to a line feed (a line feed always ends a line), as much as a screen
+            // could show, or the first whole line if longer. The read has refused every
+            // NUL so far.
+            const void* feed = memrchr(arrived->data(), '\n', std::min(arrived->size(), kTopBytes));
+            if (!feed) feed = std::memchr(arrived->data(), '\n', arrived->size());
+            if (feed) {
+                const auto topBytes =
+                    std::size_t(static_cast<const char*>(feed) - arrived->data() + 1);
+                buffer.TakeWholeText(nullptr, arrived->substr(0, topBytes), true);
+                buffer.SetSavePoint();
+                topShown = true;
+                showTop();
+                handleEvents();
+            }
+        }
         if (!progress) {
-            if (reading.elapsed() < kQuietMs) return true;
+            if (reading.elapsed() < kQuietMs) {
+                if (topShown && reading.elapsed() - shown >= kEventsMs) handleEvents();
+                return true;
+            }
             progress = std::make_unique<QProgressDialog>(
                 QStringLiteral("Opening %1...").arg(QDir::toNativeSeparators(path)),
                 QStringLiteral("Cancel"), 0, 1000, DialogParent());
@@ -68,9 +107,8 @@ bool CTagvaneDoc::OnOpenDocument(const QString& path) {
         }
         // The dialog and the windows behind it get their events some thirty times a second,
         // not after every block: handling them takes time the read would otherwise have.
-        shown = reading.elapsed();
         progress->setValue(total ? int(done * 1000 / total) : 0);
-        QCoreApplication::processEvents();
+        handleEvents();
         return !progress->wasCanceled();
     };
     const ReadStatus status = ReadDocumentBytes(LocalPath(path), bytes, error, options);

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <string>
 
 #include "app/command_target.h"
@@ -39,8 +40,10 @@ public:
     // A new empty document with the given title.
     bool OnNewDocument(const QString& newTitle);
     // Reads the file; a slow read shows its progress and can be cancelled. On failure tells
-    // the user why, naming the file, and returns false.
-    bool OnOpenDocument(const QString& path);
+    // the user why, naming the file, and returns false. For a large file, `showTop` is
+    // called once the text holds the file's first lines, with the rest still to come: the
+    // window can show them meanwhile. User input waits for the end of the read.
+    bool OnOpenDocument(const QString& path, const std::function<void()>& showTop = {});
     // A text kept by an earlier run that ended unasked: it becomes the whole text, and
     // the document is modified until it is saved.
     void TakeRecoveredText(const std::string& text);

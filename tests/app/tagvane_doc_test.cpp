@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
+#include <QSet>
 #include <QSettings>
 
 #include "app/file_dialogs.h"
@@ -252,6 +253,110 @@ TEST_F(DocumentTest, SavingAReadOnlyFileTellsTheUserAndOffersAnotherName) {
     EXPECT_EQ(ReadAll(other), "+<p>ro</p>");
     EXPECT_EQ(Doc()->PathName(), other);
     EXPECT_FALSE(Doc()->IsModified());
+}
+
+// Notes the state of the newest document at each paint of a source view made after it
+// starts watching: what a user sees of a file while it is read.
+class NewSourcePaints : public QObject {
+public:
+    struct Seen {
+        int lines;
+        bool modified;
+        bool visible;
+        QString title;
+    };
+    explicit NewSourcePaints(const CTagvaneApp*& app) : app(app) {
+        for (QWidget* widget : QApplication::allWidgets())
+            if (qobject_cast<TextViewWidget*>(widget)) before.insert(widget);
+        qApp->installEventFilter(this);
+    }
+    ~NewSourcePaints() override { qApp->removeEventFilter(this); }
+    std::vector<Seen> seen;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* view = event->type() == QEvent::Paint && watched->parent()
+                         ? qobject_cast<TextViewWidget*>(watched->parent())
+                         : nullptr;
+        if (!view || view->viewport() != watched || before.contains(view) || !app ||
+            app->Documents().empty())
+            return false;
+        const CTagvaneDoc& doc = *app->Documents().back();
+        QWidget* frame = view;
+        while (frame && !qobject_cast<QMdiSubWindow*>(frame)) frame = frame->parentWidget();
+        seen.push_back({doc.Buffer().LineCount(), doc.IsModified(), frame && frame->isVisible(),
+                        frame ? frame->windowTitle() : QString()});
+        return false;
+    }
+
+private:
+    const CTagvaneApp*& app;
+    QSet<QObject*> before;
+};
+
+// A large file: a comment opened on its first line and closed on its last, and enough
+// lines between that its first lines come in well before the rest.
+QByteArray LargeFile(int lines) {
+    QByteArray bytes = "<!-- opened here\n";
+    for (int i = 0; i < lines; ++i)
+        bytes += "<p class=\"x\">line " + QByteArray::number(i) + "</p>\n";
+    return bytes + "closed -->\n";
+}
+
+// The window shows a large file's first lines while the rest is read, from the command
+// line and through File > Open alike; the text is whole and unmodified once the open ends.
+TEST_F(DocumentTest, ALargeFileShowsItsFirstLinesWhileTheRestIsRead) {
+    const QByteArray bytes = LargeFile(200000);  // about 6 MiB
+    const int fileLines = int(bytes.count('\n')) + 1;
+    for (const bool fromCommandLine : {true, false}) {
+        SCOPED_TRACE(fromCommandLine ? "command line" : "File > Open");
+        const QString path = MakeFile("big.html", bytes);
+        const CTagvaneApp* watched = nullptr;
+        NewSourcePaints paints(watched);
+        if (fromCommandLine) {
+            app = std::make_unique<CTagvaneApp>();
+            watched = app.get();
+            ASSERT_TRUE(app->InitInstance({path}));
+        } else {
+            ASSERT_TRUE(Start());
+            watched = app.get();
+            ASSERT_NE(app->OpenDocumentFile(path), nullptr);
+        }
+        ASSERT_FALSE(paints.seen.empty());
+        const NewSourcePaints::Seen& top = paints.seen.front();
+        EXPECT_GT(top.lines, 1);
+        EXPECT_LT(top.lines, fileLines / 10);
+        EXPECT_FALSE(top.modified);
+        EXPECT_TRUE(top.visible);
+        EXPECT_EQ(top.title, "big.html");
+
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Frame()));
+        EXPECT_EQ(Titles().count("big.html"), 1);
+        EXPECT_EQ(Doc()->Buffer().LineCount(), fileLines);
+        EXPECT_EQ(Doc()->GetSourceText(), bytes.toStdString());
+        EXPECT_FALSE(Doc()->IsModified());
+        watched = nullptr;
+        Exit();
+    }
+}
+
+// A read that fails after the first lines were shown takes the window and the document
+// with it, and says why.
+TEST_F(DocumentTest, ALargeFileRefusedAfterItsFirstLinesWereShownLeavesNoWindow) {
+    QByteArray bytes = LargeFile(200000);
+    bytes[bytes.size() - 100] = '\0';
+    const QString path = MakeFile("nul.html", bytes);
+    ASSERT_TRUE(Start());
+    const CTagvaneApp* watched = app.get();
+    NewSourcePaints paints(watched);
+    QString message;
+    const auto told = AnswerMessageBox(QMessageBox::Ok, &message);
+    EXPECT_EQ(app->OpenDocumentFile(path), nullptr);
+    EXPECT_FALSE(paints.seen.empty());
+    EXPECT_TRUE(*told);
+    EXPECT_TRUE(message.contains("NUL")) << message.toStdString();
+    EXPECT_EQ(app->Documents().size(), 1u);
+    EXPECT_EQ(Frame()->MdiArea()->subWindowList().size(), 1);
 }
 
 // Whatever is not a regular file is refused with a message that names its kind, and is
