@@ -74,6 +74,7 @@ bool CTagvaneDoc::OnOpenDocument(const QString& path, const std::function<void()
         follow(text);
         arrived = &text;
     };
+    if (showTop) options.firstBlockBytes = kTopBytes;
     options.progress = [&](std::uint64_t done, std::uint64_t total) {
         if (!topShown && showTop && arrived && total >= kShowTopFrom && done < total) {
             // Up to a line feed (a line feed always ends a line), as much as a screen

@@ -153,7 +153,9 @@ ReadStatus ReadDocumentBytes(const std::string& path, std::string& bytes, std::s
             const std::size_t old = data.size();
             ssize_t n;
             if (data.capacity() > old) {
-                const std::size_t want = std::min(data.capacity() - old, kReadBlockBytes);
+                const std::size_t block =
+                    old == 0 ? std::max<std::size_t>(options.firstBlockBytes, 1) : kReadBlockBytes;
+                const std::size_t want = std::min(data.capacity() - old, block);
                 data.resize(old + want);  // within the room: no reallocation
                 n = posix_file::ReadSome(fd.Get(), data.data() + old, want);
                 data.resize(old + std::size_t(std::max<ssize_t>(n, 0)));

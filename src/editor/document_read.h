@@ -17,6 +17,9 @@ struct ReadLimits {
     std::uint64_t maxLines = INT_MAX / 2;
 };
 
+// The file is read in blocks of this size, each checked as it arrives.
+constexpr std::size_t kReadBlockBytes = std::size_t(1) << 20;
+
 struct ReadOptions {
     // Called after each block read with the bytes read so far and the file's size; returns
     // false to cancel. Empty: no progress is reported.
@@ -26,13 +29,12 @@ struct ReadOptions {
     // the start) or is freed (the read failed or was cancelled).
     std::function<void(std::string& text)> received;
     std::function<void()> releasing;
+    // The size of the first block: a small one hands the file's first lines over sooner.
+    std::size_t firstBlockBytes = kReadBlockBytes;
     ReadLimits limits;
 };
 
 enum class ReadStatus { Read, Failed, Cancelled };
-
-// The file is read in blocks of this size, each checked as it arrives.
-constexpr std::size_t kReadBlockBytes = std::size_t(1) << 20;
 
 // Reads a regular file (after following links) whole into `bytes`. Refuses folders,
 // devices, pipes and sockets without reading from them, a file beyond the limits before

@@ -176,18 +176,28 @@ TEST_F(DocumentReadTest, EveryByteComesBackWithProgressUpToTheSize) {
     for (std::size_t i = 0; text.size() < 2 * kReadBlockBytes + 1234; ++i)
         text += "<p>" + std::to_string(i) + "\xE9\x80\xFF\r\n\n\r";
     Write(Path("a.html"), text);
-    std::vector<std::uint64_t> done;
-    ReadOptions options;
-    options.progress = [&](std::uint64_t bytesDone, std::uint64_t total) {
-        EXPECT_EQ(total, text.size());
-        done.push_back(bytesDone);
-        return true;
-    };
-    std::string bytes, error;
-    ASSERT_EQ(ReadDocumentBytes(Path("a.html"), bytes, error, options), ReadStatus::Read) << error;
-    EXPECT_EQ(bytes, text);
-    EXPECT_EQ(done,
-              (std::vector<std::uint64_t>{kReadBlockBytes, 2 * kReadBlockBytes, text.size()}));
+    // Blocks of the standard size, then a small first block (cutting CR LF) before them.
+    const std::size_t firstBlocks[] = {kReadBlockBytes, 995};
+    for (const std::size_t first : firstBlocks) {
+        SCOPED_TRACE(first);
+        std::vector<std::uint64_t> done;
+        ReadOptions options;
+        options.firstBlockBytes = first;
+        options.progress = [&](std::uint64_t bytesDone, std::uint64_t total) {
+            EXPECT_EQ(total, text.size());
+            done.push_back(bytesDone);
+            return true;
+        };
+        std::string bytes, error;
+        ASSERT_EQ(ReadDocumentBytes(Path("a.html"), bytes, error, options), ReadStatus::Read)
+            << error;
+        EXPECT_EQ(bytes, text);
+        std::vector<std::uint64_t> blocks;
+        for (std::uint64_t at = first; at < text.size(); at += kReadBlockBytes)
+            blocks.push_back(at);
+        blocks.push_back(text.size());
+        EXPECT_EQ(done, blocks);
+    }
 }
 
 TEST_F(DocumentReadTest, CancelFromProgressStopsAndSaysSo) {
