@@ -10,6 +10,7 @@
 
 #include "app/desktop_integration.h"
 #include "app/exit_signals.h"
+#include "app/icon_cache_style.h"
 #include "app/local_path.h"
 #include "app/main_frame.h"
 #include "app/tagvane_doc.h"
@@ -53,6 +54,7 @@ bool CTagvaneApp::InitInstance(const QStringList& args) {
     QCoreApplication::setOrganizationName(QString::fromLatin1(kCompany));
     QCoreApplication::setApplicationName(QStringLiteral("Tagvane"));
     InstallQtSystemColors();
+    IconCacheStyle::Install();
 
     // The settings home, the recent files, the "Edit with" entry, then the first-run
     // defaults and the load, in this order.

@@ -48,6 +48,22 @@ TEST_F(WindowTest, AModifiedDocumentShowsAStarInItsTitlesUntilSaved) {
     EXPECT_EQ(Frame()->windowTitle(), "Tagvane - page.html");
 }
 
+// Every document window's window menu shows the title bar icons, made once for them all.
+TEST_F(WindowTest, DocumentWindowsShareTheTitleBarIconsOfTheirMenus) {
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(Frame()->ExecuteCommand(ID_FILE_NEW));
+    const auto windows = Frame()->MdiArea()->subWindowList();
+    ASSERT_EQ(windows.size(), 2);
+    const auto iconsOf = [](QMdiSubWindow* window) {
+        std::vector<qint64> keys;
+        for (QAction* action : window->systemMenu()->actions())
+            if (!action->icon().isNull()) keys.push_back(action->icon().cacheKey());
+        return keys;
+    };
+    EXPECT_GE(iconsOf(windows[0]).size(), 3u);
+    EXPECT_EQ(iconsOf(windows[0]), iconsOf(windows[1]));
+}
+
 TEST_F(WindowTest, AMaximisedDocumentIsNamedOnceInTheMainTitle) {
     ASSERT_TRUE(Start());
     Child()->showMaximized();
