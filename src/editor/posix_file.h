@@ -53,6 +53,11 @@ bool WriteAll(int fd, const char* data, std::size_t size);
 // One read(), retried when interrupted; the result is read()'s.
 ssize_t ReadSome(int fd, char* data, std::size_t size);
 
+// Asks for large pages behind the untouched memory [data, data + size): a large text read
+// into it then takes one page fault per 2 MiB instead of one per 4 KiB. Only the whole
+// large pages inside the range are asked for; a system without them ignores the request.
+void PreferLargePages(char* data, std::size_t size);
+
 // The folder part of a path ("." for a bare name) and the last part.
 std::string FolderOf(const std::string& path);
 std::string NameOf(const std::string& path);
