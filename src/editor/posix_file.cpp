@@ -36,6 +36,23 @@ void PreferLargePages(char* data, std::size_t size) {
 #endif
 }
 
+bool StartWriteBack(int fd, std::uint64_t offset, std::uint64_t size) {
+    return ::sync_file_range(fd, off64_t(offset), off64_t(size), SYNC_FILE_RANGE_WRITE) == 0;
+}
+
+bool FinishWriteBack(int fd, std::uint64_t offset, std::uint64_t size) {
+    constexpr unsigned kWait =
+        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
+    if (::sync_file_range(fd, off64_t(offset), off64_t(size), kWait) != 0) return false;
+    // Clean pages only: dropping them loses nothing.
+    ::posix_fadvise(fd, off_t(offset), off_t(size), POSIX_FADV_DONTNEED);
+    return true;
+}
+
+bool NotStreamable(int err) {
+    return err == ENOSYS || err == EINVAL || err == ESPIPE || err == EOPNOTSUPP;
+}
+
 std::string ErrorText(int err) { return std::strerror(err); }
 
 std::string NotRegularReason(mode_t mode) {

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,15 @@ ssize_t ReadSome(int fd, char* data, std::size_t size);
 // into it then takes one page fault per 2 MiB instead of one per 4 KiB. Only the whole
 // large pages inside the range are asked for; a system without them ignores the request.
 void PreferLargePages(char* data, std::size_t size);
+
+// Streams a large write to the disk as it goes, so that it holds little of the page cache
+// and leaves less for the final fsync. StartWriteBack starts writing [offset, offset +
+// size) out; FinishWriteBack waits until it is on the disk and lets its pages go. Both
+// return false with errno set on a write error, which a later fsync may not report again;
+// a file system that cannot do this is told by NotStreamable(errno).
+bool StartWriteBack(int fd, std::uint64_t offset, std::uint64_t size);
+bool FinishWriteBack(int fd, std::uint64_t offset, std::uint64_t size);
+bool NotStreamable(int err);
 
 // The folder part of a path ("." for a bare name) and the last part.
 std::string FolderOf(const std::string& path);

@@ -222,6 +222,25 @@ TEST_F(DocumentSaveTest, AHardLinkStaysOneFile) {
     EXPECT_EQ(StatOf(options.backupFolder).st_mode & 07777, 0700u);
 }
 
+// A text of many megabytes goes to the disk in stretches as it is written: every way of
+// saving still writes each byte once, in order, over an old text longer or shorter.
+TEST_F(DocumentSaveTest, ALargeTextIsSavedWholeByEveryWayOfSaving) {
+    const std::string text = LargeText('n', (std::size_t(21) << 20) + 777);
+    enum class Way { NewFile, Replace, InPlace };
+    for (const Way way : {Way::NewFile, Way::Replace, Way::InPlace}) {
+        SCOPED_TRACE(int(way));
+        const std::string path = Path("large" + std::to_string(int(way)) + ".html");
+        if (way != Way::NewFile) Write(path, LargeText('o', way == Way::Replace ? 1000 : 30 << 20));
+        // A second name keeps the file in place.
+        if (way == Way::InPlace) {
+            ASSERT_EQ(::link(path.c_str(), Path("other.html").c_str()), 0);
+        }
+        ASSERT_EQ(Save(path, text), SaveStatus::Saved) << error;
+        EXPECT_TRUE(Read(path) == text);
+        EXPECT_EQ(StatOf(path).st_nlink, way == Way::InPlace ? 2u : 1u);
+    }
+}
+
 // Makes `folder` reachable for the nobody user, with a backup folder of nobody's own.
 void OpenToNobody(const fs::path& root, const std::string& backup) {
     fs::permissions(root, fs::perms::owner_all | fs::perms::others_exec);
