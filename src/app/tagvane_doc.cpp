@@ -59,8 +59,8 @@ bool CTagvaneDoc::OnOpenDocument(const QString& path, const std::function<void()
     std::string* arrived = nullptr;
     reading.start();
     // Once the top is shown the window is there but its text is not whole: keys and clicks
-    // wait for the end of the read (they are kept, not dropped), unless the progress dialog
-    // is up and takes them.
+    // wait, so that none lands in a text about to be replaced. They reach the whole text
+    // after the read, or the progress dialog once it is up (it is modal, as before).
     const auto handleEvents = [&] {
         shown = reading.elapsed();
         const bool userInput = !topShown || (progress && progress->isVisible());
