@@ -50,6 +50,18 @@ long ResidentKiB() {
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+// Reads the file once, untimed: its pages may have left the page cache since it was last
+// read (a virtual machine's host takes them back within seconds), and every figure here is
+// of a file read from memory, as the floors in the other benchmark are.
+void WarmUp(const char* path) {
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) return;
+    static char block[1 << 20];
+    while (std::fread(block, 1, sizeof block, f) == sizeof block) {
+    }
+    std::fclose(f);
+}
+
 int Floor(const char* path) {
     const Clock::time_point start = Clock::now();
     std::FILE* f = std::fopen(path, "rb");
@@ -134,6 +146,7 @@ constexpr int kSettleMs = 10000;
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2) WarmUp(argv[argc - 1]);
     const Clock::time_point start = Clock::now();
     const bool throughOpen = argc == 3 && std::strcmp(argv[1], "--open") == 0;
     if (argc == 3 && std::strcmp(argv[1], "--floor") == 0) return Floor(argv[2]);
@@ -155,6 +168,7 @@ int main(int argc, char** argv) {
             if (!app.InitInstance(QStringList{})) return 1;
             // Once the empty program has settled, the command File > Open ends in.
             QTimer::singleShot(2000, [&] {
+                WarmUp(argv[2]);
                 rssBefore = ResidentKiB();
                 // Paints of the windows already there, which a slow read lets through, do
                 // not count.
