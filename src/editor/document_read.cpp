@@ -148,7 +148,6 @@ ReadStatus ReadDocumentBytes(const std::string& path, std::string& bytes, std::s
     try {
         // Room for the whole text once; blocks are read straight into it.
         data.reserve(std::size_t(size));
-        posix_file::PreferLargePages(data.data(), data.capacity());
         TextScan scan(limits);
         for (;;) {
             const std::size_t old = data.size();

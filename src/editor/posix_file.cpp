@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,20 +19,6 @@ namespace posix_file {
 void UniqueFd::Reset() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-}
-
-void PreferLargePages(char* data, std::size_t size) {
-#ifdef MADV_HUGEPAGE
-    constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
-    const auto begin = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t from = (begin + kLargePage - 1) & ~(kLargePage - 1);
-    const std::uintptr_t to = (begin + size) & ~(kLargePage - 1);
-    // Advice only: when it is refused the memory works as it is.
-    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-#else
-    (void)data;
-    (void)size;
-#endif
 }
 
 bool StartWriteBack(int fd, std::uint64_t offset, std::uint64_t size) {

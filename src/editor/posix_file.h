@@ -54,11 +54,6 @@ bool WriteAll(int fd, const char* data, std::size_t size);
 // One read(), retried when interrupted; the result is read()'s.
 ssize_t ReadSome(int fd, char* data, std::size_t size);
 
-// Asks for large pages behind the untouched memory [data, data + size): a large text read
-// into it then takes one page fault per 2 MiB instead of one per 4 KiB. Only the whole
-// large pages inside the range are asked for; a system without them ignores the request.
-void PreferLargePages(char* data, std::size_t size);
-
 // Streams a large write to the disk as it goes, so that it holds little of the page cache
 // and leaves less for the final fsync. StartWriteBack starts writing [offset, offset +
 // size) out; FinishWriteBack waits until it is on the disk and lets its pages go. Both
