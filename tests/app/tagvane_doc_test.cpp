@@ -294,8 +294,7 @@ private:
     QSet<QObject*> before;
 };
 
-// A large file: a comment opened on its first line and closed on its last, and enough
-// lines between that its first lines come in well before the rest.
+// A large file of numbered lines, LF-ended: its first lines come in well before the rest.
 QByteArray LargeFile(int lines) {
     QByteArray bytes = "<!-- opened here\n";
     for (int i = 0; i < lines; ++i)
