@@ -41,6 +41,17 @@ bool CTagvaneDoc::OnNewDocument(const QString& newTitle) {
     return true;
 }
 
+namespace {
+// The bytes of the whole lines at the start of `text` worth showing first: up to the last
+// line feed within `most` bytes (a line feed always ends a line), or the first whole line
+// if it is longer; 0 when no line is whole yet.
+std::size_t TopBytes(const std::string& text, std::size_t most) {
+    const void* feed = memrchr(text.data(), '\n', std::min(text.size(), most));
+    if (!feed) feed = std::memchr(text.data(), '\n', text.size());
+    return feed ? std::size_t(static_cast<const char*>(feed) - text.data() + 1) : 0;
+}
+}  // namespace
+
 bool CTagvaneDoc::OnOpenDocument(const QString& path, const std::function<void()>& showTop) {
     std::string bytes;
     std::string error;
@@ -77,15 +88,9 @@ bool CTagvaneDoc::OnOpenDocument(const QString& path, const std::function<void()
     if (showTop) options.firstBlockBytes = kTopBytes;
     options.progress = [&](std::uint64_t done, std::uint64_t total) {
         if (!topShown && showTop && arrived && total >= kShowTopFrom && done < total) {
-            // Up to a line feed (a line feed always ends a line), as much as a screen
-            // could show, or the first whole line if longer. The read has refused every
-            // NUL so far.
-            const void* feed = memrchr(arrived->data(), '\n', std::min(arrived->size(), kTopBytes));
-            if (!feed) feed = std::memchr(arrived->data(), '\n', arrived->size());
-            if (feed) {
-                const auto topBytes =
-                    std::size_t(static_cast<const char*>(feed) - arrived->data() + 1);
-                buffer.TakeWholeText(nullptr, arrived->substr(0, topBytes), true);
+            // The read has refused every NUL so far.
+            if (const std::size_t top = TopBytes(*arrived, kTopBytes)) {
+                buffer.TakeWholeText(nullptr, arrived->substr(0, top), true);
                 buffer.SetSavePoint();
                 topShown = true;
                 showTop();
