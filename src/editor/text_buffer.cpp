@@ -497,6 +497,7 @@ void CTextBuffer::TakeWholeText(CBufferView* source, std::string&& text, bool nu
                 last > 0 ? UF_HORZRANGE | UF_VERTRANGE : UF_SINGLELINE | UF_HORZRANGE, 0);
     undoPosition = 0;
     savePoint = 0;
+    if (editObserver) editObserver->TextLoaded();
     // The windows hear that the text is unmodified, whatever it was before.
     modified = false;
     if (modifiedChanged) modifiedChanged();

@@ -49,6 +49,25 @@ struct ReplaceBatch {
 class LineAllocator;
 class CDocumentColoring;
 
+// Told of every change to a buffer's bytes, in the terms of the buffer's own primitive
+// edits, so that replaying the same calls on the same text gives the same bytes: how the
+// recovery journal keeps a document's edits as they are made. Called after the change.
+class CTextEditObserver {
+public:
+    virtual ~CTextEditObserver() = default;
+    // `text` went in at (pos, line) with its breaks as they are: a CR LF is one break but
+    // for the CRs at the offsets in `loneCrs`.
+    virtual void TextInserted(int line, int pos, std::string_view text,
+                              const std::vector<std::size_t>& loneCrs) = 0;
+    virtual void TextDeleted(int startLine, int startChar, int endLine, int endChar) = 0;
+    // The `oldLength` bytes at each of `at` became `pieces` [i * pieceLength, +pieceLength),
+    // or all of `pieces` when `repeated`.
+    virtual void TextReplaced(const std::vector<CPoint>& at, int oldLength, std::string_view pieces,
+                              int pieceLength, bool repeated) = 0;
+    // The whole text was replaced by a load.
+    virtual void TextLoaded() = 0;
+};
+
 // The text of one document as an array of lines, with change notices to attached
 // views and a bounded undo history. A line holds bytes without CR, LF or NUL and
 // remembers the break that ended it; the last line has none.
@@ -244,6 +263,18 @@ public:
     // The parse states its views share, one per way of colouring; the views own them.
     std::vector<std::weak_ptr<CDocumentColoring>>& Colorings() { return colorings; }
 
+    // --- edit observer (one at most; none: nobody is told)
+    void SetEditObserver(CTextEditObserver* value) { editObserver = value; }
+    CTextEditObserver* EditObserver() const { return editObserver; }
+    // The same primitive edits again, as a replay of what an observer was told: they
+    // record no undo, tell the observer nothing and refuse (false, nothing changed)
+    // positions that do not exist in this text, since they come from outside.
+    bool ReplayInsert(int line, int pos, std::string_view text,
+                      const std::vector<std::size_t>& loneCrs);
+    bool ReplayDelete(int startLine, int startChar, int endLine, int endChar);
+    bool ReplayReplace(const std::vector<CPoint>& at, int oldLength, std::string_view pieces,
+                       int pieceLength, bool repeated);
+
     // --- line flags
     void ChangeLineFlag(int line, std::uint32_t flag, bool set, bool exclusive);
     int FindLineWithFlag(std::uint32_t mask) const;
@@ -336,6 +367,9 @@ private:
     bool groupStartPending = false;
     // A list, so that a view may detach itself while it is being notified.
     std::list<CBufferView*> views;
+    CTextEditObserver* editObserver = nullptr;
+    // Set while a replay runs, so that it is not told back to the observer.
+    bool replaying = false;
     std::vector<std::weak_ptr<CDocumentColoring>> colorings;
     std::unique_ptr<LineAllocator> allocator;
 };

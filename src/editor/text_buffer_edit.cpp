@@ -1,6 +1,8 @@
 // Insertion and deletion with change notices, the view list and the line flags.
+#include <algorithm>
 #include <bit>
 #include <cassert>
+#include <climits>
 #include <cstring>
 
 #include "editor/line_allocator.h"
@@ -110,6 +112,10 @@ void CTextBuffer::InsertText(CBufferView* source, int line, int pos, std::string
     adjust.end = CPoint(endChar, endLine);
     AppendToLine(lastLine, tail.data(), int(tail.size()));
 
+    if (editObserver && !replaying) {
+        static const std::vector<std::size_t> kNone;
+        editObserver->TextInserted(line, pos, text, loneCrs ? *loneCrs : kNone);
+    }
     NotifyViews(source, &adjust,
                 lastLine != line ? UF_HORZRANGE | UF_VERTRANGE : UF_SINGLELINE | UF_HORZRANGE,
                 line);
@@ -139,6 +145,8 @@ bool CTextBuffer::ApplyDelete(CBufferView* source, int startLine, int startChar,
         lines.Erase(std::size_t(startLine) + 1, std::size_t(endLine - startLine));
         hint = UF_HORZRANGE | UF_VERTRANGE;
     }
+    if (editObserver && !replaying)
+        editObserver->TextDeleted(startLine, startChar, endLine, endChar);
     NotifyViews(source, &adjust, hint, startLine);
     if (!IsTextModified()) SetTextModified(true);
     return true;
@@ -173,6 +181,31 @@ bool CTextBuffer::DeleteRange(CBufferView* source, int startLine, int startChar,
                std::move(loneCrs));
     if (ownGroup) CloseUndoGroup();
     return true;
+}
+
+bool CTextBuffer::ReplayInsert(int line, int pos, std::string_view text,
+                               const std::vector<std::size_t>& loneCrs) {
+    if (!IsPosition(line, pos) || std::memchr(text.data(), '\0', text.size()) ||
+        !std::is_sorted(loneCrs.begin(), loneCrs.end()))
+        return false;
+    // A line may not grow past what an int holds.
+    if (text.size() > std::size_t(INT_MAX / 2) ||
+        std::size_t(LineLength(line)) + text.size() > std::size_t(INT_MAX / 2))
+        return false;
+    int endLine = 0;
+    int endChar = 0;
+    replaying = true;
+    InsertText(nullptr, line, pos, text, endLine, endChar, &loneCrs);
+    replaying = false;
+    return true;
+}
+
+bool CTextBuffer::ReplayDelete(int startLine, int startChar, int endLine, int endChar) {
+    if (!IsRange(startLine, startChar, endLine, endChar)) return false;
+    replaying = true;
+    const bool done = ApplyDelete(nullptr, startLine, startChar, endLine, endChar);
+    replaying = false;
+    return done;
 }
 
 void CTextBuffer::AttachView(CBufferView* view) { views.push_back(view); }

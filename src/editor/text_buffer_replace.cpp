@@ -2,6 +2,8 @@
 // undo entry that holds only positions and the replaced bytes.
 #include <algorithm>
 #include <cassert>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "editor/position_update.h"
@@ -64,9 +66,9 @@ void CTextBuffer::RewriteOccurrences(CBufferView* source, const std::vector<CPoi
         int copied = 0;
         for (; i < at.size() && at[i].y == y; ++i) {
             rebuilt.append(line.text + copied, std::size_t(at[i].x - copied));
-            rebuilt.append(repeated ? pieces
-                                    : pieces.substr(i * std::size_t(pieceLength),
-                                                    std::size_t(pieceLength)));
+            rebuilt.append(
+                repeated ? pieces
+                         : pieces.substr(i * std::size_t(pieceLength), std::size_t(pieceLength)));
             copied = at[i].x + oldLength;
         }
         rebuilt.append(line.text + copied, std::size_t(line.length - copied));
@@ -76,9 +78,34 @@ void CTextBuffer::RewriteOccurrences(CBufferView* source, const std::vector<CPoi
         std::memcpy(line.text, rebuilt.data(), rebuilt.size());
         line.length = length;
     }
+    if (editObserver && !replaying)
+        editObserver->TextReplaced(at, oldLength, pieces, pieceLength, repeated);
     CReplacePositionUpdate adjust(at, oldLength, pieceLength);
     NotifyViews(source, &adjust, UF_HORZRANGE | UF_VERTRANGE, at.front().y);
     if (!IsTextModified()) SetTextModified(true);
+}
+
+bool CTextBuffer::ReplayReplace(const std::vector<CPoint>& at, int oldLength,
+                                std::string_view pieces, int pieceLength, bool repeated) {
+    if (at.empty() || oldLength < 0 || pieceLength < 0) return false;
+    if (pieces.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) return false;
+    if (repeated ? pieces.size() != std::size_t(pieceLength)
+                 : pieces.size() != at.size() * std::size_t(pieceLength))
+        return false;
+    // Within lines, ascending and apart, and no line grown past what an int holds.
+    for (std::size_t i = 0; i < at.size(); ++i) {
+        const CPoint p = at[i];
+        if (p.y < 0 || p.y >= LineCount() || p.x < 0 ||
+            std::int64_t(p.x) + oldLength > LineLength(p.y))
+            return false;
+        if (i > 0 && (p.y < at[i - 1].y || (p.y == at[i - 1].y && p.x < at[i - 1].x + oldLength)))
+            return false;
+    }
+    if (std::int64_t(pieceLength) * std::int64_t(at.size()) > INT_MAX / 2) return false;
+    replaying = true;
+    RewriteOccurrences(nullptr, at, oldLength, pieces, pieceLength, repeated);
+    replaying = false;
+    return true;
 }
 
 void CTextBuffer::UndoReplace(const ReplaceBatch& batch, CPoint& caret) {
@@ -89,8 +116,8 @@ void CTextBuffer::UndoReplace(const ReplaceBatch& batch, CPoint& caret) {
 }
 
 void CTextBuffer::RedoReplace(const ReplaceBatch& batch, CPoint& caret) {
-    RewriteOccurrences(nullptr, batch.at, batch.oldLength, batch.newText,
-                       int(batch.newText.size()), true);
+    RewriteOccurrences(nullptr, batch.at, batch.oldLength, batch.newText, int(batch.newText.size()),
+                       true);
     const int delta = int(batch.newText.size()) - batch.oldLength;
     const CPoint last = batch.at.back();
     int before = 0;  // occurrences before the last on its line

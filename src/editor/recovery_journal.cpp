@@ -1,0 +1,405 @@
+#include "editor/recovery_journal.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+
+using journal_format::Contents;
+using journal_format::Header;
+using posix_file::ErrorText;
+using posix_file::UniqueFd;
+
+namespace {
+
+constexpr std::string_view kJournal = ".journal";
+constexpr std::string_view kLock = ".lock";
+constexpr std::string_view kNew = ".journal.new";
+
+std::int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+bool EndsWith(const std::string& s, std::string_view tail) {
+    return s.size() > tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::string NewId() {
+    static std::atomic<unsigned> count{0};
+    return std::to_string(NowMs()) + "-" + std::to_string(::getpid()) + "-" +
+           std::to_string(count++) + "-" + posix_file::RandomSuffix(4);
+}
+
+// A new private file holding `parts` one after another, synced.
+bool WriteNewFile(const std::string& path, int flags, std::initializer_list<std::string_view> parts,
+                  UniqueFd& fd, std::string& error) {
+    fd = UniqueFd(::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | flags, 0600));
+    if (!fd.Valid()) {
+        error = "cannot make " + path + ": " + ErrorText(errno);
+        return false;
+    }
+    for (std::string_view part : parts) {
+        if (!posix_file::WriteAll(fd.Get(), part.data(), part.size())) {
+            error = "cannot write " + path + ": " + ErrorText(errno);
+            return false;
+        }
+    }
+    if (::fdatasync(fd.Get()) != 0) {
+        error = "cannot write " + path + " to the disk: " + ErrorText(errno);
+        return false;
+    }
+    return true;
+}
+
+std::string HeaderBytes(const Header& header) {
+    std::string bytes(journal_format::kMagic);
+    journal_format::AppendRecord(bytes, journal_format::RecordType::Header,
+                                 journal_format::HeaderPayload(header));
+    return bytes;
+}
+
+}  // namespace
+
+std::string JournalFolder() {
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state && state[0] == '/') return std::string(state) + "/tagvane/journals";
+    std::string home;
+    if (const char* env = std::getenv("HOME"); env && env[0] == '/') {
+        home = env;
+    } else if (const passwd* user = ::getpwuid(::geteuid()); user && user->pw_dir) {
+        home = user->pw_dir;
+    }
+    return home.empty() ? std::string() : home + "/.local/state/tagvane/journals";
+}
+
+CRecoveryJournal::CRecoveryJournal(std::string folder_, std::string id_, Header header_,
+                                   Options options_)
+    : folder(std::move(folder_)),
+      id(std::move(id_)),
+      path(folder + "/" + id + std::string(kJournal)),
+      lockPath(folder + "/" + id + std::string(kLock)),
+      header(std::move(header_)),
+      options(std::move(options_)) {}
+
+std::unique_ptr<CRecoveryJournal> CRecoveryJournal::Start(const std::string& folder,
+                                                          const Header& header,
+                                                          const JournalText* snapshot,
+                                                          std::string& error, Options options) {
+    if (folder.empty()) {
+        error = "there is no folder to keep unsaved text in (HOME is not set)";
+        return nullptr;
+    }
+    if (!posix_file::MakePrivateFolders(folder)) {
+        error = "cannot make the folder " + folder + ": " + ErrorText(errno);
+        return nullptr;
+    }
+    std::unique_ptr<CRecoveryJournal> journal(
+        new CRecoveryJournal(folder, NewId(), header, std::move(options)));
+    // The lock comes first: a journal without a held lock is one left behind.
+    journal->lock = UniqueFd(::open(journal->lockPath.c_str(),
+                                    O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!journal->lock.Valid() || ::flock(journal->lock.Get(), LOCK_EX | LOCK_NB) != 0) {
+        error = "cannot make " + journal->lockPath + ": " + ErrorText(errno);
+        return nullptr;
+    }
+    const std::string head = HeaderBytes(header);
+    std::string before;
+    std::string after;
+    std::string_view text;
+    if (snapshot) {
+        journal_format::SnapshotRecord(NowMs(), snapshot->loneCrs, snapshot->bytes, before, after);
+        text = snapshot->bytes;
+    }
+    if (!WriteNewFile(journal->path, O_EXCL | O_APPEND, {head, before, text, after}, journal->file,
+                      error)) {
+        ::unlink(journal->path.c_str());
+        ::unlink(journal->lockPath.c_str());
+        return nullptr;
+    }
+    posix_file::SyncFolder(folder);
+    journal->basedOnSnapshot = snapshot != nullptr;
+    journal->writer = std::thread([raw = journal.get()] { raw->Run(); });
+    return journal;
+}
+
+CRecoveryJournal::~CRecoveryJournal() {
+    {
+        std::lock_guard<std::mutex> hold(mutex);
+        stopping = true;
+    }
+    wake.notify_all();
+    if (writer.joinable()) writer.join();
+}
+
+void CRecoveryJournal::Queue(std::string records) {
+    editBytes += records.size();
+    {
+        std::lock_guard<std::mutex> hold(mutex);
+        if (!jobs.empty() && !jobs.back().snapshot)
+            jobs.back().text.bytes.append(records);
+        else
+            jobs.push_back(Job{false, {std::move(records), {}}});
+        ++queued;
+    }
+    wake.notify_one();
+}
+
+void CRecoveryJournal::TextInserted(int line, int pos, std::string_view text,
+                                    const std::vector<std::size_t>& loneCrs) {
+    std::string records;
+    journal_format::AppendInsert(records, NowMs(), line, pos, text, loneCrs);
+    Queue(std::move(records));
+}
+
+void CRecoveryJournal::TextDeleted(int startLine, int startChar, int endLine, int endChar) {
+    std::string records;
+    journal_format::AppendDelete(records, NowMs(), startLine, startChar, endLine, endChar);
+    Queue(std::move(records));
+}
+
+void CRecoveryJournal::TextReplaced(const std::vector<CPoint>& at, int oldLength,
+                                    std::string_view pieces, int pieceLength, bool repeated) {
+    std::vector<journal_format::Point> points(at.size());
+    for (std::size_t i = 0; i < at.size(); ++i) points[i] = {at[i].x, at[i].y};
+    std::string records;
+    journal_format::AppendReplace(records, NowMs(), points, oldLength, pieces, pieceLength,
+                                  repeated);
+    Queue(std::move(records));
+}
+
+void CRecoveryJournal::Snapshot(JournalText text) {
+    needsSnapshot = false;
+    editBytes = 0;
+    basedOnSnapshot = true;
+    {
+        std::lock_guard<std::mutex> hold(mutex);
+        // Edits still waiting are in the text: they need not be written first.
+        while (!jobs.empty() && !jobs.back().snapshot) jobs.pop_back();
+        jobs.push_back(Job{true, std::move(text)});
+        ++queued;
+    }
+    wake.notify_one();
+}
+
+bool CRecoveryJournal::Flush(std::string& error) {
+    std::unique_lock<std::mutex> hold(mutex);
+    const std::uint64_t target = queued;
+    flushWanted = true;
+    wake.notify_one();
+    done.wait(hold, [&] { return synced >= target || !writer.joinable(); });
+    if (failed) error = failure;
+    return !failed && synced >= target;
+}
+
+void CRecoveryJournal::Discard() {
+    {
+        std::lock_guard<std::mutex> hold(mutex);
+        stopping = true;
+        jobs.clear();
+    }
+    wake.notify_all();
+    if (writer.joinable()) writer.join();
+    file.Reset();
+    ::unlink(path.c_str());
+    ::unlink((folder + "/" + id + std::string(kNew)).c_str());
+    ::unlink(lockPath.c_str());
+    lock.Reset();
+}
+
+bool CRecoveryJournal::Failed() const {
+    std::lock_guard<std::mutex> hold(mutex);
+    return failed;
+}
+
+bool CRecoveryJournal::WriteSnapshot(const JournalText& text, std::string& error) {
+    std::string before;
+    std::string after;
+    journal_format::SnapshotRecord(NowMs(), text.loneCrs, text.bytes, before, after);
+    const std::string fresh = folder + "/" + id + std::string(kNew);
+    UniqueFd out;
+    if (!posix_file::MakePrivateFolders(folder) ||
+        !WriteNewFile(fresh, O_TRUNC | O_APPEND, {HeaderBytes(header), before, text.bytes, after},
+                      out, error)) {
+        if (error.empty()) error = "cannot make the folder " + folder + ": " + ErrorText(errno);
+        ::unlink(fresh.c_str());
+        return false;
+    }
+    if (::rename(fresh.c_str(), path.c_str()) != 0) {
+        error = "cannot rename " + fresh + ": " + ErrorText(errno);
+        ::unlink(fresh.c_str());
+        return false;
+    }
+    posix_file::SyncFolder(folder);
+    file = std::move(out);
+    return true;
+}
+
+void CRecoveryJournal::Run() {
+    std::unique_lock<std::mutex> hold(mutex);
+    for (;;) {
+        wake.wait(hold, [&] { return !jobs.empty() || stopping; });
+        if (jobs.empty()) break;  // stopping, with nothing left
+        // A moment to gather the keys of a burst of typing into one write and one sync.
+        if (!stopping && !flushWanted)
+            wake.wait_for(hold, std::chrono::milliseconds(options.gatherMs),
+                          [&] { return stopping || flushWanted; });
+        std::deque<Job> batch;
+        batch.swap(jobs);
+        const std::uint64_t upTo = queued;
+        bool broken = failed;
+        hold.unlock();
+
+        std::string error;
+        bool appended = false;
+        for (const Job& job : batch) {
+            if (job.snapshot) {
+                broken = !WriteSnapshot(job.text, error);
+            } else if (!broken) {
+                appended = true;
+                const std::string& bytes = job.text.bytes;
+                if (!posix_file::WriteAll(file.Get(), bytes.data(), bytes.size())) {
+                    error = "cannot write " + path + ": " + ErrorText(errno);
+                    broken = true;
+                }
+            }
+        }
+        if (appended && !broken && ::fdatasync(file.Get()) != 0) {
+            error = "cannot write " + path + " to the disk: " + ErrorText(errno);
+            broken = true;
+        }
+
+        hold.lock();
+        const bool newlyBroken = broken && !failed;
+        failed = broken;
+        if (broken && !error.empty()) failure = error;
+        synced = upTo;
+        flushWanted = false;
+        done.notify_all();
+        if (newlyBroken && options.failed) {
+            hold.unlock();
+            options.failed(error);
+            hold.lock();
+        }
+    }
+    synced = queued;
+    done.notify_all();
+}
+
+JournalText JournalTextOf(const CTextBuffer& buffer) {
+    JournalText text;
+    std::size_t size = 0;
+    buffer.ForEachLine(0, buffer.LineCount(), [&](int, const CTextBuffer::TextLine& line) {
+        size += std::size_t(line.length) + 2;
+    });
+    text.bytes.reserve(size);
+    bool crBefore = false;  // the line before ended in a CR alone
+    buffer.ForEachLine(0, buffer.LineCount(), [&](int, const CTextBuffer::TextLine& line) {
+        if (crBefore && line.length == 0 && line.lineBreak == LineBreak::Lf)
+            text.loneCrs.push_back(text.bytes.size() - 1);
+        text.bytes.append(line.text, std::size_t(line.length));
+        text.bytes.append(LineBreakBytes(line.lineBreak));
+        crBefore = line.lineBreak == LineBreak::Cr;
+    });
+    return text;
+}
+
+std::vector<OrphanJournal> FindOrphanJournals(const std::string& folder) {
+    std::vector<OrphanJournal> found;
+    if (folder.empty()) return found;
+    for (const std::string& name : posix_file::FolderEntries(folder)) {
+        if (!EndsWith(name, kJournal)) continue;
+        const std::string id = name.substr(0, name.size() - kJournal.size());
+        OrphanJournal journal;
+        journal.path = folder + "/" + name;
+        journal.lockPath = folder + "/" + id + std::string(kLock);
+        auto lock = std::make_shared<UniqueFd>(
+            ::open(journal.lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!lock->Valid() || ::flock(lock->Get(), LOCK_EX | LOCK_NB) != 0) continue;  // in use
+        journal.lock = std::move(lock);
+        UniqueFd in(::open(journal.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat st {};
+        if (!in.Valid() || ::fstat(in.Get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        std::string bytes;
+        bytes.resize(std::size_t(st.st_size));
+        std::size_t got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n =
+                posix_file::ReadSome(in.Get(), bytes.data() + got, bytes.size() - got);
+            if (n <= 0) break;
+            got += std::size_t(n);
+        }
+        bytes.resize(got);
+        if (!journal_format::Parse(bytes, journal.contents)) continue;
+        found.push_back(std::move(journal));
+    }
+    std::sort(found.begin(), found.end(), [](const OrphanJournal& a, const OrphanJournal& b) {
+        return a.contents.lastEditMs < b.contents.lastEditMs;
+    });
+    return found;
+}
+
+void RemoveJournal(const OrphanJournal& journal) {
+    ::unlink(journal.path.c_str());
+    const std::string stem = journal.path.substr(0, journal.path.size() - kJournal.size());
+    ::unlink((stem + std::string(kNew)).c_str());
+    ::unlink(journal.lockPath.c_str());
+}
+
+bool ReplayJournal(const Contents& contents, CTextBuffer& buffer, std::string& error) {
+    std::size_t index = 0;
+    for (const Contents::Edit& edit : contents.edits) {
+        ++index;
+        bool applied = false;
+        if (edit.type == journal_format::RecordType::Insert) {
+            Contents::Insert insert;
+            applied = Contents::Decode(edit, insert) &&
+                      buffer.ReplayInsert(insert.line, insert.pos, insert.text, insert.loneCrs);
+        } else if (edit.type == journal_format::RecordType::Delete) {
+            Contents::Delete range;
+            applied =
+                Contents::Decode(edit, range) &&
+                buffer.ReplayDelete(range.startLine, range.startChar, range.endLine, range.endChar);
+        } else if (edit.type == journal_format::RecordType::Replace) {
+            Contents::Replace replace;
+            if (Contents::Decode(edit, replace)) {
+                std::vector<CPoint> at(replace.at.size());
+                for (std::size_t i = 0; i < at.size(); ++i)
+                    at[i] = CPoint(replace.at[i].x, replace.at[i].y);
+                applied = buffer.ReplayReplace(at, replace.oldLength, replace.pieces,
+                                               replace.pieceLength, replace.repeated);
+            }
+        }
+        if (!applied) {
+            error = "edit " + std::to_string(index) + " of the journal does not fit the text";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool RecoveredText(const Contents& contents, std::string_view fileBytes, std::string& text,
+                   std::string& error) {
+    CTextBuffer buffer;
+    buffer.InitEmpty();
+    if (contents.hasSnapshot) {
+        // Inserted, not loaded, so that its lone CRs stay lines of their own as they were.
+        if (!buffer.ReplayInsert(0, 0, contents.snapshot, contents.snapshotLoneCrs)) {
+            error = "the journal's text is damaged";
+            return false;
+        }
+    } else {
+        buffer.LoadWholeText(nullptr, fileBytes);
+    }
+    if (!ReplayJournal(contents, buffer, error)) return false;
+    text = buffer.GetWholeText();
+    return true;
+}
