@@ -6,7 +6,9 @@
 
 #include <QSocketNotifier>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 
 namespace {
 int pipeEnds[2] = {-1, -1};
@@ -53,4 +55,21 @@ ExitSignals::~ExitSignals() {
     ::close(pipeEnds[0]);
     ::close(pipeEnds[1]);
     pipeEnds[0] = pipeEnds[1] = -1;
+}
+
+ExitWatchdog::ExitWatchdog(int seconds) {
+    thread = std::thread([this, seconds] {
+        std::unique_lock<std::mutex> hold(mutex);
+        if (!wake.wait_for(hold, std::chrono::seconds(seconds), [this] { return cancelled; }))
+            std::_Exit(0);
+    });
+}
+
+ExitWatchdog::~ExitWatchdog() {
+    {
+        std::lock_guard<std::mutex> hold(mutex);
+        cancelled = true;
+    }
+    wake.notify_all();
+    thread.join();
 }

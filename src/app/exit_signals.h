@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QObject>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 class QSocketNotifier;
 
@@ -18,4 +21,20 @@ public:
 private:
     std::function<void(int)> onSignal;
     QSocketNotifier* notifier = nullptr;
+};
+
+// Ends the process after `seconds` unless it is destroyed first: once everything a signal
+// asked to keep is on the disk, nothing on screen may hold the program up for long.
+class ExitWatchdog {
+public:
+    explicit ExitWatchdog(int seconds);
+    ~ExitWatchdog();
+    ExitWatchdog(const ExitWatchdog&) = delete;
+    ExitWatchdog& operator=(const ExitWatchdog&) = delete;
+
+private:
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool cancelled = false;
+    std::thread thread;
 };

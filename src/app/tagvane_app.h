@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QStringList>
 #include <memory>
 #include <vector>
@@ -13,7 +14,10 @@ class CChildFrame;
 class CMainFrame;
 class CTagvaneDoc;
 class ExitSignals;
+class ExitWatchdog;
 class Profile;
+struct FileIdentity;
+struct OrphanJournal;
 
 // The application object: start-up, the open documents, the recent-file list, the
 // application's commands (About, Open, New, Exit, the recent files) and exit. It makes
@@ -28,11 +32,10 @@ public:
     bool InitInstance(const QStringList& args);
     // Saves the settings and the recent-file list; returns the exit code.
     int ExitInstance();
-    // Ends as Exit does, without questions: the text of every modified document is kept
-    // for the next start first. For SIGTERM, SIGINT and SIGHUP.
+    // Ends as Exit does, without questions, whatever is on screen: the journal of every
+    // modified document is synced and kept for the next start. A document whose text could
+    // not be kept that way is asked about as Exit asks. For SIGTERM, SIGINT and SIGHUP.
     void CloseForSignal();
-    // Keeps the text of every modified document where the next start finds it.
-    void KeepUnsavedForRecovery();
     // Offers the texts that an earlier run kept: open them, discard them, or ask later.
     void OfferRecovery();
 
@@ -54,8 +57,8 @@ public:
     const std::vector<std::unique_ptr<CTagvaneDoc>>& Documents() const { return documents; }
     const RecentFileList& RecentFiles() const override { return recentFiles; }
     Profile* GetProfile() const { return profile.get(); }
-    // The user's folders for what outlives a run: the kept texts, and the notes of the
-    // instances now running.
+    // The user's folders for what outlives a run: the texts kept whole by earlier versions
+    // (the journals are in JournalFolder()), and the notes of the instances now running.
     static QString RecoveryFolder();
     static QString RuntimeFolder();
 
@@ -68,16 +71,27 @@ private:
     // The one place document windows are made.
     CChildFrame* CreateFrame(CTagvaneDoc* doc);
     void RefreshAllViews();
-    CTagvaneDoc* OpenRecovered(const std::string& text, const QString& path);
+    // A kept text as a new modified document, on `path` (whose file is `identity`) or none.
+    CTagvaneDoc* OpenRecovered(const std::string& text, const QString& path,
+                               const FileIdentity& identity);
+    // Opens what a journal left behind keeps; false when it should stay for another try.
+    bool OpenJournal(const OrphanJournal& journal);
+    // The status bar, and once a message, say when a document's text cannot be kept.
+    void WatchJournal(CTagvaneDoc* doc);
 
     SyntaxSettings settings;
     std::unique_ptr<Profile> profile;
     // The notes of this run's preview files, for the next start's clean-up.
     std::unique_ptr<PreviewLedger> previewNotes = std::make_unique<PreviewLedger>();
     std::unique_ptr<ExitSignals> exitSignals;
+    std::unique_ptr<ExitWatchdog> exitWatchdog;
     RecentFileList recentFiles;
     std::unique_ptr<CMainFrame> mainFrame;
     std::vector<std::unique_ptr<CTagvaneDoc>> documents;
     int untitledCount = 0;
     bool closingForSignal = false;
+    // The documents whose text a signal could not keep, to be asked about.
+    std::vector<CTagvaneDoc*> unkeptForSignal;
+    QObject* dialogCloser = nullptr;
+    bool journalTroubleTold = false;
 };

@@ -29,6 +29,7 @@ CTagvaneDoc* CTagvaneApp::AddDocument() {
     context.recentFiles = &recentFiles;
     context.dialogParent = mainFrame.get();
     documents.push_back(std::make_unique<CTagvaneDoc>(std::move(context)));
+    WatchJournal(documents.back().get());
     return documents.back().get();
 }
 

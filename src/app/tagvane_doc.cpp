@@ -13,14 +13,21 @@
 
 #include "app/local_path.h"
 #include "app/recent_file_list.h"
+#include "editor/content_hash.h"
 #include "editor/document_read.h"
 #include "editor/document_save.h"
 #include "editor/text_file.h"
 #include "res/command_ids.h"
 
-CTagvaneDoc::CTagvaneDoc(DocumentContext context) : context(std::move(context)) {
+CTagvaneDoc::CTagvaneDoc(DocumentContext context)
+    : context(std::move(context)), journal(buffer, JournalFolder()) {
     buffer.InitEmpty();  // a new document: LF breaks, UTF-8
-    buffer.SetModifiedChangedHook([this] { Q_EMIT modifiedChanged(IsModified()); });
+    buffer.SetModifiedChangedHook([this] {
+        // Unmodified again (saved, or undone to what was saved): the file holds the text.
+        if (!IsModified()) journal.Discard();
+        Q_EMIT modifiedChanged(IsModified());
+    });
+    connect(&journal, &DocumentJournal::troubleChanged, this, &CTagvaneDoc::journalTroubleChanged);
     Handle(ID_FILE_CLOSE, [this] {
         if (SaveModified()) OnCloseDocument();
     });
@@ -42,6 +49,9 @@ bool CTagvaneDoc::OnNewDocument(const QString& newTitle) {
 }
 
 namespace {
+bool cancelOpens = false;
+int opensInProgress = 0;
+
 // The bytes of the whole lines at the start of `text` worth showing first: up to the last
 // line feed within `most` bytes (a line feed always ends a line), or the first whole line
 // if it is longer; 0 when no line is whole yet.
@@ -52,7 +62,14 @@ std::size_t TopBytes(const std::string& text, std::size_t most) {
 }
 }  // namespace
 
+void CTagvaneDoc::CancelOpens(bool value) { cancelOpens = value; }
+int CTagvaneDoc::OpensInProgress() { return opensInProgress; }
+
 bool CTagvaneDoc::OnOpenDocument(const QString& path, const std::function<void()>& showTop) {
+    struct InProgress {
+        InProgress() { ++opensInProgress; }
+        ~InProgress() { --opensInProgress; }
+    } inProgress;
     std::string bytes;
     std::string error;
     // A slow read (a large file, a slow disk) shows its progress after half a second and
@@ -86,7 +103,10 @@ bool CTagvaneDoc::OnOpenDocument(const QString& path, const std::function<void()
         arrived = &text;
     };
     if (showTop) options.firstBlockBytes = kTopBytes;
+    FileIdentity identity;
+    options.identity = &identity;
     options.progress = [&](std::uint64_t done, std::uint64_t total) {
+        if (cancelOpens) return false;
         if (!topShown && showTop && arrived && total >= kShowTopFrom && done < total) {
             // The read has refused every NUL so far.
             if (const std::size_t top = TopBytes(*arrived, kTopBytes)) {
@@ -115,7 +135,7 @@ bool CTagvaneDoc::OnOpenDocument(const QString& path, const std::function<void()
         // not after every block: handling them takes time the read would otherwise have.
         progress->setValue(total ? int(done * 1000 / total) : 0);
         handleEvents();
-        return !progress->wasCanceled();
+        return !progress->wasCanceled() && !cancelOpens;
     };
     const ReadStatus status = ReadDocumentBytes(LocalPath(path), bytes, error, options);
     progress.reset();
@@ -127,21 +147,41 @@ bool CTagvaneDoc::OnOpenDocument(const QString& path, const std::function<void()
     // The read refuses a file with a NUL.
     buffer.TakeWholeText(nullptr, std::move(bytes), true, &ahead);
     buffer.SetSavePoint();
+    journal.SetFile(LocalPath(path), identity);
     hasText = true;
     return true;
 }
 
-void CTagvaneDoc::TakeRecoveredText(const std::string& text) {
+void CTagvaneDoc::TakeRecoveredText(const std::string& text, const FileIdentity& file) {
     buffer.LoadWholeText(nullptr, text);
+    journal.SetFile(LocalPath(pathName), file);
     buffer.ForgetSavePoint();
+    // Modified without an edit: kept at once, as it was before it came back.
+    journal.StartNow();
     hasText = true;
+}
+
+bool CTagvaneDoc::KeepForRecovery(std::string& error) {
+    if (!IsModified()) return true;
+    return journal.Keep(error);
 }
 
 bool CTagvaneDoc::OnSaveDocument(const QString& path) { return SaveTo(path) == SaveResult::Saved; }
 
 CTagvaneDoc::SaveResult CTagvaneDoc::SaveTo(const QString& path) {
     std::string error;
-    const SaveStatus status = SaveDocumentText(LocalPath(path), WholeTextOf(buffer), error);
+    // The checksum of what is written, for telling later whether the file still holds it.
+    // A save may write the text more than once: the last time is what the file holds.
+    ContentHash written;
+    const SaveText whole = WholeTextOf(buffer);
+    const SaveText text = [&](const std::function<bool(std::string_view)>& write) {
+        written.Reset();
+        return whole([&](std::string_view piece) {
+            written.Add(piece);
+            return write(piece);
+        });
+    };
+    const SaveStatus status = SaveDocumentText(LocalPath(path), text, error);
     if (status == SaveStatus::ReadOnly) {
         // Never replaced behind the user's back: they choose another name, or keep the text
         // unsaved.
@@ -156,6 +196,9 @@ CTagvaneDoc::SaveResult CTagvaneDoc::SaveTo(const QString& path) {
         TellFileError(QStringLiteral("save"), path, error);
         return SaveResult::Failed;
     }
+    FileIdentity identity;
+    StatIdentity(LocalPath(path), written.Value(), identity);
+    journal.SetFile(LocalPath(path), identity);
     buffer.SetSavePoint();
     return SaveResult::Saved;
 }
@@ -178,5 +221,6 @@ void CTagvaneDoc::SetPathName(const QString& path, bool addToRecent) {
 
 void CTagvaneDoc::SetTitle(const QString& newTitle) {
     title = newTitle;
+    journal.SetTitle(LocalPath(title));
     Q_EMIT titleChanged(title);
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/command_target.h"
+#include "app/document_journal.h"
 #include "editor/text_buffer.h"
 
 class RecentFileList;
@@ -45,11 +46,24 @@ public:
     // window can show them meanwhile. User input waits for the end of the read.
     bool OnOpenDocument(const QString& path, const std::function<void()>& showTop = {});
     // A text kept by an earlier run that ended unasked: it becomes the whole text, and
-    // the document is modified until it is saved.
-    void TakeRecoveredText(const std::string& text);
+    // the document is modified until it is saved. `file` is what the document's file now
+    // is (nothing known for a document without one).
+    void TakeRecoveredText(const std::string& text, const FileIdentity& file = {});
+    // Waits until the journal has the text on the disk; false with why when it has not.
+    bool SyncJournal(std::string& error) { return journal.Sync(error); }
+    // While set, every open still reading is cancelled, as a program made to end wants.
+    static void CancelOpens(bool value);
+    // Opens now reading their file (their progress lets events through).
+    static int OpensInProgress();
     // Writes the file; on failure tells the user why, naming the file; the document then
     // stays modified.
     bool OnSaveDocument(const QString& path);
+
+    // For a program made to end: makes sure the unsaved text is on the disk in the
+    // document's recovery journal, which then stays for the next start. False with why when
+    // the text is not kept that way, so that the user must be asked.
+    bool KeepForRecovery(std::string& error);
+    const DocumentJournal& Journal() const { return journal; }
 
     // The whole text, lines joined with CR LF; what is saved and previewed.
     std::string GetSourceText() const { return buffer.GetWholeText(); }
@@ -86,6 +100,9 @@ Q_SIGNALS:
     void pathChanged(const QString& path);
     void viewsUpdateRequested();
     void closeRequested();
+    // The unsaved text can no longer be kept for recovery (`message` says why), or can again
+    // (empty).
+    void journalTroubleChanged(const QString& message);
 
 private:
     enum class SaveResult { Saved, Failed, AnotherName };
@@ -97,6 +114,8 @@ private:
 
     DocumentContext context;
     CTextBuffer buffer;
+    // Made after the buffer it follows, and gone before it.
+    DocumentJournal journal;
     QString pathName;
     QString title;
     bool hasText = false;

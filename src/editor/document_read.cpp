@@ -10,6 +10,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "editor/content_hash.h"
 #include "editor/line_break.h"
 #include "editor/posix_file.h"
 
@@ -149,6 +150,7 @@ ReadStatus ReadDocumentBytes(const std::string& path, std::string& bytes, std::s
         // Room for the whole text once; blocks are read straight into it.
         data.reserve(std::size_t(size));
         TextScan scan(limits);
+        ContentHash hash;
         for (;;) {
             const std::size_t old = data.size();
             ssize_t n;
@@ -178,12 +180,22 @@ ReadStatus ReadDocumentBytes(const std::string& path, std::string& bytes, std::s
                 return ReadStatus::Failed;
             }
             if (!scan.Check(data, old, error)) return ReadStatus::Failed;
+            if (options.identity) hash.Add(std::string_view(data).substr(old));
             if (options.received) options.received(data);
             if (options.progress &&
                 !options.progress(data.size(), std::max<std::uint64_t>(size, data.size()))) {
                 error = "cancelled";
                 return ReadStatus::Cancelled;
             }
+        }
+        if (options.identity) {
+            FileIdentity& identity = *options.identity;
+            identity.known = true;
+            identity.size = data.size();
+            identity.mtimeNs = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+            identity.inode = std::uint64_t(st.st_ino);
+            identity.device = std::uint64_t(st.st_dev);
+            identity.checksum = hash.Value();
         }
     } catch (const std::bad_alloc&) {
         error = "there is not enough memory to open it (" + std::to_string(size) + " bytes)";

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "editor/file_identity.h"
+
 // Reading a document's bytes, refusing early and clearly what the editor cannot hold.
 
 // What the text buffer can hold: a line's length and the number of lines are `int`s. Lines
@@ -32,6 +34,9 @@ struct ReadOptions {
     // The size of the first block: a small one hands the file's first lines over sooner.
     std::size_t firstBlockBytes = kReadBlockBytes;
     ReadLimits limits;
+    // When given, set on a successful read to the file's identity as it was opened, with
+    // the checksum of the bytes read.
+    FileIdentity* identity = nullptr;
 };
 
 enum class ReadStatus { Read, Failed, Cancelled };

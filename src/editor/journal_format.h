@@ -5,22 +5,15 @@
 #include <string_view>
 #include <vector>
 
+#include "editor/file_identity.h"
+
 // The bytes of a recovery journal: a document's starting point and then each of its edits
 // as the buffer made them. Every record carries its length and a checksum, so that a
 // journal cut short by a crash reads up to its last whole record and no further, and every
 // field is length-prefixed, so that a path may hold any byte.
 namespace journal_format {
 
-// What a document's text started from on disk, to tell later whether the file is still
-// the one the edits apply to.
-struct FileIdentity {
-    bool known = false;  // false: no file (a new document), or it could not be looked at
-    std::uint64_t size = 0;
-    std::int64_t mtimeNs = 0;
-    std::uint64_t inode = 0;
-    std::uint64_t device = 0;
-    std::uint64_t checksum = 0;  // of the contents as read or written
-};
+using ::FileIdentity;
 
 struct Header {
     std::string path;   // the document's file as bytes; empty for a new document

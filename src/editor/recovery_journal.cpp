@@ -278,17 +278,18 @@ void CRecoveryJournal::Run() {
         }
 
         hold.lock();
-        const bool newlyBroken = broken && !failed;
+        const bool turned = broken != failed;
         failed = broken;
         if (broken && !error.empty()) failure = error;
+        // Told before a waiting Flush returns, so that what it tells is in place by then.
+        if (turned && options.changed) {
+            hold.unlock();
+            options.changed(broken ? error : std::string());
+            hold.lock();
+        }
         synced = upTo;
         flushWanted = false;
         done.notify_all();
-        if (newlyBroken && options.failed) {
-            hold.unlock();
-            options.failed(error);
-            hold.lock();
-        }
     }
     synced = queued;
     done.notify_all();

@@ -32,9 +32,10 @@ struct JournalText {
 JournalText JournalTextOf(const CTextBuffer& buffer);
 
 struct JournalOptions {
-    // Called on the journal's thread when a write or sync fails: the journal keeps nothing
-    // more until a snapshot succeeds.
-    std::function<void(const std::string& error)> failed;
+    // Called on the journal's thread when a write or sync fails (with why) and when it
+    // keeps the text again (with nothing): a failed journal keeps nothing more until a
+    // snapshot succeeds.
+    std::function<void(const std::string& error)> changed;
     // How long the writer gathers edits before writing them.
     int gatherMs = 50;
 };

@@ -30,8 +30,8 @@
 #include "app/tagvane_app.h"
 #include "app/tagvane_doc.h"
 #include "app/tagvane_view.h"
-#include "html/view_html_src.h"
 #include "editor/ui/text_view_widget.h"
+#include "html/view_html_src.h"
 
 namespace apptest {
 
@@ -158,8 +158,8 @@ class AppTest : public ::testing::Test {
 public:
     void SetUp() override {
         ASSERT_TRUE(root.isValid());
-        for (const char* name :
-             {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "TMPDIR"}) {
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
+                                 "XDG_STATE_HOME", "XDG_RUNTIME_DIR", "TMPDIR"}) {
             saved.push_back({name, qgetenv(name)});
             const QString dir = root.filePath(QString::fromLatin1(name));
             ASSERT_TRUE(QDir().mkpath(dir));

@@ -257,7 +257,7 @@ TEST_F(RecoveryJournalTest, AFullDiskIsToldAndASnapshotTriesAgain) {
         const JournalText start{"x", {}};
         std::string told;
         CRecoveryJournal::Options options;
-        options.failed = [&](const std::string& why) { told = why; };
+        options.changed = [&](const std::string& why) { told += why.empty() ? "again;" : "told;"; };
         auto journal = CRecoveryJournal::Start(Folder(), FileHeader(""), &start, error, options);
         if (!journal) {
             out = error;
@@ -274,13 +274,14 @@ TEST_F(RecoveryJournalTest, AFullDiskIsToldAndASnapshotTriesAgain) {
         buffer.InsertString(nullptr, 0, 0, std::string(100 * 1024, 'z'), endLine, endChar);
         out += journal->Flush(error) ? "kept;" : "failed;";
         out += journal->Failed() ? "failed;" : "ok;";
-        out += told.empty() ? "not told;" : "told;";
+        out += told;
         // Room again: a snapshot of the text as it is now brings the journal back.
         buffer.ApplyDelete(nullptr, 0, 10, 0, endChar);
         journal->Snapshot(JournalTextOf(buffer));
-        out += journal->Flush(error) ? "kept" : "failed";
+        out += journal->Flush(error) ? "kept;" : "failed;";
+        out += told;
     });
-    EXPECT_EQ(result.output, "failed;failed;told;kept");
+    EXPECT_EQ(result.output, "failed;failed;told;kept;told;again;");
 }
 
 }  // namespace
