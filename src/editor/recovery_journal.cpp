@@ -98,37 +98,54 @@ std::unique_ptr<CRecoveryJournal> CRecoveryJournal::Start(const std::string& fol
         error = "there is no folder to keep unsaved text in (HOME is not set)";
         return nullptr;
     }
-    if (!posix_file::MakePrivateFolders(folder)) {
-        error = "cannot make the folder " + folder + ": " + ErrorText(errno);
-        return nullptr;
-    }
     std::unique_ptr<CRecoveryJournal> journal(
         new CRecoveryJournal(folder, NewId(), header, std::move(options)));
-    // The lock comes first: a journal without a held lock is one left behind.
-    journal->lock = UniqueFd(::open(journal->lockPath.c_str(),
-                                    O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!journal->lock.Valid() || ::flock(journal->lock.Get(), LOCK_EX | LOCK_NB) != 0) {
-        error = "cannot make " + journal->lockPath + ": " + ErrorText(errno);
-        return nullptr;
+    journal->basedOnSnapshot = snapshot != nullptr;
+    // The files are made on the journal's thread, as its first job: the key that starts a
+    // journal never waits for the disk.
+    Job create;
+    create.kind = Job::Create;
+    create.withText = snapshot != nullptr;
+    if (snapshot) create.text = *snapshot;
+    journal->jobs.push_back(std::move(create));
+    journal->queued = 1;
+    journal->writer = std::thread([raw = journal.get()] { raw->Run(); });
+    return journal;
+}
+
+bool CRecoveryJournal::Create(const Job& job, std::string& error) {
+    if (!posix_file::MakePrivateFolders(folder)) {
+        error = "cannot make the folder " + folder + ": " + ErrorText(errno);
+        return false;
     }
-    const std::string head = HeaderBytes(header);
+    if (!MakeLock(error)) return false;
     std::string before;
     std::string after;
     std::string_view text;
-    if (snapshot) {
-        journal_format::SnapshotRecord(NowMs(), snapshot->loneCrs, snapshot->bytes, before, after);
-        text = snapshot->bytes;
+    if (job.withText) {
+        journal_format::SnapshotRecord(NowMs(), job.text.loneCrs, job.text.bytes, before, after);
+        text = job.text.bytes;
     }
-    if (!WriteNewFile(journal->path, O_EXCL | O_APPEND, {head, before, text, after}, journal->file,
+    if (!WriteNewFile(path, O_EXCL | O_APPEND, {HeaderBytes(header), before, text, after}, file,
                       error)) {
-        ::unlink(journal->path.c_str());
-        ::unlink(journal->lockPath.c_str());
-        return nullptr;
+        file.Reset();
+        ::unlink(path.c_str());
+        return false;
     }
     posix_file::SyncFolder(folder);
-    journal->basedOnSnapshot = snapshot != nullptr;
-    journal->writer = std::thread([raw = journal.get()] { raw->Run(); });
-    return journal;
+    return true;
+}
+
+bool CRecoveryJournal::MakeLock(std::string& error) {
+    if (lock.Valid()) return true;
+    // The lock comes before the journal: a journal without a held lock is one left behind.
+    lock = UniqueFd(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!lock.Valid() || ::flock(lock.Get(), LOCK_EX | LOCK_NB) != 0) {
+        error = "cannot make " + lockPath + ": " + ErrorText(errno);
+        lock.Reset();
+        return false;
+    }
+    return true;
 }
 
 CRecoveryJournal::~CRecoveryJournal() {
@@ -144,10 +161,10 @@ void CRecoveryJournal::Queue(std::string records) {
     editBytes += records.size();
     {
         std::lock_guard<std::mutex> hold(mutex);
-        if (!jobs.empty() && !jobs.back().snapshot)
+        if (!jobs.empty() && jobs.back().kind == Job::Append)
             jobs.back().text.bytes.append(records);
         else
-            jobs.push_back(Job{false, {std::move(records), {}}});
+            jobs.push_back(Job{Job::Append, false, {std::move(records), {}}});
         ++queued;
     }
     wake.notify_one();
@@ -183,8 +200,8 @@ void CRecoveryJournal::Snapshot(JournalText text) {
     {
         std::lock_guard<std::mutex> hold(mutex);
         // Edits still waiting are in the text: they need not be written first.
-        while (!jobs.empty() && !jobs.back().snapshot) jobs.pop_back();
-        jobs.push_back(Job{true, std::move(text)});
+        while (!jobs.empty() && jobs.back().kind == Job::Append) jobs.pop_back();
+        jobs.push_back(Job{Job::Snapshot, true, std::move(text)});
         ++queued;
     }
     wake.notify_one();
@@ -226,7 +243,8 @@ bool CRecoveryJournal::WriteSnapshot(const JournalText& text, std::string& error
     journal_format::SnapshotRecord(NowMs(), text.loneCrs, text.bytes, before, after);
     const std::string fresh = folder + "/" + id + std::string(kNew);
     UniqueFd out;
-    if (!posix_file::MakePrivateFolders(folder) ||
+    // Also how a journal that could not be made is made after all.
+    if (!posix_file::MakePrivateFolders(folder) || !MakeLock(error) ||
         !WriteNewFile(fresh, O_TRUNC | O_APPEND, {HeaderBytes(header), before, text.bytes, after},
                       out, error)) {
         if (error.empty()) error = "cannot make the folder " + folder + ": " + ErrorText(errno);
@@ -261,7 +279,9 @@ void CRecoveryJournal::Run() {
         std::string error;
         bool appended = false;
         for (const Job& job : batch) {
-            if (job.snapshot) {
+            if (job.kind == Job::Create) {
+                broken = !Create(job, error);
+            } else if (job.kind == Job::Snapshot) {
                 broken = !WriteSnapshot(job.text, error);
             } else if (!broken) {
                 appended = true;

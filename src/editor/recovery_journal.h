@@ -45,8 +45,9 @@ public:
     using Options = JournalOptions;
 
     // Starts a journal in `folder` (made private if missing). With `snapshot`, the text
-    // starts from it; without, from the file `header.file` describes. Null with `error`
-    // set when the first records cannot be written and synced.
+    // starts from it; without, from the file `header.file` describes. The files are made on
+    // the journal's thread: a failure there is told through `changed`. Null, with `error`,
+    // only when there is no folder to make them in.
     static std::unique_ptr<CRecoveryJournal> Start(const std::string& folder,
                                                    const journal_format::Header& header,
                                                    const JournalText* snapshot, std::string& error,
@@ -87,9 +88,12 @@ private:
     bool WriteSnapshot(const JournalText& text, std::string& error);
 
     struct Job {
-        bool snapshot = false;
+        enum Kind { Create, Append, Snapshot } kind = Append;
+        bool withText = false;
         JournalText text;  // the records to append, or the snapshot's text
     };
+    bool Create(const Job& job, std::string& error);
+    bool MakeLock(std::string& error);
 
     std::string folder;
     std::string id;
@@ -97,8 +101,9 @@ private:
     std::string lockPath;
     journal_format::Header header;
     Options options;
+    // Used by the writer thread only, once started.
     posix_file::UniqueFd lock;
-    posix_file::UniqueFd file;  // used by the writer thread only, once started
+    posix_file::UniqueFd file;
     bool needsSnapshot = false;
     bool basedOnSnapshot = false;
     std::uint64_t editBytes = 0;

@@ -21,7 +21,9 @@ protected:
     QString CopyOfJournals() const {
         const std::string copy = DataFile("journals-at-kill").toStdString();
         std::filesystem::remove_all(copy);
-        std::filesystem::copy(JournalFolder(), copy);
+        std::filesystem::create_directories(copy);
+        std::error_code missing;  // not made yet
+        std::filesystem::copy(JournalFolder(), copy, missing);
         return QString::fromStdString(copy);
     }
     void PutBackJournals(const QString& copy) const {

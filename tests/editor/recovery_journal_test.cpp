@@ -132,6 +132,7 @@ TEST_F(RecoveryJournalTest, AJournalCutAnywhereGivesTheTextOfItsLastWholeRecord)
     std::string error;
     auto journal = CRecoveryJournal::Start(Folder(), FileHeader("/x/a.html"), nullptr, error);
     ASSERT_TRUE(journal) << error;
+    ASSERT_TRUE(journal->Flush(error)) << error;  // the files are made on its thread
     const std::size_t headerEnd = std::size_t(std::filesystem::file_size(journal->Path()));
     buffer.SetEditObserver(journal.get());
     // The text after each step, and the journal's size once it was written.
@@ -187,6 +188,7 @@ TEST_F(RecoveryJournalTest, AJournalInUseIsNotAnOrphanAndADiscardedOneIsGone) {
     const JournalText text{"kept", {}};
     auto live = CRecoveryJournal::Start(Folder(), FileHeader(""), &text, error);
     ASSERT_TRUE(live) << error;
+    ASSERT_TRUE(live->Flush(error)) << error;
     EXPECT_TRUE(FindOrphanJournals(Folder()).empty());
     live->Discard();
     EXPECT_TRUE(FindOrphanJournals(Folder()).empty());
@@ -243,6 +245,8 @@ TEST_F(RecoveryJournalTest, AKilledWriterLeavesEveryEditItSynced) {
         ::close(report[0]);
         // Whatever was last synced: at least the last even step reported, perhaps more.
         const std::string text = Recover(Folder(), file);
+        // Before the first step it waited for, the journal may not have been made at all.
+        if (seen < 2 && text == "<0 journals>") continue;
         int found = -1;
         for (int i = seen - seen % 2; i < int(texts.size()) && found < 0; ++i)
             if (texts[std::size_t(i)] == text) found = i;
