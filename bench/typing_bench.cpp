@@ -4,12 +4,15 @@
 // line; Enter and a 10 MiB paste with its undo in the middle of the file.
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
 
+#include "app/document_journal.h"
 #include "bench_report.h"
 #include "editor/text_buffer.h"
 #include "editor/text_view.h"
@@ -52,7 +55,8 @@ void TypeAt(bench::ViewHarness& h, const std::string& where, CPoint at, bool quo
     bench::AddFigure(p + "key to painted, maximum", bench::Maximum(keys), "us");
     bench::AddFigure(p + "painted per key, px of window height", h.TakePaintedRows() / kKeystrokes,
                      "px");
-    const std::string t = where.starts_with("1 MB line") ? "target: long-line key " : "target: key ";
+    const std::string t =
+        where.starts_with("1 MB line") ? "target: long-line key " : "target: key ";
     bench::AddRatio(p + "median / target", p + "key to painted, median", t + "median", 1.0);
     bench::AddRatio(p + "maximum / target", p + "key to painted, maximum", t + "maximum", 1.0);
 }
@@ -77,8 +81,8 @@ void EnterAt(bench::ViewHarness& h, const std::string& where, CPoint at) {
                      "px");
     bench::AddRatio(p + "median / target", p + "key to painted, median", "target: Enter median",
                     1.0);
-    bench::AddRatio(p + "maximum / target", p + "key to painted, maximum",
-                    "target: Enter maximum", 1.0);
+    bench::AddRatio(p + "maximum / target", p + "key to painted, maximum", "target: Enter maximum",
+                    1.0);
 }
 
 // Ctrl+V of the middle 10 MiB of the file at the start of its middle line, then Ctrl+Z,
@@ -89,8 +93,7 @@ void PasteAndUndo(bench::ViewHarness& h, CPoint at) {
     constexpr std::size_t kPaste = 10u << 20;
     if (whole.size() < kPaste) return;
     const std::string_view piece(whole.data() + (whole.size() - kPaste) / 2, kPaste);
-    QGuiApplication::clipboard()->setText(
-        QString::fromUtf8(piece.data(), qsizetype(piece.size())));
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(piece.data(), qsizetype(piece.size())));
     h.PlaceCaret(at);
     auto start = Clock::now();
     h.Key(Qt::Key_V, Qt::ControlModifier);
@@ -99,8 +102,7 @@ void PasteAndUndo(bench::ViewHarness& h, CPoint at) {
     start = Clock::now();
     h.Key(Qt::Key_Z, Qt::ControlModifier);
     h.PaintPending();
-    bench::AddFigure("undo of the 10 MiB paste: to painted", bench::MillisecondsSince(start),
-                     "ms");
+    bench::AddFigure("undo of the 10 MiB paste: to painted", bench::MillisecondsSince(start), "ms");
 }
 
 // The character boundary nearest before the middle of a line.
@@ -127,6 +129,19 @@ void MeasureTyping() {
         TypeAt(h, "file top", CPoint(0, 0));
         TypeAt(h, "file middle", MiddleOf(b, b.LineCount() / 2));
         TypeAt(h, "file end", CPoint(b.LineLength(last), last));
+        if (bench::CaseWanted("typing file middle, recovery journal on")) {
+            // The same keys with the document's recovery journal following them, as the
+            // program runs: the first key starts the journal, the rest go to its thread.
+            QTemporaryDir folder;
+            FileIdentity file;
+            file.known = true;
+            file.size = bench::InputText().size();
+            DocumentJournal journal(b, QDir(folder.path()).filePath("journals").toStdString());
+            journal.SetFile("/bench/input.html", file);
+            TypeAt(h, "file middle, recovery journal on", MiddleOf(b, b.LineCount() / 2 + 2));
+            std::string error;
+            journal.Sync(error);
+        }
         EnterAt(h, "file middle", MiddleOf(b, b.LineCount() / 2));
         PasteAndUndo(h, CPoint(0, b.LineCount() / 2));
     }
