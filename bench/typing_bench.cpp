@@ -141,6 +141,11 @@ void MeasureTyping() {
             TypeAt(h, "file middle, recovery journal on", MiddleOf(b, b.LineCount() / 2 + 2));
             std::string error;
             journal.Sync(error);
+            // What a pause costs once, when the journal is rewritten as the whole text.
+            auto start = Clock::now();
+            const JournalText whole = JournalTextOf(b);
+            bench::AddFigure("recovery journal: copy of the whole text for a snapshot",
+                             bench::MillisecondsSince(start), "ms");
         }
         EnterAt(h, "file middle", MiddleOf(b, b.LineCount() / 2));
         PasteAndUndo(h, CPoint(0, b.LineCount() / 2));

@@ -159,15 +159,19 @@ CRecoveryJournal::~CRecoveryJournal() {
 
 void CRecoveryJournal::Queue(std::string records) {
     editBytes += records.size();
+    bool first;
     {
         std::lock_guard<std::mutex> hold(mutex);
+        // Only the first record of a batch wakes the writer: it gathers the rest itself, and
+        // a wake per key would cost every key a switch to its thread and back.
+        first = jobs.empty();
         if (!jobs.empty() && jobs.back().kind == Job::Append)
             jobs.back().text.bytes.append(records);
         else
             jobs.push_back(Job{Job::Append, false, {std::move(records), {}}});
         ++queued;
     }
-    wake.notify_one();
+    if (first) wake.notify_one();
 }
 
 void CRecoveryJournal::TextInserted(int line, int pos, std::string_view text,
