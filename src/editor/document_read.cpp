@@ -204,7 +204,10 @@ ReadStatus ReadDocumentBytes(const std::string& path, std::string& bytes, std::s
         error = TooLarge(size, limits.maxFileBytes);
         return ReadStatus::Failed;
     }
-    letGo.done = true;  // the text keeps its memory as it moves to `bytes`
+    // A large text keeps its memory as it moves to `bytes`; a short one lives inside the
+    // string and is copied, so whoever follows it lets go while the old copy is still there.
+    const char* const place = data.data();
     bytes = std::move(data);
+    letGo.done = bytes.data() == place;
     return ReadStatus::Read;
 }

@@ -271,6 +271,22 @@ TEST_F(DocumentReadTest, TheTextReceivedStaysPutUntilReleased) {
     }
 }
 
+// A text short enough to live inside the string is copied, not handed over, when the read
+// ends: whoever followed it is told to let go first.
+TEST_F(DocumentReadTest, AShortTextThatMovesAtTheEndIsReleasedFirst) {
+    const std::string path = WriteIn(dir, "short.html", "<p>a</p>\r\n");
+    const char* place = nullptr;
+    bool released = false;
+    ReadOptions options;
+    options.firstBlockBytes = 3;
+    options.received = [&](std::string& read) { place = read.data(); };
+    options.releasing = [&] { released = true; };
+    std::string bytes, error;
+    ASSERT_EQ(ReadDocumentBytes(path, bytes, error, options), ReadStatus::Read);
+    EXPECT_EQ(bytes, "<p>a</p>\r\n");
+    if (bytes.data() != place) EXPECT_TRUE(released);
+}
+
 TEST_F(DocumentReadTest, EmptyAndMissingFiles) {
     Write(Path("empty.html"), "");
     std::string bytes = "old", error;
