@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "editor/interrupted_rewrite.h"
 #include "editor/posix_file.h"
 #include "editor/save_steps.h"
 
@@ -148,6 +149,7 @@ namespace save_steps {
 
 bool WriteBlocks(int fd, const SaveText& text, const SaveOptions& options,
                  std::uint64_t& written) {
+    const posix_file::Calls& calls = CallsOf(options);
     written = 0;
     // A large text goes to the disk in stretches while the next ones are written: the
     // save then needs little of the page cache, and its fsync finds most of it done.
@@ -156,9 +158,9 @@ bool WriteBlocks(int fd, const SaveText& text, const SaveOptions& options,
     bool streaming = true;
     const auto stream = [&] {
         while (streaming && written - started >= kStretch) {
-            bool ok = posix_file::StartWriteBack(fd, started, kStretch);
+            bool ok = posix_file::StartWriteBack(fd, started, kStretch, calls);
             if (ok && started >= kStretch)
-                ok = posix_file::FinishWriteBack(fd, started - kStretch, kStretch);
+                ok = posix_file::FinishWriteBack(fd, started - kStretch, kStretch, calls);
             if (!ok) {
                 if (!posix_file::NotStreamable(errno)) return false;
                 streaming = false;  // the final fsync does it all
@@ -170,7 +172,7 @@ bool WriteBlocks(int fd, const SaveText& text, const SaveOptions& options,
     return text([&](std::string_view bytes) {
         while (!bytes.empty()) {
             const std::size_t block = std::min(bytes.size(), kWriteBlockBytes);
-            if (!posix_file::WriteAll(fd, bytes.data(), block)) return false;
+            if (!posix_file::WriteAll(fd, bytes.data(), block, calls)) return false;
             bytes.remove_prefix(block);
             written += block;
             if (!stream()) return false;
@@ -191,13 +193,20 @@ SaveStatus SaveDocumentBytes(const std::string& path, std::string_view bytes, st
 
 SaveStatus SaveDocumentText(const std::string& path, const SaveText& text, std::string& error,
                             const SaveOptions& options) {
+    error.clear();
     Target target;
     if (!ResolveTarget(path, target, error)) return SaveStatus::Failed;
     RemoveStaleTemporaries(target.folder);
 
+    const std::string stateFolder = save_steps::StateFolderOf(options);
+    const auto saved = [&] {
+        ForgetEarlierRewrites(stateFolder, save_steps::BackupFolderOf(options), target.path,
+                              std::uint64_t(target.st.st_dev), std::uint64_t(target.st.st_ino));
+        return SaveStatus::Saved;
+    };
     if (!target.exists) {
-        return save_steps::CreateNewFile(target, text, options, error) ? SaveStatus::Saved
-                                                                        : SaveStatus::Failed;
+        return save_steps::CreateNewFile(target, text, options, error) ? saved()
+                                                                       : SaveStatus::Failed;
     }
     if (!S_ISREG(target.st.st_mode)) {
         error = posix_file::NotRegularReason(target.st.st_mode);
@@ -213,11 +222,25 @@ SaveStatus SaveDocumentText(const std::string& path, const SaveText& text, std::
     }
     error.clear();
 
-    // A rename would split a hard link, and needs the folder's write permission.
-    if (target.st.st_nlink == 1 && ::access(target.folder.c_str(), W_OK | X_OK) == 0 &&
-        save_steps::ReplaceByRename(target, text, options)) {
-        return SaveStatus::Saved;
+    // An earlier rewrite of this file that was stopped midway is finished or undone first,
+    // so that its copy is never taken for the contents this save replaces.
+    if (!RecoverInterruptedRewrites(stateFolder, &target.path).empty() &&
+        (::lstat(target.path.c_str(), &target.st) != 0 || !S_ISREG(target.st.st_mode))) {
+        error = "another program replaced it during the save";
+        return SaveStatus::Failed;
     }
-    return save_steps::RewriteInPlace(target, text, options, error) ? SaveStatus::Saved
-                                                                     : SaveStatus::Failed;
+
+    // A rename would split a hard link, and needs the folder's write permission.
+    if (target.st.st_nlink == 1 && ::access(target.folder.c_str(), W_OK | X_OK) == 0) {
+        switch (save_steps::ReplaceByRename(target, text, options, error)) {
+            case save_steps::Replaced::Saved:
+                return saved();
+            case save_steps::Replaced::Failed:
+                return SaveStatus::Failed;
+            case save_steps::Replaced::Rewrite:
+                error.clear();
+                break;
+        }
+    }
+    return save_steps::RewriteInPlace(target, text, options, error) ? saved() : SaveStatus::Failed;
 }

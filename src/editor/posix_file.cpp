@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -21,14 +22,43 @@ void UniqueFd::Reset() {
     fd_ = -1;
 }
 
-bool StartWriteBack(int fd, std::uint64_t offset, std::uint64_t size) {
-    return ::sync_file_range(fd, off64_t(offset), off64_t(size), SYNC_FILE_RANGE_WRITE) == 0;
+namespace {
+
+int SyncFileRange(int fd, off_t offset, off_t size, unsigned flags) {
+    return ::sync_file_range(fd, offset, size, flags);
 }
 
-bool FinishWriteBack(int fd, std::uint64_t offset, std::uint64_t size) {
+constexpr Calls kRealCalls = {
+    .write = ::write,
+    .pwrite = ::pwrite,
+    .read = ::read,
+    .fsync = ::fsync,
+    .fdatasync = ::fdatasync,
+    .fallocate = ::fallocate,
+    .fstatvfs = ::fstatvfs,
+    .ftruncate = ::ftruncate,
+    .syncFileRange = SyncFileRange,
+    .rename = ::rename,
+    .renameat2 = ::renameat2,
+    .linkat = ::linkat,
+    .unlink = ::unlink,
+    .fchown = ::fchown,
+    .fchmod = ::fchmod,
+    .fsetxattr = ::fsetxattr,
+};
+
+}  // namespace
+
+const Calls& RealCalls() { return kRealCalls; }
+
+bool StartWriteBack(int fd, std::uint64_t offset, std::uint64_t size, const Calls& calls) {
+    return calls.syncFileRange(fd, off_t(offset), off_t(size), SYNC_FILE_RANGE_WRITE) == 0;
+}
+
+bool FinishWriteBack(int fd, std::uint64_t offset, std::uint64_t size, const Calls& calls) {
     constexpr unsigned kWait =
         SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
-    if (::sync_file_range(fd, off64_t(offset), off64_t(size), kWait) != 0) return false;
+    if (calls.syncFileRange(fd, off_t(offset), off_t(size), kWait) != 0) return false;
     // Clean pages only: dropping them loses nothing.
     ::posix_fadvise(fd, off_t(offset), off_t(size), POSIX_FADV_DONTNEED);
     return true;
@@ -56,9 +86,9 @@ std::string NotRegularReason(mode_t mode) {
     return std::string("it is ") + kind + ", not a regular file";
 }
 
-bool WriteAll(int fd, const char* data, std::size_t size) {
+bool WriteAll(int fd, const char* data, std::size_t size, const Calls& calls) {
     while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
+        ssize_t n = calls.write(fd, data, size);
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -74,9 +104,28 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-ssize_t ReadSome(int fd, char* data, std::size_t size) {
+bool WriteAllAt(int fd, const char* data, std::size_t size, std::uint64_t offset,
+                const Calls& calls) {
+    while (size > 0) {
+        ssize_t n = calls.pwrite(fd, data, size, off_t(offset));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+        offset += static_cast<std::uint64_t>(n);
+    }
+    return true;
+}
+
+ssize_t ReadSome(int fd, char* data, std::size_t size, const Calls& calls) {
     for (;;) {
-        ssize_t n = ::read(fd, data, size);
+        ssize_t n = calls.read(fd, data, size);
         if (n >= 0 || errno != EINTR) return n;
     }
 }
@@ -93,9 +142,9 @@ std::string NameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-void SyncFolder(const std::string& folder) {
+void SyncFolder(const std::string& folder, const Calls& calls) {
     UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.Valid()) ::fsync(fd.Get());
+    if (fd.Valid()) calls.fsync(fd.Get());
 }
 
 bool MakePrivateFolders(const std::string& folder) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/statvfs.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -40,6 +41,32 @@ private:
     int fd_ = -1;
 };
 
+// The system calls a save makes, as a table, so that tests and the fuzzer can make any one
+// of them fail, or write less than asked. A call through a pointer costs nothing beside
+// the system call itself.
+struct Calls {
+    ssize_t (*write)(int fd, const void* data, std::size_t size);
+    ssize_t (*pwrite)(int fd, const void* data, std::size_t size, off_t offset);
+    ssize_t (*read)(int fd, void* data, std::size_t size);
+    int (*fsync)(int fd);
+    int (*fdatasync)(int fd);
+    int (*fallocate)(int fd, int mode, off_t offset, off_t size);
+    int (*fstatvfs)(int fd, struct statvfs* info);
+    int (*ftruncate)(int fd, off_t size);
+    int (*syncFileRange)(int fd, off_t offset, off_t size, unsigned flags);
+    int (*rename)(const char* from, const char* to);
+    int (*renameat2)(int fromFolder, const char* from, int toFolder, const char* to,
+                     unsigned flags);
+    int (*linkat)(int fromFolder, const char* from, int toFolder, const char* to, int flags);
+    int (*unlink)(const char* path);
+    int (*fchown)(int fd, uid_t owner, gid_t group);
+    int (*fchmod)(int fd, mode_t mode);
+    int (*fsetxattr)(int fd, const char* name, const void* value, std::size_t size, int flags);
+};
+
+// The real system calls.
+const Calls& RealCalls();
+
 // The system's text for an errno value ("Permission denied").
 std::string ErrorText(int err);
 
@@ -49,18 +76,24 @@ std::string NotRegularReason(mode_t mode);
 
 // Writes all of `data`, going on after short writes and interrupted calls. On failure
 // returns false with errno set.
-bool WriteAll(int fd, const char* data, std::size_t size);
+bool WriteAll(int fd, const char* data, std::size_t size, const Calls& calls = RealCalls());
+
+// WriteAll at an offset of the file, leaving its file offset alone.
+bool WriteAllAt(int fd, const char* data, std::size_t size, std::uint64_t offset,
+                const Calls& calls = RealCalls());
 
 // One read(), retried when interrupted; the result is read()'s.
-ssize_t ReadSome(int fd, char* data, std::size_t size);
+ssize_t ReadSome(int fd, char* data, std::size_t size, const Calls& calls = RealCalls());
 
 // Streams a large write to the disk as it goes, so that it holds little of the page cache
 // and leaves less for the final fsync. StartWriteBack starts writing [offset, offset +
 // size) out; FinishWriteBack waits until it is on the disk and lets its pages go. Both
 // return false with errno set on a write error, which a later fsync may not report again;
 // a file system that cannot do this is told by NotStreamable(errno).
-bool StartWriteBack(int fd, std::uint64_t offset, std::uint64_t size);
-bool FinishWriteBack(int fd, std::uint64_t offset, std::uint64_t size);
+bool StartWriteBack(int fd, std::uint64_t offset, std::uint64_t size,
+                    const Calls& calls = RealCalls());
+bool FinishWriteBack(int fd, std::uint64_t offset, std::uint64_t size,
+                     const Calls& calls = RealCalls());
 bool NotStreamable(int err);
 
 // The folder part of a path ("." for a bare name) and the last part.
@@ -69,7 +102,7 @@ std::string NameOf(const std::string& path);
 
 // Makes a rename or a new name in `folder` durable. Best effort: some file systems refuse
 // to sync a folder, and the data itself is already safe by then.
-void SyncFolder(const std::string& folder);
+void SyncFolder(const std::string& folder, const Calls& calls = RealCalls());
 
 // Makes the folder and any missing parent, each private to the user (0700) as it is made.
 // False with errno set when the folder itself could not be made and is not there.

@@ -14,6 +14,7 @@
 #include "editor/posix_file.h"
 #include "editor/save_steps.h"
 
+using posix_file::Calls;
 using posix_file::ErrorText;
 using posix_file::UniqueFd;
 
@@ -34,7 +35,7 @@ std::string ProcPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 // otherwise. A name it still holds is removed with it.
 class TemporaryFile {
 public:
-    TemporaryFile() = default;
+    explicit TemporaryFile(const Calls& calls) : calls_(calls) {}
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
     ~TemporaryFile() {
@@ -92,15 +93,34 @@ public:
         if (path_.empty()) {
             linked = LinkUnnamed(path);
         } else {
-            linked =
-                ::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0;
+            linked = calls_.renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, path.c_str(),
+                                      RENAME_NOREPLACE) == 0;
             if (!linked && (errno == EINVAL || errno == ENOSYS))
-                linked = ::link(path_.c_str(), path.c_str()) == 0;
+                linked = calls_.linkat(AT_FDCWD, path_.c_str(), AT_FDCWD, path.c_str(), 0) == 0;
             else if (linked)
                 path_.clear();
         }
-        if (!linked) error = ErrorText(errno);
+        if (!linked) {
+            const int err = errno;
+            // A link reported failed that was made all the same (as NFS may) is a save.
+            if (IsAt(path)) {
+                if (!path_.empty()) ::unlink(path_.c_str());
+                path_.clear();
+                error = "the system reported an error once the file was in place (" +
+                        ErrorText(err) + "); it holds the new text";
+                return true;
+            }
+            error = ErrorText(err);
+        }
         return linked;
+    }
+
+    // Whether `path` names this very file.
+    bool IsAt(const std::string& path) const {
+        struct stat mine {
+        }, there{};
+        return ::fstat(fd_.Get(), &mine) == 0 && ::lstat(path.c_str(), &there) == 0 &&
+               mine.st_dev == there.st_dev && mine.st_ino == there.st_ino;
     }
 
     // After a rename the name is the target's; nothing is left to remove.
@@ -108,13 +128,18 @@ public:
 
 private:
     bool LinkUnnamed(const std::string& path) {
-        if (::linkat(AT_FDCWD, ProcPath(fd_.Get()).c_str(), AT_FDCWD, path.c_str(),
-                     AT_SYMLINK_FOLLOW) == 0)
+        if (calls_.linkat(AT_FDCWD, ProcPath(fd_.Get()).c_str(), AT_FDCWD, path.c_str(),
+                          AT_SYMLINK_FOLLOW) == 0)
             return true;
         if (errno == EEXIST) return false;
-        return ::linkat(fd_.Get(), "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0;
+        const int first = errno;
+        if (calls_.linkat(fd_.Get(), "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return true;
+        // The first try may have made the name after all: its error is the one to tell.
+        if (errno == EEXIST) errno = first;
+        return false;
     }
 
+    const Calls& calls_;
     UniqueFd fd_;
     std::string folder_;
     std::string path_;
@@ -162,7 +187,7 @@ bool AttributeValue(const std::string& path, const std::string& name, std::strin
 // Makes the new file's extended attributes those of the old: POSIX ACLs are the
 // system.posix_acl_* attributes, so they come along. Attributes the new file got on its
 // own (an ACL inherited from the folder's default ACL) are removed.
-bool CopyAttributes(const std::string& from, int to) {
+bool CopyAttributes(const std::string& from, int to, const Calls& calls) {
     std::vector<std::string> old, fresh;
     if (!AttributeNames(
             [&](char* list, std::size_t size) { return ::llistxattr(from.c_str(), list, size); },
@@ -181,7 +206,7 @@ bool CopyAttributes(const std::string& from, int to) {
             if (errno == ENODATA) continue;  // removed meanwhile
             return false;
         }
-        if (::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0) return false;
+        if (calls.fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0) return false;
     }
     return true;
 }
@@ -189,11 +214,11 @@ bool CopyAttributes(const std::string& from, int to) {
 // Owner first: a change of owner clears the setuid and setgid bits and file capabilities,
 // which the attributes and the mode then set again. The result is checked, since the
 // system may quietly drop a setgid bit it does not allow.
-bool CarryOwnerModeAndAttributes(int fd, const Target& target) {
+bool CarryOwnerModeAndAttributes(int fd, const Target& target, const Calls& calls) {
     const struct stat& old = target.st;
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0) return false;
-    if (!CopyAttributes(target.path, fd)) return false;
-    if (::fchmod(fd, old.st_mode & 07777) != 0) return false;
+    if (calls.fchown(fd, old.st_uid, old.st_gid) != 0) return false;
+    if (!CopyAttributes(target.path, fd, calls)) return false;
+    if (calls.fchmod(fd, old.st_mode & 07777) != 0) return false;
     struct stat now {};
     return ::fstat(fd, &now) == 0 && now.st_uid == old.st_uid && now.st_gid == old.st_gid &&
            (now.st_mode & 07777) == (old.st_mode & 07777);
@@ -206,41 +231,99 @@ bool StillTheSameFile(const Target& target) {
            now.st_ino == target.st.st_ino;
 }
 
+// Whether the file at `path` holds exactly the bytes of `text`.
+bool HoldsText(const std::string& path, const SaveText& text) {
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.Valid()) return false;
+    std::vector<char> buffer;
+    const bool same = text([&](std::string_view piece) {
+        buffer.resize(piece.size());
+        std::size_t got = 0;
+        while (got < piece.size()) {
+            const ssize_t n =
+                posix_file::ReadSome(fd.Get(), buffer.data() + got, piece.size() - got);
+            if (n <= 0) return false;
+            got += std::size_t(n);
+        }
+        return piece == std::string_view(buffer.data(), piece.size());
+    });
+    char extra;
+    return same && posix_file::ReadSome(fd.Get(), &extra, 1) == 0;
+}
+
+// Failures of the new file's own writes that a rewrite in place may avoid: it needs no
+// second copy of the file on this disk.
+bool RoomError(int err) { return err == ENOSPC || err == EDQUOT || err == EFBIG; }
+
 }  // namespace
 
-bool ReplaceByRename(const Target& target, const SaveText& text, const SaveOptions& options) {
-    TemporaryFile temp;
+Replaced ReplaceByRename(const Target& target, const SaveText& text, const SaveOptions& options,
+                         std::string& error) {
+    const Calls& calls = CallsOf(options);
+    TemporaryFile temp(calls);
     std::string ignored;
-    if (!temp.Create(target.folder, 0600, options.namedTemporary, ignored)) return false;
+    if (!temp.Create(target.folder, 0600, options.namedTemporary, ignored))
+        return Replaced::Rewrite;
     std::uint64_t written = 0;
-    if (!WriteBlocks(temp.Fd(), text, options, written)) return false;
-    if (!CarryOwnerModeAndAttributes(temp.Fd(), target)) return false;
+    if (!WriteBlocks(temp.Fd(), text, options, written)) {
+        if (RoomError(errno)) return Replaced::Rewrite;
+        error = "cannot write " + target.path + ": " + ErrorText(errno);
+        return Replaced::Failed;
+    }
+    if (!CarryOwnerModeAndAttributes(temp.Fd(), target, calls)) return Replaced::Rewrite;
     Checkpoint(options);
-    if (::fsync(temp.Fd()) != 0) return false;
+    if (calls.fsync(temp.Fd()) != 0) {
+        if (RoomError(errno)) return Replaced::Rewrite;
+        error = "cannot write " + target.path + " to the disk: " + ErrorText(errno);
+        return Replaced::Failed;
+    }
     Checkpoint(options);
-    if (!temp.GiveName()) return false;
+    if (!temp.GiveName()) return Replaced::Rewrite;
     Checkpoint(options);
-    if (!StillTheSameFile(target)) return false;
-    if (::rename(temp.Path().c_str(), target.path.c_str()) != 0) return false;
+    if (!StillTheSameFile(target)) return Replaced::Rewrite;
+    if (calls.rename(temp.Path().c_str(), target.path.c_str()) != 0) {
+        const int err = errno;
+        // What the name holds now tells what the rename did, whatever it reported.
+        if (temp.IsAt(target.path) || (!StillTheSameFile(target) && HoldsText(target.path, text))) {
+            temp.Renamed();
+            posix_file::SyncFolder(target.folder, calls);
+            error = "the system reported an error once the file was in place (" + ErrorText(err) +
+                    "); it holds the new text";
+            return Replaced::Saved;
+        }
+        if (!StillTheSameFile(target)) {
+            error = "another program replaced it during the save";
+            return Replaced::Failed;
+        }
+        if (err == EACCES || err == EPERM || err == EBUSY) return Replaced::Rewrite;
+        error = "cannot put the new version of " + target.path + " in place: " + ErrorText(err) +
+                "; the file was not changed";
+        return Replaced::Failed;
+    }
     temp.Renamed();
     Checkpoint(options);
-    posix_file::SyncFolder(target.folder);
-    return true;
+    posix_file::SyncFolder(target.folder, calls);
+    return Replaced::Saved;
 }
 
 bool CreateNewFile(const Target& target, const SaveText& text, const SaveOptions& options,
                    std::string& error) {
-    TemporaryFile temp;
+    const Calls& calls = CallsOf(options);
+    TemporaryFile temp(calls);
     if (!temp.Create(target.folder, 0666, options.namedTemporary, error)) return false;
     std::uint64_t written = 0;
-    if (!WriteBlocks(temp.Fd(), text, options, written) || ::fsync(temp.Fd()) != 0) {
-        error = ErrorText(errno);
+    if (!WriteBlocks(temp.Fd(), text, options, written)) {
+        error = "cannot write " + target.path + ": " + ErrorText(errno);
+        return false;
+    }
+    if (calls.fsync(temp.Fd()) != 0) {
+        error = "cannot write " + target.path + " to the disk: " + ErrorText(errno);
         return false;
     }
     Checkpoint(options);
     if (!temp.LinkAs(target.path, error)) return false;
     Checkpoint(options);
-    posix_file::SyncFolder(target.folder);
+    posix_file::SyncFolder(target.folder, calls);
     return true;
 }
 

@@ -23,14 +23,20 @@
 #include <vector>
 
 #include "child_process.h"
+#include "editor/interrupted_rewrite.h"
+#include "editor/rewrite_record.h"
+#include "injected_faults.h"
 #include "temp_dir_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using testing_host::Call;
 using testing_host::ChildResult;
 using testing_host::ChildUser;
+using testing_host::Fault;
+using testing_host::FaultKind;
 using testing_host::kNobodyUid;
 using testing_host::kNogroupGid;
 using testing_host::RunInChild;
@@ -69,18 +75,30 @@ protected:
 
     void SetUp() override {
         TempDirTest::SetUp();
-        // Nothing a test does may reach the user's real cache.
-        if (const char* old = std::getenv("XDG_CACHE_HOME")) oldCache = old;
+        // Nothing a test does may reach the user's real cache or state.
+        for (auto& [name, old] : oldEnvironment) {
+            if (const char* value = std::getenv(name)) old = value;
+        }
         ::setenv("XDG_CACHE_HOME", Path("cache").c_str(), 1);
+        ::setenv("XDG_STATE_HOME", Path("state").c_str(), 1);
         options.backupFolder = Path("backup");
     }
     void TearDown() override {
-        if (oldCache)
-            ::setenv("XDG_CACHE_HOME", oldCache->c_str(), 1);
-        else
-            ::unsetenv("XDG_CACHE_HOME");
+        for (const auto& [name, old] : oldEnvironment) {
+            if (old)
+                ::setenv(name, old->c_str(), 1);
+            else
+                ::unsetenv(name);
+        }
+        testing_host::PlanFaults({});
         TempDirTest::TearDown();
     }
+
+    // Where the records of rewrites go under the test's XDG_STATE_HOME.
+    std::string StateFolder() const { return Path("state") + "/tagvane/rewrites"; }
+
+    // No record of a rewrite left.
+    bool NoRecordLeft() const { return !fs::exists(StateFolder()) || fs::is_empty(StateFolder()); }
 
     SaveStatus Save(const std::string& path, std::string_view bytes) {
         error.clear();
@@ -96,7 +114,8 @@ protected:
 
     SaveOptions options;
     std::string error;
-    std::optional<std::string> oldCache;
+    std::pair<const char*, std::optional<std::string>> oldEnvironment[2] = {
+        {"XDG_CACHE_HOME", std::nullopt}, {"XDG_STATE_HOME", std::nullopt}};
 };
 
 // --- what a replaced file keeps
@@ -241,11 +260,14 @@ TEST_F(DocumentSaveTest, ALargeTextIsSavedWholeByEveryWayOfSaving) {
     }
 }
 
-// Makes `folder` reachable for the nobody user, with a backup folder of nobody's own.
+// Makes `folder` reachable for the nobody user, with backup and state folders of nobody's
+// own.
 void OpenToNobody(const fs::path& root, const std::string& backup) {
     fs::permissions(root, fs::perms::owner_all | fs::perms::others_exec);
-    fs::create_directory(backup);
-    ASSERT_EQ(::chown(backup.c_str(), kNobodyUid, kNogroupGid), 0);
+    for (const fs::path& folder : {fs::path(backup), root / "state"}) {
+        fs::create_directory(folder);
+        ASSERT_EQ(::chown(folder.c_str(), kNobodyUid, kNogroupGid), 0);
+    }
 }
 
 TEST_F(DocumentSaveTest, AWritableFileInAReadOnlyFolderIsSavedInPlace) {
@@ -303,27 +325,28 @@ TEST_F(DocumentSaveTest, AnotherUsersWritableFileInASharedFolderKeepsItsOwner) {
     EXPECT_EQ(NamesIn(folder), std::set<std::string>{"page.html"});
 }
 
-TEST_F(DocumentSaveTest, AFailedRewriteKeepsTheCopyAndNamesIt) {
+TEST_F(DocumentSaveTest, AFileSizeLimitStopsARewriteBeforeTheFileChanges) {
     // The default backup folder, under XDG_CACHE_HOME.
     options.backupFolder.clear();
     const std::string old = "old contents";
     Write(Path("a.html"), old);
     ASSERT_EQ(::link(Path("a.html").c_str(), Path("b.html").c_str()), 0);
-    // A file size limit makes the write fail after the copy is made.
+    // The room for the longer text is taken before the first byte changes, and the limit
+    // refuses it.
     ChildResult child = RunInChild([&](std::string& out) {
         ::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{64, 64};
+        rlimit limit{512, 512};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         out = Save(Path("a.html"), std::string(1000, 'n')) == SaveStatus::Failed ? error : "";
     });
     ASSERT_TRUE(child.exited && child.code == 0);
+    EXPECT_EQ(child.output, "File too large; the file was not changed");
+    EXPECT_EQ(Read(Path("a.html")), old);
     const fs::path backups = fs::path(Path("cache")) / "tagvane";
-    ASSERT_EQ(NamesIn(backups).size(), 1u);
-    const std::string copy = (backups / *NamesIn(backups).begin()).string();
-    EXPECT_EQ(child.output, "File too large; the old contents are kept in " + copy);
-    EXPECT_EQ(Read(copy), old);
-    EXPECT_EQ(StatOf(copy).st_mode & 07777, 0600u);
+    EXPECT_TRUE(fs::is_empty(backups));
     EXPECT_EQ(StatOf(backups.string()).st_mode & 07777, 0700u);
+    EXPECT_TRUE(NoRecordLeft());
+    EXPECT_EQ(StatOf(StateFolder()).st_mode & 07777, 0700u);
 }
 
 TEST_F(DocumentSaveTest, AnUnusableBackupFolderStopsTheSaveBeforeTheFile) {
@@ -553,10 +576,23 @@ TEST_F(DocumentSaveTest, AReplaceKilledAnywhereLeavesTheOldOrTheNewFile) {
     }
 }
 
-TEST_F(DocumentSaveTest, ARewriteKilledAnywhereLeavesTheFileOrItsCopyWhole) {
-    const std::string path = Path("page.html");
-    const std::string old = LargeText('o', 5 << 19);
-    const std::string text = LargeText('n', 3 << 19);
+struct RewriteSizes {
+    const char* name;
+    std::size_t oldSize, newSize;
+};
+
+void PrintTo(const RewriteSizes& sizes, std::ostream* os) { *os << sizes.name; }
+
+class DocumentSaveKilledRewriteTest : public DocumentSaveTest,
+                                      public testing::WithParamInterface<RewriteSizes> {};
+
+// Stopped at any step, a rewrite in place is finished or undone by the next start: the file
+// holds its old or its new bytes, and no copy or record is left. The name holds a line break,
+// which the record must carry.
+TEST_P(DocumentSaveKilledRewriteTest, IsFinishedOrUndoneAtTheNextStart) {
+    const std::string path = Path("page\nname.html");
+    const std::string old = LargeText('o', GetParam().oldSize);
+    const std::string text = LargeText('n', GetParam().newSize);
     // A second name keeps the file from being replaced: it is rewritten in place.
     Write(path, old);
     ASSERT_EQ(::link(path.c_str(), Path("link.html").c_str()), 0);
@@ -566,21 +602,251 @@ TEST_F(DocumentSaveTest, ARewriteKilledAnywhereLeavesTheFileOrItsCopyWhole) {
             SaveDocumentBytes(path, text, ignored, counting);
         },
         options);
-    std::mt19937 random(7);
-    for (int round = 0; round < 12; ++round) {
-        fs::remove_all(options.backupFolder);
+    ASSERT_GE(steps, 8);
+    std::set<RewriteOutcome::Kind> seen;
+    for (int stop = 1; stop <= steps; ++stop) {
+        const std::string where =
+            "stopped at step " + std::to_string(stop) + " of " + std::to_string(steps);
         Write(path, old);
-        const int stop = std::uniform_int_distribution<int>(1, steps)(random);
         SaveKilledAt(path, text, options, stop);
+        const std::vector<RewriteOutcome> outcomes = RecoverInterruptedRewrites(StateFolder());
         const std::string now = Read(path);
-        if (now != old && now != text) {
-            const std::set<std::string> copies = NamesIn(options.backupFolder);
-            ASSERT_EQ(copies.size(), 1u) << "stopped at step " << stop << " of " << steps;
-            EXPECT_EQ(Read((fs::path(options.backupFolder) / *copies.begin()).string()), old);
+        EXPECT_TRUE(now == old || now == text) << where;
+        EXPECT_EQ(Read(Path("link.html")), now) << where;
+        EXPECT_LE(outcomes.size(), 1u) << where;
+        for (const RewriteOutcome& outcome : outcomes) {
+            EXPECT_EQ(outcome.path, path) << where;
+            seen.insert(outcome.kind);
+            if (outcome.kind == RewriteOutcome::Kind::Finished) {
+                EXPECT_TRUE(now == text) << where;
+            }
+            if (outcome.kind == RewriteOutcome::Kind::Restored) {
+                EXPECT_TRUE(now == old) << where;
+            }
         }
-        EXPECT_EQ(Read(Path("link.html")), now);
+        EXPECT_TRUE(BackupFolderEmpty()) << where;
+        EXPECT_TRUE(NoRecordLeft()) << where;
     }
+    // Stops before, amid and after the rewrite were all met.
+    EXPECT_TRUE(seen.count(RewriteOutcome::Kind::Untouched));
+    EXPECT_TRUE(seen.count(RewriteOutcome::Kind::Restored));
+    EXPECT_TRUE(seen.count(RewriteOutcome::Kind::Finished));
 }
+
+INSTANTIATE_TEST_SUITE_P(, DocumentSaveKilledRewriteTest,
+                         testing::Values(RewriteSizes{"Shorter", 5 << 19, 3 << 19},
+                                         RewriteSizes{"Longer", 3 << 19, 5 << 19}),
+                         [](const testing::TestParamInfo<RewriteSizes>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A save of the same file finishes or undoes its interrupted rewrite first, so that the copy
+// of that rewrite is never put back over the newer save later.
+TEST_F(DocumentSaveTest, ASaveAfterAnInterruptedRewriteLeavesNoRecordBehind) {
+    const std::string path = Path("page.html");
+    const std::string old = LargeText('o', 3 << 19);
+    Write(path, old);
+    ASSERT_EQ(::link(path.c_str(), Path("link.html").c_str()), 0);
+    const int steps = CountSteps(
+        [&](SaveOptions& counting) {
+            std::string ignored;
+            SaveDocumentBytes(path, LargeText('n', 5 << 19), ignored, counting);
+        },
+        options);
+    Write(path, old);
+    SaveKilledAt(path, LargeText('n', 5 << 19), options, steps / 2);
+    ASSERT_FALSE(NoRecordLeft());
+    // Saved through the other name, by a rename once the link is gone.
+    fs::remove(path);
+    ASSERT_EQ(Save(Path("link.html"), "newest"), SaveStatus::Saved) << error;
+    EXPECT_EQ(Read(Path("link.html")), "newest");
+    EXPECT_TRUE(RecoverInterruptedRewrites(StateFolder()).empty());
+    EXPECT_TRUE(NoRecordLeft());
+    EXPECT_TRUE(BackupFolderEmpty());
+}
+
+// Copies of the file that earlier saves left (a crash, a copy that could not be removed) go
+// with its next completed save; copies of other files and ones of the old naming stay.
+TEST_F(DocumentSaveTest, ACompletedSaveRemovesTheCopiesOfEarlierSaves) {
+    const std::string path = Path("page.html");
+    Write(path, "old");
+    ASSERT_EQ(::link(path.c_str(), Path("link.html").c_str()), 0);
+    fs::create_directory(options.backupFolder);
+    const auto backup = [&](const std::string& name) { return options.backupFolder + "/" + name; };
+    const std::string earlier = CopyName(path, "Earlier1");
+    const std::string otherFile = CopyName(Path("other.html"), "Earlier2");
+    const std::string oldNaming = "page.html.aB3dE9.bak";
+    for (const std::string& name : {earlier, otherFile, oldNaming}) Write(backup(name), "copy");
+
+    ASSERT_EQ(Save(path, "new"), SaveStatus::Saved) << error;
+    EXPECT_EQ(NamesIn(options.backupFolder), (std::set<std::string>{otherFile, oldNaming}));
+    // A copy that could not be removed at the end of a save goes at once all the same.
+    testing_host::PlanFaults({Fault{Call::Unlink, 1, EIO, FaultKind::Fail, options.backupFolder}});
+    options.calls = &testing_host::FaultyCalls();
+    ASSERT_EQ(Save(path, "newer"), SaveStatus::Saved) << error;
+    EXPECT_EQ(testing_host::Plan().injected, 1);
+    EXPECT_EQ(NamesIn(options.backupFolder), (std::set<std::string>{otherFile, oldNaming}));
+    EXPECT_TRUE(NoRecordLeft());
+}
+
+// --- faults the system reports
+
+enum class Start { NoFile, OneName, SecondName };
+
+struct FaultCase {
+    const char* name;
+    Start start;
+    // The faults, given the document's path and the backup folder.
+    std::function<std::vector<Fault>(const std::string& path, const std::string& backup)> faults;
+    SaveStatus status;
+    // "{path}" is the document, "{copy}" the copy's name, in which "*" stands for its random
+    // part.
+    const char* error;
+    bool holdsNew;  // after the save and the recovery at the next start
+};
+
+void PrintTo(const FaultCase& fault, std::ostream* os) { *os << fault.name; }
+
+// Whether `text` matches `pattern`, in which each "*" stands for a run of [0-9A-Za-z].
+bool MatchesPattern(std::string_view text, std::string_view pattern) {
+    const std::size_t star = pattern.find('*');
+    if (star == std::string_view::npos) return text == pattern;
+    if (text.substr(0, star) != pattern.substr(0, star)) return false;
+    for (std::size_t end = star; end <= text.size(); ++end) {
+        if (end > star && !std::isalnum(static_cast<unsigned char>(text[end - 1]))) break;
+        if (MatchesPattern(text.substr(end), pattern.substr(star + 1))) return true;
+    }
+    return false;
+}
+
+std::string Substituted(std::string text, const std::string& key, const std::string& value) {
+    for (std::size_t at = text.find(key); at != std::string::npos;
+         at = text.find(key, at + value.size()))
+        text.replace(at, key.size(), value);
+    return text;
+}
+
+class DocumentSaveFaultTest : public DocumentSaveTest,
+                              public testing::WithParamInterface<FaultCase> {};
+
+TEST_P(DocumentSaveFaultTest, TheMessageSaysWhatTheFileHolds) {
+    const FaultCase& fault = GetParam();
+    const std::string path = Path("page.html");
+    const std::string old = LargeText('o', 3 << 19);
+    const std::string text = LargeText('n', 5 << 19);  // three write blocks
+    if (fault.start != Start::NoFile) Write(path, old);
+    std::set<std::string> names = {"page.html"};
+    if (fault.start == Start::SecondName) {
+        ASSERT_EQ(::link(path.c_str(), Path("link.html").c_str()), 0);
+        names.insert("link.html");
+    }
+    fs::create_directory(options.backupFolder);
+    testing_host::PlanFaults(fault.faults(path, options.backupFolder + "/"));
+    options.calls = &testing_host::FaultyCalls();
+
+    EXPECT_EQ(Save(path, text), fault.status);
+    EXPECT_EQ(testing_host::Plan().injected, int(testing_host::Plan().faults.size()));
+    const std::string copy = options.backupFolder + "/page.html." + PathTag(path) + ".*.bak";
+    const std::string expected =
+        Substituted(Substituted(fault.error, "{path}", path), "{copy}", copy);
+    EXPECT_TRUE(MatchesPattern(error, expected)) << error << "\n  expected: " << expected;
+
+    RecoverInterruptedRewrites(StateFolder());
+    const std::string now = fs::exists(path) ? Read(path) : "(no file)";
+    EXPECT_TRUE(now == (fault.holdsNew ? text : fault.start == Start::NoFile ? "(no file)" : old));
+    std::set<std::string> left = NamesIn(dir);
+    left.erase("backup");
+    left.erase("state");
+    EXPECT_EQ(left, names);
+    EXPECT_TRUE(BackupFolderEmpty());
+    EXPECT_TRUE(NoRecordLeft());
+}
+
+std::vector<Fault> Faults(std::vector<Fault> faults) { return faults; }
+
+INSTANTIATE_TEST_SUITE_P(
+    , DocumentSaveFaultTest,
+    testing::Values(
+        // A full disk stops a rewrite before its first byte.
+        FaultCase{"NoRoomToReserve", Start::SecondName,
+                  [](const std::string&, const std::string&) {
+                      return Faults({{Call::Fallocate, 1, ENOSPC}});
+                  },
+                  SaveStatus::Failed, "No space left on device; the file was not changed", false},
+        FaultCase{"NoReservationAndNoFreeRoom", Start::SecondName,
+                  [](const std::string&, const std::string&) {
+                      return Faults({{Call::Fallocate, 1, EOPNOTSUPP},
+                                     {Call::Fstatvfs, 1, 0, FaultKind::Short}});
+                  },
+                  SaveStatus::Failed, "No space left on device; the file was not changed", false},
+        // The disk fills all the same (copy-on-write file systems need room to overwrite).
+        FaultCase{"TheDiskFillsInTheLastBlock", Start::SecondName,
+                  [](const std::string& path, const std::string&) {
+                      return Faults({{Call::Write, 3, 0, FaultKind::Short, path},
+                                     {Call::Write, 4, ENOSPC, FaultKind::Fail, path}});
+                  },
+                  SaveStatus::Failed,
+                  "cannot write {path}: No space left on device; its old contents were put back",
+                  false},
+        FaultCase{"TheRewrittenFileCannotBeSynced", Start::SecondName,
+                  [](const std::string& path, const std::string&) {
+                      return Faults({{Call::Fsync, 1, EIO, FaultKind::Fail, path}});
+                  },
+                  SaveStatus::Failed,
+                  "cannot write {path} to the disk: Input/output error; its old contents were "
+                  "put back",
+                  false},
+        FaultCase{"TheNewFileCannotBeSynced", Start::OneName,
+                  [](const std::string&, const std::string&) {
+                      return Faults({{Call::Fsync, 1, EIO}});
+                  },
+                  SaveStatus::Failed, "cannot write {path} to the disk: Input/output error", false},
+        FaultCase{"TheCopyCannotBeSynced", Start::SecondName,
+                  [](const std::string&, const std::string& backup) {
+                      return Faults({{Call::Fsync, 1, EIO, FaultKind::Fail, backup}});
+                  },
+                  SaveStatus::Failed,
+                  "cannot make the backup copy {copy}: Input/output error; the file was not "
+                  "changed",
+                  false},
+        // The write fails, and so does putting the old contents back: the copy is named, and
+        // the next start puts it back.
+        FaultCase{"TheWriteAndThePutBackFail", Start::SecondName,
+                  [](const std::string& path, const std::string&) {
+                      return Faults({{Call::Write, 2, EIO, FaultKind::Fail, path},
+                                     {Call::Pwrite, 1, EIO, FaultKind::Fail, path}});
+                  },
+                  SaveStatus::Failed,
+                  "cannot write {path}: Input/output error; its old contents are kept in {copy} "
+                  "and will be put back when Tagvane starts (cannot write the old contents "
+                  "back: Input/output error)",
+                  false},
+        // As NFS may: the rename is done, and yet reported failed.
+        FaultCase{"RenameFailsAfterReplacingTheFile", Start::OneName,
+                  [](const std::string&, const std::string&) {
+                      return Faults({{Call::Rename, 1, EIO, FaultKind::FailAfter}});
+                  },
+                  SaveStatus::Saved,
+                  "the system reported an error once the file was in place (Input/output "
+                  "error); it holds the new text",
+                  true},
+        FaultCase{"RenameFails", Start::OneName,
+                  [](const std::string&, const std::string&) {
+                      return Faults({{Call::Rename, 1, EIO}});
+                  },
+                  SaveStatus::Failed,
+                  "cannot put the new version of {path} in place: Input/output error; the file "
+                  "was not changed",
+                  false},
+        FaultCase{"LinkFailsAfterMakingTheNewFile", Start::NoFile,
+                  [](const std::string&, const std::string&) {
+                      return Faults({{Call::Linkat, 1, EIO, FaultKind::FailAfter}});
+                  },
+                  SaveStatus::Saved,
+                  "the system reported an error once the file was in place (Input/output "
+                  "error); it holds the new text",
+                  true}),
+    [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 // --- temporary files left by killed saves
 
