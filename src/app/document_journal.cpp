@@ -111,8 +111,15 @@ void DocumentJournal::OnIdle() {
         return;
     }
     const bool failed = journal->Failed();
-    if (failed || journal->NeedsSnapshot() || !journal->BasedOnSnapshot() ||
-        journal->EditBytes() > baseBytes / 4) {
+    // A journal on the file needs no snapshot once the file is copied beside it, off this
+    // thread; only a copy that could not be made is replaced by one.
+    const auto copy = journal->BaseCopyState();
+    if (copy == CRecoveryJournal::BaseCopy::Pending) idle.start();
+    const bool standsOnFile = !journal->BasedOnSnapshot() &&
+                              copy != CRecoveryJournal::BaseCopy::Made &&
+                              copy != CRecoveryJournal::BaseCopy::Pending;
+    if (failed || journal->NeedsSnapshot() || standsOnFile ||
+        journal->EditBytes() > std::max<std::uint64_t>(baseBytes / 4, 64 * 1024)) {
         JournalText text = JournalTextOf(buffer);
         baseBytes = text.bytes.size();
         journal->Snapshot(std::move(text));

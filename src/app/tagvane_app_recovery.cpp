@@ -207,8 +207,19 @@ bool CTagvaneApp::OpenJournal(const OrphanJournal& journal) {
         same = present && now.size == contents.header.file.size &&
                now.checksum == contents.header.file.checksum;
     }
+    // Edits on a file that has changed since can still be put on their copy of it.
+    std::string base;
+    bool onCopy = false;
+    if (!contents.hasSnapshot && !same && !journal.basePath.empty()) {
+        FileIdentity copy;
+        ReadOptions options;
+        options.identity = &copy;
+        onCopy = ReadDocumentBytes(journal.basePath, base, error, options) == ReadStatus::Read &&
+                 copy.size == contents.header.file.size &&
+                 copy.checksum == contents.header.file.checksum;
+    }
     std::string text;
-    if (!contents.hasSnapshot && !same) {
+    if (!contents.hasSnapshot && !same && !onCopy) {
         // Edits are never put on other bytes than the ones they were made on.
         QMessageBox::warning(
             mainFrame.get(), QStringLiteral("Tagvane"),
@@ -217,7 +228,7 @@ bool CTagvaneApp::OpenJournal(const OrphanJournal& journal) {
                 .arg(name));
         return true;  // nothing more can be done with it
     }
-    if (!RecoveredText(contents, bytes, text, error)) {
+    if (!RecoveredText(contents, onCopy ? base : bytes, text, error)) {
         QMessageBox::warning(mainFrame.get(), QStringLiteral("Tagvane"),
                              QStringLiteral("The unsaved text of %1 cannot be put back: %2.")
                                  .arg(name, QString::fromLocal8Bit(error.c_str())));

@@ -11,6 +11,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <vector>
+
+#include "editor/content_hash.h"
 
 using journal_format::Contents;
 using journal_format::Header;
@@ -22,6 +25,8 @@ namespace {
 constexpr std::string_view kJournal = ".journal";
 constexpr std::string_view kLock = ".lock";
 constexpr std::string_view kNew = ".journal.new";
+constexpr std::string_view kBase = ".base";
+constexpr std::string_view kBasePart = ".base.part";
 
 std::int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -87,6 +92,7 @@ CRecoveryJournal::CRecoveryJournal(std::string folder_, std::string id_, Header 
       id(std::move(id_)),
       path(folder + "/" + id + std::string(kJournal)),
       lockPath(folder + "/" + id + std::string(kLock)),
+      basePath(folder + "/" + id + std::string(kBase)),
       header(std::move(header_)),
       options(std::move(options_)) {}
 
@@ -109,6 +115,11 @@ std::unique_ptr<CRecoveryJournal> CRecoveryJournal::Start(const std::string& fol
     if (snapshot) create.text = *snapshot;
     journal->jobs.push_back(std::move(create));
     journal->queued = 1;
+    if (!snapshot && header.file.known && !header.path.empty()) {
+        journal->jobs.push_back(Job{Job::CopyBase, false, {}});
+        journal->queued = 2;
+        journal->baseCopy = BaseCopy::Pending;
+    }
     journal->writer = std::thread([raw = journal.get()] { raw->Run(); });
     return journal;
 }
@@ -232,6 +243,8 @@ void CRecoveryJournal::Discard() {
     file.Reset();
     ::unlink(path.c_str());
     ::unlink((folder + "/" + id + std::string(kNew)).c_str());
+    ::unlink(basePath.c_str());
+    ::unlink((folder + "/" + id + std::string(kBasePart)).c_str());
     ::unlink(lockPath.c_str());
     lock.Reset();
 }
@@ -239,6 +252,46 @@ void CRecoveryJournal::Discard() {
 bool CRecoveryJournal::Failed() const {
     std::lock_guard<std::mutex> hold(mutex);
     return failed;
+}
+
+CRecoveryJournal::BaseCopy CRecoveryJournal::BaseCopyState() const {
+    std::lock_guard<std::mutex> hold(mutex);
+    return baseCopy;
+}
+
+bool CRecoveryJournal::CopyBase() {
+    UniqueFd in(::open(header.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat st {};
+    if (!in.Valid() || ::fstat(in.Get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        std::uint64_t(st.st_size) != header.file.size)
+        return false;
+    const std::string part = folder + "/" + id + std::string(kBasePart);
+    UniqueFd out(::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!out.Valid()) return false;
+    ContentHash hash;
+    std::vector<char> buffer(std::size_t(1) << 20);
+    std::uint64_t total = 0;
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = posix_file::ReadSome(in.Get(), buffer.data(), buffer.size());
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        hash.Add(std::string_view(buffer.data(), std::size_t(n)));
+        total += std::uint64_t(n);
+        if (!posix_file::WriteAll(out.Get(), buffer.data(), std::size_t(n))) {
+            ok = false;
+            break;
+        }
+    }
+    // Only a copy of the very bytes the edits were made on is of use.
+    ok = ok && total == header.file.size && hash.Value() == header.file.checksum &&
+         ::fdatasync(out.Get()) == 0 && ::rename(part.c_str(), basePath.c_str()) == 0;
+    if (!ok) {
+        ::unlink(part.c_str());
+        return false;
+    }
+    posix_file::SyncFolder(folder);
+    return true;
 }
 
 bool CRecoveryJournal::WriteSnapshot(const JournalText& text, std::string& error) {
@@ -262,6 +315,8 @@ bool CRecoveryJournal::WriteSnapshot(const JournalText& text, std::string& error
     }
     posix_file::SyncFolder(folder);
     file = std::move(out);
+    // The text no longer stands on the file: its copy is not needed.
+    ::unlink(basePath.c_str());
     return true;
 }
 
@@ -287,6 +342,16 @@ void CRecoveryJournal::Run() {
                 broken = !Create(job, error);
             } else if (job.kind == Job::Snapshot) {
                 broken = !WriteSnapshot(job.text, error);
+                if (!broken) {
+                    std::lock_guard<std::mutex> state(mutex);
+                    baseCopy = BaseCopy::None;
+                }
+            } else if (job.kind == Job::CopyBase) {
+                // Not a failure of the journal: its edits still stand on the file as it is.
+                const bool copied = !broken && CopyBase();
+                std::lock_guard<std::mutex> state(mutex);
+                if (baseCopy == BaseCopy::Pending)
+                    baseCopy = copied ? BaseCopy::Made : BaseCopy::Failed;
             } else if (!broken) {
                 appended = true;
                 const std::string& bytes = job.text.bytes;
@@ -364,6 +429,9 @@ std::vector<OrphanJournal> FindOrphanJournals(const std::string& folder) {
         }
         bytes.resize(got);
         if (!journal_format::Parse(bytes, journal.contents)) continue;
+        const std::string base = folder + "/" + id + std::string(kBase);
+        if (!journal.contents.hasSnapshot && ::lstat(base.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            journal.basePath = base;
         found.push_back(std::move(journal));
     }
     std::sort(found.begin(), found.end(), [](const OrphanJournal& a, const OrphanJournal& b) {
@@ -376,6 +444,8 @@ void RemoveJournal(const OrphanJournal& journal) {
     ::unlink(journal.path.c_str());
     const std::string stem = journal.path.substr(0, journal.path.size() - kJournal.size());
     ::unlink((stem + std::string(kNew)).c_str());
+    ::unlink((stem + std::string(kBase)).c_str());
+    ::unlink((stem + std::string(kBasePart)).c_str());
     ::unlink(journal.lockPath.c_str());
 }
 

@@ -74,6 +74,11 @@ public:
     bool Failed() const;
     bool NeedsSnapshot() const { return needsSnapshot; }
     bool BasedOnSnapshot() const { return basedOnSnapshot; }
+    // A journal that starts from the file copies the file beside itself on its own thread
+    // (checked against the file's checksum as it was read), so that its edits can still be
+    // put back once another program has changed the file. Pending while the copy is made.
+    enum class BaseCopy { None, Pending, Made, Failed };
+    BaseCopy BaseCopyState() const;
     // Bytes of edit records since the last snapshot (or the start).
     std::uint64_t EditBytes() const { return editBytes; }
     const std::string& Path() const { return path; }
@@ -88,17 +93,20 @@ private:
     bool WriteSnapshot(const JournalText& text, std::string& error);
 
     struct Job {
-        enum Kind { Create, Append, Snapshot } kind = Append;
+        enum Kind { Create, Append, Snapshot, CopyBase } kind = Append;
         bool withText = false;
         JournalText text;  // the records to append, or the snapshot's text
     };
     bool Create(const Job& job, std::string& error);
     bool MakeLock(std::string& error);
+    // Copies the file the journal starts from; false when it no longer holds what was read.
+    bool CopyBase();
 
     std::string folder;
     std::string id;
     std::string path;
     std::string lockPath;
+    std::string basePath;
     journal_format::Header header;
     Options options;
     // Used by the writer thread only, once started.
@@ -119,6 +127,7 @@ private:
     bool stopping = false;
     bool failed = false;
     std::string failure;
+    BaseCopy baseCopy = BaseCopy::None;
     std::thread writer;
 };
 
@@ -130,6 +139,9 @@ std::string JournalFolder();
 struct OrphanJournal {
     std::string path;
     std::string lockPath;
+    // The copy of the file the edits were made on, when the journal starts from the file and
+    // the copy was made; empty otherwise.
+    std::string basePath;
     journal_format::Contents contents;
     // Held while the journal is looked at, so that no other copy of the program takes it.
     std::shared_ptr<posix_file::UniqueFd> lock;

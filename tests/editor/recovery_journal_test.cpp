@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "editor/content_hash.h"
 #include "temp_dir_fixture.h"
 
 namespace {
@@ -162,6 +163,52 @@ TEST_F(RecoveryJournalTest, AJournalCutAnywhereGivesTheTextOfItsLastWholeRecord)
         ASSERT_TRUE(RecoveredText(contents, file, text, error)) << error;
         // A step may have written nothing (an undo with nothing to undo).
         EXPECT_EQ(text, texts[step]) << "cut at " << cut;
+    }
+}
+
+// A journal on a file copies the file beside itself, so that its edits survive another
+// program changing the file; a file already changed when the copy is made is not taken.
+TEST_F(RecoveryJournalTest, EditsOnAFileStandOnACopyOfItOnceAnotherProgramChangesIt) {
+    for (bool changedBeforeTheCopy : {false, true}) {
+        SCOPED_TRACE(changedBeforeTheCopy ? "changed before the copy" : "changed after it");
+        std::filesystem::remove_all(Folder());
+        const std::string path = Path("page.html");
+        const std::string file = "<p>one</p>\r\n<p>two</p>\r\n";
+        Write(path, file);
+        Header header = FileHeader(path);
+        header.file.size = file.size();
+        header.file.checksum = ContentHash::Of(file);
+        CTextBuffer buffer;
+        buffer.LoadWholeText(nullptr, file);
+        if (changedBeforeTheCopy) Write(path, "theirs");
+        std::string error;
+        auto journal = CRecoveryJournal::Start(Folder(), header, nullptr, error);
+        ASSERT_TRUE(journal) << error;
+        buffer.SetEditObserver(journal.get());
+        int endLine = 0;
+        int endChar = 0;
+        buffer.InsertString(nullptr, 1, 3, " id=x", endLine, endChar);
+        ASSERT_TRUE(journal->Flush(error)) << error;
+        EXPECT_EQ(journal->BaseCopyState(), changedBeforeTheCopy
+                                                ? CRecoveryJournal::BaseCopy::Failed
+                                                : CRecoveryJournal::BaseCopy::Made);
+        Write(path, "theirs");
+        buffer.SetEditObserver(nullptr);
+        journal.reset();
+
+        auto orphans = FindOrphanJournals(Folder());
+        ASSERT_EQ(orphans.size(), 1u);
+        if (changedBeforeTheCopy) {
+            EXPECT_TRUE(orphans[0].basePath.empty());
+            continue;
+        }
+        ASSERT_FALSE(orphans[0].basePath.empty());
+        std::string text;
+        ASSERT_TRUE(RecoveredText(orphans[0].contents, Read(orphans[0].basePath), text, error));
+        EXPECT_EQ(text, "<p>one</p>\r\n<p> id=xtwo</p>\r\n");
+        // The copy goes with its journal.
+        RemoveJournal(orphans[0]);
+        EXPECT_FALSE(std::filesystem::exists(orphans[0].basePath));
     }
 }
 
