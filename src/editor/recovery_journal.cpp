@@ -137,7 +137,7 @@ bool CRecoveryJournal::Create(const Job& job, std::string& error) {
         journal_format::SnapshotRecord(NowMs(), job.text.loneCrs, job.text.bytes, before, after);
         text = job.text.bytes;
     }
-    if (!WriteNewFile(path, O_EXCL | O_APPEND, {HeaderBytes(header), before, text, after}, file,
+    if (!WriteNewFile(path, O_EXCL | O_APPEND, {CurrentHeaderBytes(), before, text, after}, file,
                       error)) {
         file.Reset();
         ::unlink(path.c_str());
@@ -254,6 +254,16 @@ bool CRecoveryJournal::Failed() const {
     return failed;
 }
 
+void CRecoveryJournal::SetTitle(std::string title) {
+    std::lock_guard<std::mutex> hold(mutex);
+    header.title = std::move(title);
+}
+
+std::string CRecoveryJournal::CurrentHeaderBytes() const {
+    std::lock_guard<std::mutex> hold(mutex);
+    return HeaderBytes(header);
+}
+
 CRecoveryJournal::BaseCopy CRecoveryJournal::BaseCopyState() const {
     std::lock_guard<std::mutex> hold(mutex);
     return baseCopy;
@@ -302,7 +312,7 @@ bool CRecoveryJournal::WriteSnapshot(const JournalText& text, std::string& error
     UniqueFd out;
     // Also how a journal that could not be made is made after all.
     if (!posix_file::MakePrivateFolders(folder) || !MakeLock(error) ||
-        !WriteNewFile(fresh, O_TRUNC | O_APPEND, {HeaderBytes(header), before, text.bytes, after},
+        !WriteNewFile(fresh, O_TRUNC | O_APPEND, {CurrentHeaderBytes(), before, text.bytes, after},
                       out, error)) {
         if (error.empty()) error = "cannot make the folder " + folder + ": " + ErrorText(errno);
         ::unlink(fresh.c_str());

@@ -82,7 +82,8 @@ public:
     // Bytes of edit records since the last snapshot (or the start).
     std::uint64_t EditBytes() const { return editBytes; }
     const std::string& Path() const { return path; }
-    void SetTitle(std::string title) { header.title = std::move(title); }
+    // The title the journal's next snapshot records.
+    void SetTitle(std::string title);
 
 private:
     CRecoveryJournal(std::string folder, std::string id, journal_format::Header header,
@@ -109,6 +110,8 @@ private:
     std::string basePath;
     journal_format::Header header;
     Options options;
+    // The header as the next rewrite writes it.
+    std::string CurrentHeaderBytes() const;
     // Used by the writer thread only, once started.
     posix_file::UniqueFd lock;
     posix_file::UniqueFd file;
