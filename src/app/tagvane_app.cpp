@@ -11,6 +11,7 @@
 #include "app/desktop_integration.h"
 #include "app/exit_signals.h"
 #include "app/icon_cache_style.h"
+#include "app/interrupted_saves.h"
 #include "app/local_path.h"
 #include "app/main_frame.h"
 #include "app/tagvane_doc.h"
@@ -81,6 +82,8 @@ bool CTagvaneApp::InitInstance(const QStringList& args) {
             break;
         }
     }
+    // Saves that a crash stopped midway are finished or undone before any file is read.
+    ShowInterruptedSaves(mainFrame.get());
     const bool opened = file.isEmpty() ? OnFileNew() != nullptr : OpenDocumentFile(file) != nullptr;
     if (!opened) {
         // The main window still goes the ordinary way, leaving its placement behind.

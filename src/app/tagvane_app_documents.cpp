@@ -6,6 +6,7 @@
 #include "app/about_box.h"
 #include "app/child_frame.h"
 #include "app/file_dialogs.h"
+#include "app/interrupted_saves.h"
 #include "app/local_path.h"
 #include "app/main_frame.h"
 #include "app/tagvane_app.h"
@@ -63,6 +64,8 @@ CTagvaneDoc* CTagvaneApp::OpenDocumentFile(const QString& path) {
         if (!windows.empty()) windows.front()->ActivateFrame();
         return open;
     }
+    // A save of this file that was stopped midway is finished or undone before the read.
+    ShowInterruptedSaves(mainFrame.get(), &absolute);
     CTagvaneDoc* doc = AddDocument();
     // The window and its views come first, so that the source view follows the read.
     CChildFrame* frame = CreateFrame(doc);
