@@ -77,7 +77,8 @@ public:
         if (!path_.empty()) return true;
         for (int tries = 0; tries < kNameTries; ++tries) {
             std::string path = NewTemporaryPath(folder_);
-            if (LinkUnnamed(path)) {
+            // A link reported failed may have been made all the same: then it is ours.
+            if (LinkUnnamed(path) || IsAt(path)) {
                 path_ = std::move(path);
                 return true;
             }

@@ -154,8 +154,8 @@ public:
 
     const std::string& Path() const { return path_; }
 
-    // Copies what `source` holds into the new file (mode 0600).
-    bool Make(int source, std::string& error) {
+    // Copies what `source` (the file at `sourcePath`) holds into the new file (mode 0600).
+    bool Make(int source, const std::string& sourcePath, std::string& error) {
         UniqueFd copy(::openat(dir_.Get(), name_.c_str(),
                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!copy.Valid()) return Fail(errno, error);
@@ -164,7 +164,11 @@ public:
         for (;;) {
             ssize_t n = posix_file::ReadSome(source, buffer.data(), buffer.size(), calls_);
             if (n == 0) break;
-            if (n < 0 || !posix_file::WriteAll(copy.Get(), buffer.data(), std::size_t(n), calls_))
+            if (n < 0) {
+                error = "cannot read " + sourcePath + " to keep a copy of it: " + ErrorText(errno);
+                return false;
+            }
+            if (!posix_file::WriteAll(copy.Get(), buffer.data(), std::size_t(n), calls_))
                 return Fail(errno, error);
         }
         if (calls_.fsync(copy.Get()) != 0 || calls_.fsync(dir_.Get()) != 0)
@@ -282,7 +286,7 @@ bool RewriteInPlace(const Target& target, const SaveText& text, const SaveOption
         if (record.Remove()) backup.Remove();
         return false;
     };
-    if (!backup.Make(in.Get(), error)) return notChanged();
+    if (!backup.Make(in.Get(), target.path, error)) return notChanged();
     Checkpoint(options);
     if (!record.MarkCopyComplete(error)) return notChanged();
     Checkpoint(options);

@@ -809,6 +809,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "cannot make the backup copy {copy}: Input/output error; the file was not "
                   "changed",
                   false},
+        FaultCase{"TheOldFileCannotBeRead", Start::SecondName,
+                  [](const std::string& path, const std::string&) {
+                      return Faults({{Call::Read, 1, EIO, FaultKind::Fail, path}});
+                  },
+                  SaveStatus::Failed,
+                  "cannot read {path} to keep a copy of it: Input/output error; the file was not "
+                  "changed",
+                  false},
         // The write fails, and so does putting the old contents back: the copy is named, and
         // the next start puts it back.
         FaultCase{"TheWriteAndThePutBackFail", Start::SecondName,
@@ -830,6 +838,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "the system reported an error once the file was in place (Input/output "
                   "error); it holds the new text",
                   true},
+        // The unnamed new file got its passing name all the same: nothing is left of it.
+        FaultCase{"NamingTheNewFileFailsAfterItWasNamed", Start::OneName,
+                  [](const std::string&, const std::string&) {
+                      return Faults({{Call::Linkat, 1, EIO, FaultKind::FailAfter}});
+                  },
+                  SaveStatus::Saved, "", true},
         FaultCase{"RenameFails", Start::OneName,
                   [](const std::string&, const std::string&) {
                       return Faults({{Call::Rename, 1, EIO}});
