@@ -111,7 +111,7 @@ public:
                         ErrorText(err) + "); it holds the new text";
                 return true;
             }
-            error = ErrorText(err);
+            error = "cannot create " + path + ": " + ErrorText(err);
         }
         return linked;
     }

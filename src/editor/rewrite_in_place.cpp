@@ -305,13 +305,17 @@ bool RewriteInPlace(const Target& target, const SaveText& text, const SaveOption
     };
     if (!ReserveRoom(out.Get(), fields.oldSize, fields.newSize, calls)) {
         const int err = errno;
+        const std::string reason =
+            err == ENOSPC || err == EDQUOT
+                ? "there is not enough room for the new text (" + ErrorText(err) + ")"
+                : "cannot make room for the new text in " + target.path + ": " + ErrorText(err);
         // A reservation that failed may still have lengthened the file.
         struct stat st {};
         if (::fstat(out.Get(), &st) == 0 && std::uint64_t(st.st_size) == fields.oldSize) {
-            error = ErrorText(err);
+            error = reason;
             return notChanged();
         }
-        return putBack(ErrorText(err));
+        return putBack(reason);
     }
     Checkpoint(options);
 

@@ -340,7 +340,8 @@ TEST_F(DocumentSaveTest, AFileSizeLimitStopsARewriteBeforeTheFileChanges) {
         out = Save(Path("a.html"), std::string(1000, 'n')) == SaveStatus::Failed ? error : "";
     });
     ASSERT_TRUE(child.exited && child.code == 0);
-    EXPECT_EQ(child.output, "File too large; the file was not changed");
+    EXPECT_EQ(child.output, "cannot make room for the new text in " + Path("a.html") +
+                                ": File too large; the file was not changed");
     EXPECT_EQ(Read(Path("a.html")), old);
     const fs::path backups = fs::path(Path("cache")) / "tagvane";
     EXPECT_TRUE(fs::is_empty(backups));
@@ -772,13 +773,19 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const std::string&, const std::string&) {
                       return Faults({{Call::Fallocate, 1, ENOSPC}});
                   },
-                  SaveStatus::Failed, "No space left on device; the file was not changed", false},
+                  SaveStatus::Failed,
+                  "there is not enough room for the new text (No space left on device); the file "
+                  "was not changed",
+                  false},
         FaultCase{"NoReservationAndNoFreeRoom", Start::SecondName,
                   [](const std::string&, const std::string&) {
                       return Faults({{Call::Fallocate, 1, EOPNOTSUPP},
                                      {Call::Fstatvfs, 1, 0, FaultKind::Short}});
                   },
-                  SaveStatus::Failed, "No space left on device; the file was not changed", false},
+                  SaveStatus::Failed,
+                  "there is not enough room for the new text (No space left on device); the file "
+                  "was not changed",
+                  false},
         // The disk fills all the same (copy-on-write file systems need room to overwrite).
         FaultCase{"TheDiskFillsInTheLastBlock", Start::SecondName,
                   [](const std::string& path, const std::string&) {
