@@ -1,6 +1,7 @@
 #include "editor/print_layout.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 
@@ -18,7 +19,8 @@ int MulDivRound(int value, int numerator, int denominator) {
     const std::int64_t product = std::int64_t(value) * numerator;
     const std::int64_t half =
         (product < 0) == (denominator < 0) ? denominator / 2 : -denominator / 2;
-    return int((product + half) / denominator);
+    // Margins from the settings may come to more pixels than an int holds: saturate.
+    return int(std::clamp<std::int64_t>((product + half) / denominator, INT_MIN, INT_MAX));
 }
 
 // Two margins that together leave at least `keep` of `extent`, shrunk in proportion.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -130,17 +131,23 @@ TEST(PrintLayoutTest, MarginsThatLeaveNoRoomAreShrunk) {
         const char* name;
         PageMargins margins;
         CRect expected;
+        CSize dpi = kDpi;
     } cases[] = {
         {"too wide and too tall",
          {6000, 9000, 6000, 9000},
          CRect(360, 482, 440, 496)},  // a tenth of the width, one row above the footer
         {"negative", {-500, -500, -500, -500}, CRect(0, 0, 800, 979)},
+        // More pixels than an int holds: the right margin keeps nearly all of the room.
+        {"beyond an int in pixels",
+         {1000, 1000, INT_MAX, 1000},
+         CRect(0, 100, 80, 879),
+         CSize(5080, 254)},
     };
     for (const auto& c : cases) {
         RecordingSurface dc;
         CPrintLayout layout;
         Document doc = Document().Add(1, "x");
-        layout.LayoutPages(dc, kPage, kDpi, c.margins, doc.Count(), doc.Text());
+        layout.LayoutPages(dc, kPage, c.dpi, c.margins, doc.Count(), doc.Text());
         EXPECT_EQ(layout.TextRect(), c.expected) << c.name;
     }
 }
