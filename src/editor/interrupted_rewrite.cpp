@@ -1,7 +1,6 @@
 #include "editor/interrupted_rewrite.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -222,19 +221,11 @@ private:
     std::string folder_;
 };
 
-std::string HomeFolder() {
-    if (const char* env = std::getenv("HOME"); env && env[0] == '/') return env;
-    if (const passwd* user = ::getpwuid(::geteuid()); user && user->pw_dir) return user->pw_dir;
-    return {};
-}
-
 }  // namespace
 
 std::string DefaultRewriteStateFolder() {
-    const char* state = std::getenv("XDG_STATE_HOME");
-    if (state && state[0] == '/') return std::string(state) + "/tagvane/rewrites";
-    const std::string home = HomeFolder();
-    return home.empty() ? std::string() : home + "/.local/state/tagvane/rewrites";
+    const std::string folder = posix_file::UserFolder("XDG_STATE_HOME", ".local/state");
+    return folder.empty() ? folder : folder + "/rewrites";
 }
 
 std::vector<RewriteOutcome> RecoverInterruptedRewrites(const std::string& stateFolder,

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -161,6 +163,17 @@ std::vector<std::string> FolderEntries(const std::string& folder) {
     while (const dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
     ::closedir(dir);
     return names;
+}
+
+std::string UserFolder(const char* variable, const std::string& underHome) {
+    if (const char* set = std::getenv(variable); set && set[0] == '/')
+        return std::string(set) + "/tagvane";
+    std::string home;
+    if (const char* env = std::getenv("HOME"); env && env[0] == '/')
+        home = env;
+    else if (const passwd* user = ::getpwuid(::geteuid()); user && user->pw_dir)
+        home = user->pw_dir;
+    return home.empty() ? std::string() : home + "/" + underHome + "/tagvane";
 }
 
 bool ProcessIsRunning(long pid) {

@@ -111,6 +111,11 @@ bool MakePrivateFolders(const std::string& folder);
 // The names in a folder, "." and ".." included; empty when it cannot be read.
 std::vector<std::string> FolderEntries(const std::string& folder);
 
+// The program's folder of one kind for this user: `$VARIABLE/tagvane` when the variable
+// holds an absolute path, else `<home>/<underHome>/tagvane` (HOME, or the user's entry when
+// HOME is not set). Empty when there is no home.
+std::string UserFolder(const char* variable, const std::string& underHome);
+
 // Whether a process of this number exists (also one of another user).
 bool ProcessIsRunning(long pid);
 

@@ -1,7 +1,6 @@
 #include "editor/recovery_journal.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,15 +74,8 @@ std::string HeaderBytes(const Header& header) {
 }  // namespace
 
 std::string JournalFolder() {
-    const char* state = std::getenv("XDG_STATE_HOME");
-    if (state && state[0] == '/') return std::string(state) + "/tagvane/journals";
-    std::string home;
-    if (const char* env = std::getenv("HOME"); env && env[0] == '/') {
-        home = env;
-    } else if (const passwd* user = ::getpwuid(::geteuid()); user && user->pw_dir) {
-        home = user->pw_dir;
-    }
-    return home.empty() ? std::string() : home + "/.local/state/tagvane/journals";
+    const std::string folder = posix_file::UserFolder("XDG_STATE_HOME", ".local/state");
+    return folder.empty() ? folder : folder + "/journals";
 }
 
 CRecoveryJournal::CRecoveryJournal(std::string folder_, std::string id_, Header header_,

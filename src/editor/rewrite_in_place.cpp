@@ -30,18 +30,7 @@ namespace {
 constexpr std::size_t kRandomLength = 8;
 constexpr std::string_view kNotChanged = "; the file was not changed";
 
-std::string DefaultBackupFolder() {
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    if (cache && cache[0] == '/') return std::string(cache) + "/tagvane";
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/') return std::string(home) + "/.cache/tagvane";
-    // The state folder knows the home of a user without HOME.
-    const std::string state = DefaultRewriteStateFolder();
-    constexpr std::string_view kStateTail = "/.local/state/tagvane/rewrites";
-    if (state.ends_with(kStateTail))
-        return state.substr(0, state.size() - kStateTail.size()) + "/.cache/tagvane";
-    return {};
-}
+std::string DefaultBackupFolder() { return posix_file::UserFolder("XDG_CACHE_HOME", ".cache"); }
 
 // The backup and state folders hold copies of files other users may not read and names of
 // the user's files, so they must be the user's own and private. `label` names the folder

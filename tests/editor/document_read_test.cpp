@@ -284,7 +284,9 @@ TEST_F(DocumentReadTest, AShortTextThatMovesAtTheEndIsReleasedFirst) {
     std::string bytes, error;
     ASSERT_EQ(ReadDocumentBytes(path, bytes, error, options), ReadStatus::Read);
     EXPECT_EQ(bytes, "<p>a</p>\r\n");
-    if (bytes.data() != place) EXPECT_TRUE(released);
+    if (bytes.data() != place) {
+        EXPECT_TRUE(released);
+    }
 }
 
 TEST_F(DocumentReadTest, EmptyAndMissingFiles) {
