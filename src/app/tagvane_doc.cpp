@@ -200,6 +200,13 @@ CTagvaneDoc::SaveResult CTagvaneDoc::SaveTo(const QString& path) {
     StatIdentity(LocalPath(path), written.Value(), identity);
     journal.SetFile(LocalPath(path), identity);
     buffer.SetSavePoint();
+    // The system reported an error after the new text was in place (as NFS can): the file
+    // was looked at and holds it, which is what the user is told.
+    if (!error.empty())
+        QMessageBox::warning(
+            DialogParent(), QStringLiteral("Tagvane"),
+            QStringLiteral("The file %1 was saved, but %2.")
+                .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(error.c_str())));
     return SaveResult::Saved;
 }
 
