@@ -18,6 +18,16 @@ int FieldAt(std::string_view text, size_t pos) {
     return negative ? -value : value;
 }
 
+// Whether the characters [pos, pos + 4) start with a number as FieldAt reads one.
+bool HoldsNumberAt(std::string_view text, size_t pos) {
+    if (pos >= text.size()) return false;
+    std::string_view field = text.substr(pos, 4);
+    size_t i = 0;
+    while (i < field.size() && (field[i] == ' ' || field[i] == '\t')) ++i;
+    if (i < field.size() && (field[i] == '-' || field[i] == '+')) ++i;
+    return i < field.size() && field[i] >= '0' && field[i] <= '9';
+}
+
 }  // namespace
 
 std::string FormatPlacementRect(const CRect& rect) {
@@ -29,6 +39,12 @@ std::string FormatPlacementRect(const CRect& rect) {
 
 CRect ParsePlacementRect(std::string_view text) {
     return CRect(FieldAt(text, 0), FieldAt(text, 5), FieldAt(text, 10), FieldAt(text, 15));
+}
+
+std::optional<CRect> ReadPlacementRect(std::string_view text) {
+    for (size_t pos : {0, 5, 10, 15})
+        if (!HoldsNumberAt(text, pos)) return std::nullopt;
+    return ParsePlacementRect(text);
 }
 
 PlacementShow ShowFromProfile(int iconized, int maximized) {

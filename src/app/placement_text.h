@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,11 @@ std::string FormatPlacementRect(const CRect& rect);
 // skipped, one sign allowed); an empty or non-numeric field reads as 0. So a text
 // written with a wide coordinate reads back shifted, exactly as it was always read.
 CRect ParsePlacementRect(std::string_view text);
+
+// The same, for a text that holds a number at each of the four places (after any blanks,
+// a sign and at least one digit); none for a text that does not, which leaves a window
+// where it would go without one. The fields are four characters, so no value overflows.
+std::optional<CRect> ReadPlacementRect(std::string_view text);
 
 // How a window is shown; the minimised states remember what restoring gives.
 enum class PlacementShow { Normal, Maximized, Minimized, MinimizedFromMaximized };
