@@ -42,7 +42,9 @@ std::string LineTextOf(int line, int length) {
     return text;
 }
 
-int LineOf(std::string_view text) { return std::atoi(std::string(text.substr(0, text.find(':'))).c_str()); }
+int LineOf(std::string_view text) {
+    return std::atoi(std::string(text.substr(0, text.find(':'))).c_str());
+}
 
 struct DrawnRow {
     int line;
@@ -124,17 +126,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     area.left = in.ConsumeIntegralInRange(-5000, 5000);
     area.top = in.ConsumeIntegralInRange(-5000, 5000);
     // Tiny pages often; now and then the corners the wrong way round.
-    const int width = in.ConsumeBool() ? in.ConsumeIntegralInRange(0, 40) : in.ConsumeIntegralInRange(0, 6000);
-    const int height = in.ConsumeBool() ? in.ConsumeIntegralInRange(0, 80) : in.ConsumeIntegralInRange(0, 8000);
+    const int width =
+        in.ConsumeBool() ? in.ConsumeIntegralInRange(0, 40) : in.ConsumeIntegralInRange(0, 6000);
+    const int height =
+        in.ConsumeBool() ? in.ConsumeIntegralInRange(0, 80) : in.ConsumeIntegralInRange(0, 8000);
     area.right = area.left + (in.ConsumeIntegralInRange(0, 15) == 0 ? -width : width);
     area.bottom = area.top + (in.ConsumeIntegralInRange(0, 15) == 0 ? -height : height);
     const CSize dpi(in.ConsumeIntegralInRange(0, 4800), in.ConsumeIntegralInRange(0, 4800));
     PageMargins margins;
     auto margin = [&]() {
         switch (in.ConsumeIntegralInRange(0, 3)) {
-            case 0: return in.ConsumeIntegral<int>();  // anything the settings file says
-            case 1: return in.ConsumeIntegralInRange(-100, 100);
-            default: return in.ConsumeIntegralInRange(0, 5000);
+            case 0:
+                return in.ConsumeIntegral<int>();  // anything the settings file says
+            case 1:
+                return in.ConsumeIntegralInRange(-100, 100);
+            default:
+                return in.ConsumeIntegralInRange(0, 5000);
         }
     };
     margins.left = margin();
@@ -146,7 +153,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> lines;
     for (int i = 0; i < count; ++i) {
         const int kind = in.ConsumeIntegralInRange(0, 7);
-        const int length = kind == 0 ? 0 : kind < 6 ? in.ConsumeIntegralInRange(1, 80) : in.ConsumeIntegralInRange(1, 600);
+        const int length = kind == 0  ? 0
+                           : kind < 6 ? in.ConsumeIntegralInRange(1, 80)
+                                      : in.ConsumeIntegralInRange(1, 600);
         lines.push_back(LineTextOf(i, length));
     }
     steps = "cell " + std::to_string(charWidth) + "x" + std::to_string(rowHeight) + ", area " +
@@ -183,12 +192,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The larger margin in the settings keeps the larger share of the room, however large.
     const int leftPx = t.left - page.left, rightPx = page.right - t.right;
     if (margins.left >= 0 && margins.right >= 0 &&
-        (margins.left > margins.right ? leftPx < rightPx - 1 : margins.left < margins.right && leftPx > rightPx + 1))
-        Fail("the left and right margins " + std::to_string(leftPx) + " and " + std::to_string(rightPx));
+        (margins.left > margins.right ? leftPx < rightPx - 1
+                                      : margins.left < margins.right && leftPx > rightPx + 1))
+        Fail("the left and right margins " + std::to_string(leftPx) + " and " +
+             std::to_string(rightPx));
     const int topPx = t.top - page.top, bottomPx = page.bottom - band - t.bottom;
     if (margins.top >= 0 && margins.bottom >= 0 && t.Height() > h &&
-        (margins.top > margins.bottom ? topPx < bottomPx - 1 : margins.top < margins.bottom && topPx > bottomPx + 1))
-        Fail("the top and bottom margins " + std::to_string(topPx) + " and " + std::to_string(bottomPx));
+        (margins.top > margins.bottom ? topPx < bottomPx - 1
+                                      : margins.top < margins.bottom && topPx > bottomPx + 1))
+        Fail("the top and bottom margins " + std::to_string(topPx) + " and " +
+             std::to_string(bottomPx));
     dc.textRect = t;
 
     // The model: each line's rows (an empty line takes one), filled into pages of
@@ -220,7 +233,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const PageStart& s : layout.PageStarts())
             got += " " + std::to_string(s.line) + "/" + std::to_string(s.row);
         std::string want;
-        for (const PageStart& s : starts) want += " " + std::to_string(s.line) + "/" + std::to_string(s.row);
+        for (const PageStart& s : starts)
+            want += " " + std::to_string(s.line) + "/" + std::to_string(s.row);
         Fail("page starts" + got + ", not" + want);
     }
     if (layout.PageCount() != int(starts.size())) Fail("the page count");
@@ -235,7 +249,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto pageName = [p] { return "page " + std::to_string(p); };
         if (footer != (dc.footers.size() == 1) || dc.footers.size() > 1)
             Fail(pageName() + " has " + std::to_string(dc.footers.size()) + " footers");
-        if (footer && dc.footers[0] != "Page " + std::to_string(p) + "/" + std::to_string(layout.PageCount()))
+        if (footer &&
+            dc.footers[0] != "Page " + std::to_string(p) + "/" + std::to_string(layout.PageCount()))
             Fail(pageName() + "'s footer says " + dc.footers[0]);
         const PageStart end = p < layout.PageCount() ? starts[std::size_t(p)] : PageStart{count, 0};
         // The rows expected here, empty lines' rows among them.
@@ -273,7 +288,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         dc.rows.clear();
         dc.footers.clear();
         layout.PrintPage(dc, p, text);
-        if (!dc.rows.empty() || !dc.footers.empty()) Fail("page " + std::to_string(p) + " drew something");
+        if (!dc.rows.empty() || !dc.footers.empty())
+            Fail("page " + std::to_string(p) + " drew something");
     }
     return 0;
 }

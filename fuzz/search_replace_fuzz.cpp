@@ -62,7 +62,7 @@ std::string Pos(CPoint p) { return "(" + std::to_string(p.x) + "," + std::to_str
 // Few distinct bytes, so that occurrences are common: letters of both cases, word and
 // non-word bytes, the two bytes of a UTF-8 character and, for the text, the breaks.
 std::string Piece(FuzzedDataProvider& in, std::size_t most, bool breaks) {
-    static const char* const kPieces[] = {"a", "A", "b", "B", "_", " ", "1", ".",
+    static const char* const kPieces[] = {"a",    "A",    "b", "B", "_",  " ",  "1",    ".",
                                           "\xc3", "\xa9", "a", "b", "\r", "\n", "\r\n", "ab"};
     std::string out;
     const std::size_t n = in.ConsumeIntegralInRange<std::size_t>(0, most);
@@ -99,7 +99,8 @@ bool WordByte(unsigned char c) {
 unsigned char Fold(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
 
 // Whether `what` is an acceptable occurrence at `x` of `line`, tried the plain way.
-bool OccursAt(const std::string& line, std::size_t x, const std::string& what, std::uint32_t flags) {
+bool OccursAt(const std::string& line, std::size_t x, const std::string& what,
+              std::uint32_t flags) {
     if (what.empty() || x + what.size() > line.size()) return false;
     for (std::size_t i = 0; i < what.size(); ++i) {
         const auto a = static_cast<unsigned char>(line[x + i]);
@@ -114,7 +115,8 @@ bool OccursAt(const std::string& line, std::size_t x, const std::string& what, s
 }
 
 // Every occurrence, overlapping ones too, in text order.
-std::vector<CPoint> AllOccurrences(const Lines& text, const std::string& what, std::uint32_t flags) {
+std::vector<CPoint> AllOccurrences(const Lines& text, const std::string& what,
+                                   std::uint32_t flags) {
     std::vector<CPoint> at;
     for (std::size_t y = 0; y < text.lines.size(); ++y)
         for (std::size_t x = 0; x < text.lines[y].size(); ++x)
@@ -217,7 +219,8 @@ void CheckFindNext(CReplaceDialogModel& model, Run& run, const Case& c,
         steps += " FindNext";
         const bool found = model.FindNext() == ReplaceDialogDriver::Result::Found;
         if (found != (i < expected.size()))
-            Fail("Find Next " + std::to_string(i + 1) + (found ? " found one more" : " found none"));
+            Fail("Find Next " + std::to_string(i + 1) +
+                 (found ? " found one more" : " found none"));
         if (!found) break;
         const auto [start, end] = run.Selection();
         if (start != expected[i])
@@ -309,10 +312,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::size_t x = 0;
             for (std::size_t i = 0; i < c.text.size();) {
                 if (c.text[i] == '\r' || c.text[i] == '\n') {
-                    const std::size_t n = c.text[i] == '\r' && i + 1 < c.text.size() &&
-                                                  c.text[i + 1] == '\n'
-                                              ? 2
-                                              : 1;
+                    const std::size_t n =
+                        c.text[i] == '\r' && i + 1 < c.text.size() && c.text[i + 1] == '\n' ? 2 : 1;
                     expected.append(c.text, i, n);
                     i += n;
                     ++y;
@@ -347,11 +348,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const CPoint last = replaced.back();
             int shift = 0;
             for (CPoint p : replaced)
-                if (p.y == last.y && p.x < last.x)
-                    shift += int(c.with.size()) - int(c.what.size());
+                if (p.y == last.y && p.x < last.x) shift += int(c.with.size()) - int(c.what.size());
             const CPoint start(last.x + shift, last.y);
-            if (run.Selection() != std::make_pair(start, CPoint(start.x + int(c.with.size()),
-                                                                start.y)))
+            if (run.Selection() !=
+                std::make_pair(start, CPoint(start.x + int(c.with.size()), start.y)))
                 Fail("the selection after Replace All");
         }
         if (selection) {

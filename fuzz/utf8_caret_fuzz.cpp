@@ -30,7 +30,8 @@ std::string shownText;
 [[noreturn]] void Fail(const std::string& what) {
     std::fprintf(stderr, "caret and columns: %s\nsteps: %s\n", what.c_str(), steps.c_str());
     std::fprintf(stderr, "text (%zu bytes):", shownText.size());
-    for (unsigned char c : std::string_view(shownText).substr(0, 300)) std::fprintf(stderr, " %02x", c);
+    for (unsigned char c : std::string_view(shownText).substr(0, 300))
+        std::fprintf(stderr, " %02x", c);
     std::fprintf(stderr, shownText.size() > 300 ? " ...\n" : "\n");
     std::abort();
 }
@@ -39,16 +40,38 @@ std::string Pos(CPoint p) { return "(" + std::to_string(p.x) + "," + std::to_str
 
 // Bytes below 0x20 stand for pieces worth having often; the others for themselves.
 std::string TextOf(std::string_view bytes) {
-    static const char* const kPieces[32] = {
-        "\t",           "\t",           "\r\n",         "\n",            // tabs and breaks
-        "\r",           "a",            " ",            "\xc3\xa9",      // e acute
-        "\xe4\xb8\x80", "\xef\xbc\xa1", "\xf0\x9f\x98\x80",             // CJK, fullwidth A, emoji
-        "\xcc\x81",     "\xe1\x84\x80",                                  // combining acute, Hangul jamo
-        "\xc0\x80",     "\xed\xa0\x80", "\xf4\x90\x80\x80",             // overlong, surrogate, > U+10FFFF
-        "\xe4\xb8",     "\xf0\x9f\x98", "\x80",          "\xbf",         // cut sequences, stray tails
-        "\xc2",         "\xff",         "\xe2\x80\x8b",  "\xef\xbb\xbf", // zero width space, BOM
-        "\xe3\x80\x80", "x",            "\t\t",          "ab",
-        "\xf0\xa0\x80\x80", "\xe2\x82\xac", "\xc2\xa0", "\x7f"};        // CJK ext B, euro, nbsp, DEL
+    static const char* const kPieces[32] = {"\t",
+                                            "\t",
+                                            "\r\n",
+                                            "\n",  // tabs and breaks
+                                            "\r",
+                                            "a",
+                                            " ",
+                                            "\xc3\xa9",  // e acute
+                                            "\xe4\xb8\x80",
+                                            "\xef\xbc\xa1",
+                                            "\xf0\x9f\x98\x80",  // CJK, fullwidth A, emoji
+                                            "\xcc\x81",
+                                            "\xe1\x84\x80",  // combining acute, Hangul jamo
+                                            "\xc0\x80",
+                                            "\xed\xa0\x80",
+                                            "\xf4\x90\x80\x80",  // overlong, surrogate, > U+10FFFF
+                                            "\xe4\xb8",
+                                            "\xf0\x9f\x98",
+                                            "\x80",
+                                            "\xbf",  // cut sequences, stray tails
+                                            "\xc2",
+                                            "\xff",
+                                            "\xe2\x80\x8b",
+                                            "\xef\xbb\xbf",  // zero width space, BOM
+                                            "\xe3\x80\x80",
+                                            "x",
+                                            "\t\t",
+                                            "ab",
+                                            "\xf0\xa0\x80\x80",
+                                            "\xe2\x82\xac",
+                                            "\xc2\xa0",
+                                            "\x7f"};  // CJK ext B, euro, nbsp, DEL
     std::string out;
     for (unsigned char b : bytes) {
         if (b < 0x20)
@@ -62,7 +85,9 @@ std::string TextOf(std::string_view bytes) {
 // A plain strict UTF-8 decoder: the length of the valid sequence at `i`, or 0.
 int ValidSequence(std::string_view s, std::size_t i, char32_t& cp) {
     const auto b0 = static_cast<unsigned char>(s[i]);
-    auto at = [&](std::size_t k) { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0; };
+    auto at = [&](std::size_t k) {
+        return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0;
+    };
     auto tail = [](unsigned char b) { return b >= 0x80 && b <= 0xBF; };
     if (b0 < 0x80) {
         cp = b0;
@@ -118,7 +143,8 @@ std::vector<Char> CharsOf(std::string_view line, TextEncoding encoding, int& wid
             c.length = n > 0 ? n : 1;
             c.cp = n > 0 ? cp : U'\uFFFD';
             c.width = CellWidth(c.cp);
-            if (c.width != 1 && c.width != 2) Fail("a character of " + std::to_string(c.width) + " cells");
+            if (c.width != 1 && c.width != 2)
+                Fail("a character of " + std::to_string(c.width) + " cells");
         }
         chars.push_back(c);
         column += c.width;
@@ -199,7 +225,8 @@ public:
             if (longLine && k % 211 != 0 && x % 4096 > 300 && line.length - x > 300) continue;
             const int got = view.ColumnOf(y, x);
             if (got != column)
-                Fail(at + " is at column " + std::to_string(got) + ", not " + std::to_string(column));
+                Fail(at + " is at column " + std::to_string(got) + ", not " +
+                     std::to_string(column));
             if (got <= lastColumn) Fail(at + ": the columns do not grow");
             lastColumn = got;
             // byte -> column -> byte, directly and through a point of the window.
@@ -235,8 +262,8 @@ public:
         }
         // The cells painted: each character at its column, a wide one's second cell marked.
         std::u32string cells;
-        tab_columns::ExpandCells(bytes.data(), line.length, 0, 0, line.width,
-                                 tab_columns::kTabSize, encoding, cells);
+        tab_columns::ExpandCells(bytes.data(), line.length, 0, 0, line.width, tab_columns::kTabSize,
+                                 encoding, cells);
         if (int(cells.size()) != line.width) Fail(where + ": the number of cells painted");
         for (const Char& c : line.chars) {
             for (int k = 0; k < c.width; ++k) {
@@ -253,7 +280,8 @@ public:
         }
         // Any window of cells is that part of the whole.
         if (line.width > 0) {
-            const int from = int((std::size_t(line.width) * 7 + std::size_t(y)) % std::size_t(line.width));
+            const int from =
+                int((std::size_t(line.width) * 7 + std::size_t(y)) % std::size_t(line.width));
             const int to = std::min(line.width, from + 5);
             std::u32string part;
             tab_columns::ExpandCells(bytes.data(), line.length, 0, from, to, tab_columns::kTabSize,
@@ -356,7 +384,8 @@ public:
             // The column aimed for stays that of the start, and the stop is the one at it.
             if (view.Selection().IdealColumn() != ideal) Fail("a line move lost its column");
             if (p.x != view.CharAtColumn(p.y, ideal))
-                Fail("a line move aiming at column " + std::to_string(ideal) + " reached " + Pos(p));
+                Fail("a line move aiming at column " + std::to_string(ideal) + " reached " +
+                     Pos(p));
         }
     }
 };
