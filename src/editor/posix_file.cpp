@@ -88,9 +88,14 @@ std::string NotRegularReason(mode_t mode) {
     return std::string("it is ") + kind + ", not a regular file";
 }
 
-bool WriteAll(int fd, const char* data, std::size_t size, const Calls& calls) {
-    while (size > 0) {
-        ssize_t n = calls.write(fd, data, size);
+namespace {
+// Calls `write(data, size, done)` until all of `data` is written, going on after short
+// writes and interrupted calls.
+template <typename Write>
+bool WriteLoop(const char* data, std::size_t size, Write&& write) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = write(data + done, size - done, done);
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -100,29 +105,23 @@ bool WriteAll(int fd, const char* data, std::size_t size, const Calls& calls) {
             errno = ENOSPC;
             return false;
         }
-        data += n;
-        size -= static_cast<std::size_t>(n);
+        done += static_cast<std::size_t>(n);
     }
     return true;
+}
+}  // namespace
+
+bool WriteAll(int fd, const char* data, std::size_t size, const Calls& calls) {
+    return WriteLoop(data, size, [&](const char* p, std::size_t n, std::size_t) {
+        return calls.write(fd, p, n);
+    });
 }
 
 bool WriteAllAt(int fd, const char* data, std::size_t size, std::uint64_t offset,
                 const Calls& calls) {
-    while (size > 0) {
-        ssize_t n = calls.pwrite(fd, data, size, off_t(offset));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-        offset += static_cast<std::uint64_t>(n);
-    }
-    return true;
+    return WriteLoop(data, size, [&](const char* p, std::size_t n, std::size_t done) {
+        return calls.pwrite(fd, p, n, off_t(offset + done));
+    });
 }
 
 ssize_t ReadSome(int fd, char* data, std::size_t size, const Calls& calls) {
