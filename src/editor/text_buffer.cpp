@@ -412,12 +412,23 @@ void CTextBuffer::TakeWholeText(CBufferView* source, std::string&& text, bool nu
     InitEmpty(LE_UNIX);
     // A loaded text is the base of the history, not a step in it: undoing it would empty
     // the document, and nothing would be left to save but an empty file.
-    loadedText = std::move(text);
-    const std::string_view whole = nulFree ? std::string_view(loadedText) : UpToNul(loadedText);
-    // The lines point into the text as it came: no copy, no room kept but for lines
-    // that change.
     ReleaseLine(lines[0]);
     lines.Clear();
+    LoadLines(source, std::move(text), nulFree, ahead);
+    undoPosition = 0;
+    savePoint = 0;
+    // The windows hear that the text is unmodified, whatever it was before.
+    modified = false;
+    if (modifiedChanged) modifiedChanged();
+}
+
+void CTextBuffer::LoadLines(CBufferView* source, std::string&& text, bool nulFree,
+                            LoadAhead* ahead) {
+    assert(lines.empty());
+    // The lines point into the text as it came: no copy, no room kept but for lines
+    // that change.
+    loadedText = std::move(text);
+    const std::string_view whole = nulFree ? std::string_view(loadedText) : UpToNul(loadedText);
     char* const base = loadedText.data();
     const char* const end = base + whole.size();
     const std::vector<CDocumentColoring*> states = ParseStatesOf(views);
@@ -495,12 +506,74 @@ void CTextBuffer::TakeWholeText(CBufferView* source, std::string&& text, bool nu
                                       split ? std::move(tail.passes[i]) : nullptr);
     NotifyViews(source, &adjust,
                 last > 0 ? UF_HORZRANGE | UF_VERTRANGE : UF_SINGLELINE | UF_HORZRANGE, 0);
-    undoPosition = 0;
-    savePoint = 0;
     if (editObserver) editObserver->TextLoaded();
-    // The windows hear that the text is unmodified, whatever it was before.
-    modified = false;
-    if (modifiedChanged) modifiedChanged();
+}
+
+// A whole text put aside by a reload: its lines with their own storage, until the undo
+// entry holding it goes.
+struct TextState {
+    BlockedVector<CTextBuffer::TextLine> lines;
+    std::string loadedText;
+    std::unique_ptr<LineAllocator> allocator = std::make_unique<LineAllocator>();
+    LineBreak lineBreakStyle = LineBreak::Lf;
+    TextEncoding encoding = TextEncoding::Utf8;
+
+    TextState() = default;
+    TextState(const TextState&) = delete;
+    TextState& operator=(const TextState&) = delete;
+    ~TextState() {
+        // As the buffer clears: chunks go at once with the allocator, long lines singly.
+        lines.ForRange(0, lines.size(), [this](CTextBuffer::TextLine& line) {
+            if (!line.owned) return;
+            int capacity;
+            std::memcpy(&capacity, BlockOf(line), sizeof capacity);
+            if (LineAllocator::IsLarge(capacity + kHeader))
+                allocator->Free(BlockOf(line), capacity + kHeader);
+        });
+    }
+};
+
+void CTextBuffer::SwapText(TextState& other) {
+    std::swap(lines, other.lines);
+    std::swap(loadedText, other.loadedText);
+    std::swap(allocator, other.allocator);
+    std::swap(lineBreakStyle, other.lineBreakStyle);
+    std::swap(encoding, other.encoding);
+    loadedWidths = LoadedWidths{};
+    loadedWidthsAt = ~std::uint64_t(0);
+}
+
+void CTextBuffer::ReloadWholeText(CBufferView* source, std::string&& text, bool nulFree,
+                                  LoadAhead* ahead) {
+    if (ahead && ahead->state) ahead->state->Finish();
+    // The text as it is goes aside whole, into the undo entry: nothing of it is copied.
+    auto before = std::make_shared<TextState>();
+    SwapText(*before);
+    // The views start afresh on the new text, as after an open.
+    InsertLineRecord(nullptr, 0, -1);
+    NotifyViews(nullptr, nullptr, UF_RESET, -1);
+    ReleaseLine(lines[0]);
+    lines.Clear();
+    LoadLines(source, std::move(text), nulFree, ahead);
+
+    // One undo step of its own, which nothing merges into.
+    groupStartPending = true;
+    RecordUndo(false, CPoint(0, 0), CPoint(0, 0), {});
+    UndoEntry& entry = undoEntries.back();
+    entry.flags |= UE_RELOAD | UE_NO_MERGE;
+    entry.other = std::move(before);
+    if (!IsTextModified()) SetTextModified(true);
+}
+
+void CTextBuffer::SwapInOther(TextState& other, CPoint& caret) {
+    SwapText(other);
+    NotifyViews(nullptr, nullptr, UF_RESET, -1);
+    const int last = LineCount() - 1;
+    CInsertPositionUpdate adjust(CPoint(0, 0), CPoint(lines[std::size_t(last)].length, last));
+    NotifyViews(nullptr, &adjust,
+                last > 0 ? UF_HORZRANGE | UF_VERTRANGE : UF_SINGLELINE | UF_HORZRANGE, 0);
+    if (editObserver && !replaying) editObserver->TextLoaded();
+    caret = CPoint(0, 0);
 }
 
 bool CTextBuffer::WriteWholeText(const std::function<bool(std::string_view)>& write) const {

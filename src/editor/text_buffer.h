@@ -35,6 +35,8 @@ enum : std::uint32_t {
     UE_NO_MERGE = 0x0200,
     // A batch of same-length replacements within lines (Replace All): one entry.
     UE_REPLACE = 0x0400,
+    // The whole text replaced by a new read of its file: the entry holds the other text.
+    UE_RELOAD = 0x0800,
 };
 
 // The occurrences one Replace All changed, kept for its undo and redo: a position and
@@ -48,6 +50,7 @@ struct ReplaceBatch {
 
 class LineAllocator;
 class CDocumentColoring;
+struct TextState;
 
 // Told of every change to a buffer's bytes, in the terms of the buffer's own primitive
 // edits, so that replaying the same calls on the same text gives the same bytes: how the
@@ -103,6 +106,8 @@ public:
         std::string text;
         // UE_REPLACE entries only.
         std::shared_ptr<const ReplaceBatch> batch;
+        // UE_RELOAD entries only: the text that undoing (or redoing) the entry swaps in.
+        std::shared_ptr<struct TextState> other;
         // Offsets in `text` of CRs that end a line by themselves although an LF follows
         // them: a line ending in CR before an empty line ending in LF. Read as bytes, that
         // CR LF would be one break and the undo would bring back one line too few.
@@ -233,6 +238,11 @@ public:
     // `ahead` found while the text was read taken over.
     void TakeWholeText(CBufferView* source, std::string&& text, bool nulFree = false,
                        LoadAhead* ahead = nullptr);
+    // The same as one undo step: the history stays, and Undo brings back the text as it
+    // was, line for line, bookmarks with it. For a file read again after another program
+    // changed it. The caller sets the save point.
+    void ReloadWholeText(CBufferView* source, std::string&& text, bool nulFree = false,
+                         LoadAhead* ahead = nullptr);
     // All lines, each followed by its own break: the loaded bytes come back unchanged.
     std::string GetWholeText() const;
     // The same text handed to `write` in pieces of about a mebibyte (a longer line in a
@@ -329,6 +339,13 @@ private:
     void RewriteOccurrences(CBufferView* source, const std::vector<CPoint>& at, int oldLength,
                             std::string_view pieces, int pieceLength, bool repeated);
     void UndoReplace(const ReplaceBatch& batch, CPoint& caret);
+    // Builds the lines of `text` into the (empty) line array, as a load does, and tells the
+    // views and the observer.
+    void LoadLines(CBufferView* source, std::string&& text, bool nulFree, LoadAhead* ahead);
+    // Trades the whole text (lines, their storage, style and encoding) with `other`.
+    void SwapText(TextState& other);
+    // Undo and redo of a reload: the other text comes back, and the views start afresh.
+    void SwapInOther(TextState& other, CPoint& caret);
     void RedoReplace(const ReplaceBatch& batch, CPoint& caret);
     // ApplyInsert for a text already cut at its first NUL.
     // Inserts a text already cut at its first NUL with its breaks as they are (a CR LF

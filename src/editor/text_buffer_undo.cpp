@@ -45,7 +45,7 @@ void CTextBuffer::RecordUndo(bool insertion, CPoint start, CPoint end, std::stri
     }
     if (undoEntries.empty()) flags |= UE_GROUP_START;
     undoEntries.push_back(
-        UndoEntry{flags, start, end, std::move(text), nullptr, std::move(loneCrs)});
+        UndoEntry{flags, start, end, std::move(text), nullptr, nullptr, std::move(loneCrs)});
     undoPosition = int(undoEntries.size());
 }
 
@@ -60,7 +60,9 @@ bool CTextBuffer::Undo(CPoint& caret) {
     for (;;) {
         --undoPosition;
         const UndoEntry& entry = undoEntries[std::size_t(undoPosition)];
-        if (entry.flags & UE_REPLACE) {
+        if (entry.flags & UE_RELOAD) {
+            SwapInOther(*entry.other, caret);
+        } else if (entry.flags & UE_REPLACE) {
             UndoReplace(*entry.batch, caret);
         } else if (entry.flags & UE_INSERT) {
             ApplyDelete(nullptr, entry.start.y, entry.start.x, entry.end.y, entry.end.x);
@@ -85,7 +87,9 @@ bool CTextBuffer::Redo(CPoint& caret) {
     if (readOnly || undoPosition >= int(undoEntries.size())) return false;
     for (;;) {
         const UndoEntry& entry = undoEntries[std::size_t(undoPosition)];
-        if (entry.flags & UE_REPLACE) {
+        if (entry.flags & UE_RELOAD) {
+            SwapInOther(*entry.other, caret);
+        } else if (entry.flags & UE_REPLACE) {
             RedoReplace(*entry.batch, caret);
         } else if (entry.flags & UE_INSERT) {
             if (!entry.text.empty()) {

@@ -613,3 +613,45 @@ TEST_F(UndoTest, ALoneCrBeforeAnEmptyLfLineComesBackAsTwoBreaks) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file read again after another program changed it is one undo step: Undo brings back
+// the text as it was, line for line (a lone CR and the bookmarks too), and the history
+// before it still undoes.
+TEST_F(UndoTest, AReloadIsOneStepThatGivesBackTheTextLineForLine) {
+    buffer.LoadWholeText(nullptr, "a\rx\nb");
+    buffer.DeleteRange(nullptr, 1, 0, 1, 1);  // a CR, an empty line LF, b
+    buffer.ChangeLineFlag(2, LN_BOOKMARK(3), true, true);
+    buffer.SetSavePoint();
+    Type("!", 2);
+    ASSERT_TRUE(buffer.IsTextModified());
+
+    buffer.ReloadWholeText(nullptr, "<p>theirs</p>\n<p>more</p>\n");
+    buffer.SetSavePoint();
+    EXPECT_EQ(buffer.GetWholeText(), "<p>theirs</p>\n<p>more</p>\n");
+    EXPECT_EQ(buffer.LineCount(), 3);
+    EXPECT_EQ(buffer.FindLineWithBit(LN_BOOKMARK(3)), -1);
+    EXPECT_FALSE(buffer.IsTextModified());
+
+    UndoOnce();
+    EXPECT_EQ(buffer.GetWholeText(), "a\r\nb!");
+    EXPECT_EQ(buffer.LineCount(), 3);
+    EXPECT_EQ(buffer.LineBreakAt(0), LineBreak::Cr);
+    EXPECT_EQ(buffer.FindLineWithBit(LN_BOOKMARK(3)), 2);
+    EXPECT_TRUE(buffer.IsTextModified());
+    UndoOnce();  // the typing before the reload
+    EXPECT_EQ(buffer.GetWholeText(), "a\r\nb");
+    EXPECT_EQ(buffer.LineCount(), 3);
+
+    RedoOnce();
+    RedoOnce();
+    EXPECT_EQ(buffer.GetWholeText(), "<p>theirs</p>\n<p>more</p>\n");
+    EXPECT_FALSE(buffer.IsTextModified());
+    // Typing after it does not merge into it.
+    Type("x", 2);
+    UndoOnce();
+    EXPECT_EQ(buffer.GetWholeText(), "<p>theirs</p>\n<p>more</p>\n");
+}
+
+}  // namespace
