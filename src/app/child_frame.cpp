@@ -103,6 +103,23 @@ CChildFrame::CChildFrame(CTagvaneDoc* doc, const SyntaxSettings& settings, Profi
     connect(doc, &CTagvaneDoc::modifiedChanged, this, &CChildFrame::UpdateTitle);
     connect(doc, &CTagvaneDoc::viewsUpdateRequested, this, &CChildFrame::UpdateViews);
     connect(doc, &CTagvaneDoc::closeRequested, this, &CChildFrame::CloseWithoutPrompt);
+    // A text read again keeps the caret on its line and the view where it was.
+    connect(doc, &CTagvaneDoc::aboutToReload, this, [this] {
+        if (!sourceView) return;
+        placeBeforeReload = {sourceView->CursorPos(), sourceView->TopLine()};
+    });
+    connect(doc, &CTagvaneDoc::reloaded, this, [this] {
+        if (!sourceView || !placeBeforeReload) return;
+        const auto [caret, top] = *placeBeforeReload;
+        placeBeforeReload.reset();
+        const CTextBuffer& text = document->Buffer();
+        const int line = std::min(caret.y, text.LineCount() - 1);
+        int x = std::min(caret.x, text.LineLength(line));
+        // On a character's first byte: a UTF-8 character is one caret stop.
+        if (x < text.LineLength(line)) x = sourceView->PrevCharPos(line, x + 1);
+        sourceView->ScrollToTopLine(top);
+        sourceView->PlaceCursor(CPoint(x, line));
+    });
 
     // Both faces are made now, the source last shown; the preview writes nothing until the
     // document has its text.

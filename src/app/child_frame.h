@@ -3,6 +3,8 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "app/command_target.h"
@@ -88,6 +90,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The source view's caret and top line while the document's text is read again.
+    std::optional<std::pair<CPoint, int>> placeBeforeReload;
+
     QWidget* CreateView(int id);
     void DestroyViews();
 

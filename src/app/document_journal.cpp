@@ -99,8 +99,13 @@ void DocumentJournal::TextReplaced(const std::vector<CPoint>& at, int oldLength,
 }
 
 void DocumentJournal::TextLoaded() {
-    // A loaded text is the file's: whatever the journal held is in the file or let go.
+    // A whole new text: whatever the journal held no longer applies to it.
     if (journal) Discard();
+    // A load or reload is the file's text; a reload undone brings back a modified one,
+    // which is kept from its snapshot once the undo is through.
+    QTimer::singleShot(0, this, [this] {
+        if (buffer.IsTextModified() && !journal) Begin(true);
+    });
 }
 
 void DocumentJournal::OnIdle() {

@@ -9,6 +9,7 @@
 #include <QPrinter>
 
 #include "app/desktop_integration.h"
+#include "app/disk_watch.h"
 #include "app/exit_signals.h"
 #include "app/icon_cache_style.h"
 #include "app/interrupted_saves.h"
@@ -71,6 +72,7 @@ bool CTagvaneApp::InitInstance(const QStringList& args) {
     previewNotes = std::make_unique<PreviewLedger>(LocalPath(RuntimeFolder()));
     RemoveStalePreviewFiles(previewNotes->Folder(), {LocalPath(QDir::tempPath())});
     exitSignals = std::make_unique<ExitSignals>([this](int) { CloseForSignal(); });
+    diskWatch = std::make_unique<DiskWatch>();
 
     mainFrame = std::make_unique<CMainFrame>(*this, profile.get());
 

@@ -15,6 +15,7 @@ class CMainFrame;
 class CTagvaneDoc;
 class ExitSignals;
 class ExitWatchdog;
+class DiskWatch;
 class Profile;
 struct FileIdentity;
 struct OrphanJournal;
@@ -85,6 +86,8 @@ private:
     std::unique_ptr<PreviewLedger> previewNotes = std::make_unique<PreviewLedger>();
     std::unique_ptr<ExitSignals> exitSignals;
     std::unique_ptr<ExitWatchdog> exitWatchdog;
+    // The open documents' files, followed as other programs change them.
+    std::unique_ptr<DiskWatch> diskWatch;
     RecentFileList recentFiles;
     std::unique_ptr<CMainFrame> mainFrame;
     std::vector<std::unique_ptr<CTagvaneDoc>> documents;

@@ -5,6 +5,7 @@
 
 #include "app/about_box.h"
 #include "app/child_frame.h"
+#include "app/disk_watch.h"
 #include "app/file_dialogs.h"
 #include "app/interrupted_saves.h"
 #include "app/local_path.h"
@@ -31,6 +32,7 @@ CTagvaneDoc* CTagvaneApp::AddDocument() {
     context.dialogParent = mainFrame.get();
     documents.push_back(std::make_unique<CTagvaneDoc>(std::move(context)));
     WatchJournal(documents.back().get());
+    if (diskWatch) diskWatch->Follow(documents.back().get());
     return documents.back().get();
 }
 

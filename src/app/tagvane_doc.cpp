@@ -66,12 +66,32 @@ void CTagvaneDoc::CancelOpens(bool value) { cancelOpens = value; }
 int CTagvaneDoc::OpensInProgress() { return opensInProgress; }
 
 bool CTagvaneDoc::OnOpenDocument(const QString& path, const std::function<void()>& showTop) {
+    std::string bytes;
+    std::string error;
+    FileIdentity identity;
+    // The lines are found while the file is read.
+    CTextBuffer::LoadAhead ahead(buffer);
+    const ReadStatus status = ReadWithProgress(path, bytes, identity, ahead, showTop, error);
+    if (status == ReadStatus::Cancelled) return false;
+    if (status != ReadStatus::Read) {
+        TellFileError(QStringLiteral("open"), path, error);
+        return false;
+    }
+    // The read refuses a file with a NUL.
+    buffer.TakeWholeText(nullptr, std::move(bytes), true, &ahead);
+    buffer.SetSavePoint();
+    SetDiskFile(LocalPath(path), identity);
+    hasText = true;
+    return true;
+}
+
+ReadStatus CTagvaneDoc::ReadWithProgress(const QString& path, std::string& bytes,
+                                         FileIdentity& identity, CTextBuffer::LoadAhead& ahead,
+                                         const std::function<void()>& showTop, std::string& error) {
     struct InProgress {
         InProgress() { ++opensInProgress; }
         ~InProgress() { --opensInProgress; }
     } inProgress;
-    std::string bytes;
-    std::string error;
     // A slow read (a large file, a slow disk) shows its progress after half a second and
     // can be cancelled. A read done within a tenth of a second makes no dialog and lets no
     // events through: the window being made would only be painted empty in between.
@@ -95,15 +115,12 @@ bool CTagvaneDoc::OnOpenDocument(const QString& path, const std::function<void()
         QCoreApplication::processEvents(userInput ? QEventLoop::AllEvents
                                                   : QEventLoop::ExcludeUserInputEvents);
     };
-    // The lines are found while the file is read.
-    CTextBuffer::LoadAhead ahead(buffer);
     ReadOptions options = ReadFollowedBy(ahead);
     options.received = [follow = std::move(options.received), &arrived](std::string& text) {
         follow(text);
         arrived = &text;
     };
     if (showTop) options.firstBlockBytes = kTopBytes;
-    FileIdentity identity;
     options.identity = &identity;
     options.progress = [&](std::uint64_t done, std::uint64_t total) {
         if (cancelOpens) return false;
@@ -139,22 +156,19 @@ bool CTagvaneDoc::OnOpenDocument(const QString& path, const std::function<void()
     };
     const ReadStatus status = ReadDocumentBytes(LocalPath(path), bytes, error, options);
     progress.reset();
-    if (status == ReadStatus::Cancelled) return false;
-    if (status != ReadStatus::Read) {
-        TellFileError(QStringLiteral("open"), path, error);
-        return false;
-    }
-    // The read refuses a file with a NUL.
-    buffer.TakeWholeText(nullptr, std::move(bytes), true, &ahead);
-    buffer.SetSavePoint();
-    journal.SetFile(LocalPath(path), identity);
-    hasText = true;
-    return true;
+    return status;
+}
+
+void CTagvaneDoc::SetDiskFile(const std::string& path, const FileIdentity& identity) {
+    diskFile = identity;
+    seenOnDisk = identity;
+    toldGone = false;
+    journal.SetFile(path, identity);
 }
 
 void CTagvaneDoc::TakeRecoveredText(const std::string& text, const FileIdentity& file) {
     buffer.LoadWholeText(nullptr, text);
-    journal.SetFile(LocalPath(pathName), file);
+    SetDiskFile(LocalPath(pathName), file);
     buffer.ForgetSavePoint();
     // Modified without an edit: kept at once, as it was before it came back.
     journal.StartNow();
@@ -169,6 +183,8 @@ bool CTagvaneDoc::KeepForRecovery(std::string& error) {
 bool CTagvaneDoc::OnSaveDocument(const QString& path) { return SaveTo(path) == SaveResult::Saved; }
 
 CTagvaneDoc::SaveResult CTagvaneDoc::SaveTo(const QString& path) {
+    // A change another program made that the user has not seen is not written over unasked.
+    if (!MayWriteOverFile(path)) return SaveResult::Failed;
     std::string error;
     // The checksum of what is written, for telling later whether the file still holds it.
     // A save may write the text more than once: the last time is what the file holds.
@@ -198,7 +214,7 @@ CTagvaneDoc::SaveResult CTagvaneDoc::SaveTo(const QString& path) {
     }
     FileIdentity identity;
     StatIdentity(LocalPath(path), written.Value(), identity);
-    journal.SetFile(LocalPath(path), identity);
+    SetDiskFile(LocalPath(path), identity);
     buffer.SetSavePoint();
     // The system reported an error after the new text was in place (as NFS can): the file
     // was looked at and holds it, which is what the user is told.

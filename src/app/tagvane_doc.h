@@ -9,6 +9,8 @@
 
 #include "app/command_target.h"
 #include "app/document_journal.h"
+#include "editor/document_read.h"
+#include "editor/file_identity.h"
 #include "editor/text_buffer.h"
 
 class RecentFileList;
@@ -59,6 +61,18 @@ public:
     // stays modified.
     bool OnSaveDocument(const QString& path);
 
+    // --- the file on disk, which other programs may change
+    // Looks at the file: a change another program made is followed (an unmodified document
+    // reads the file again), asked about once (a modified one: Reload or Keep Mine), or, for
+    // a file that is gone, told of once. Cheap when nothing changed: one stat.
+    void CheckFileOnDisk();
+    // Reads the file again as one undo step, keeping bookmarks where their lines still
+    // are; the windows keep their caret lines and scroll positions. False when it could
+    // not be read (the user has been told) or was cancelled.
+    bool ReloadFromDisk();
+    // What the document last read from or wrote to its file.
+    const FileIdentity& DiskFile() const { return diskFile; }
+
     // For a program made to end: makes sure the unsaved text is on the disk in the
     // document's recovery journal, which then stays for the next start. False with why when
     // the text is not kept that way, so that the user must be asked.
@@ -100,6 +114,10 @@ Q_SIGNALS:
     void pathChanged(const QString& path);
     void viewsUpdateRequested();
     void closeRequested();
+    // Around a reload of the text from the file: the windows note and put back where they
+    // were.
+    void aboutToReload();
+    void reloaded();
     // The unsaved text can no longer be kept for recovery (`message` says why), or can again
     // (empty).
     void journalTroubleChanged(const QString& message);
@@ -109,6 +127,15 @@ private:
     // One write to `path`, telling the user of a failure; a read-only file is left as it is
     // and the user asked whether to give another name.
     SaveResult SaveTo(const QString& path);
+    // One read of the file with its progress shown after a moment, as Open does.
+    ReadStatus ReadWithProgress(const QString& path, std::string& bytes, FileIdentity& identity,
+                                CTextBuffer::LoadAhead& ahead, const std::function<void()>& showTop,
+                                std::string& error);
+    // The file as the document just read or wrote it.
+    void SetDiskFile(const std::string& path, const FileIdentity& identity);
+    // Before a save over the document's own file: true when the file holds what the
+    // document last read or wrote, or the user has seen its change or says to write over it.
+    bool MayWriteOverFile(const QString& path);
     void TellFileError(const QString& what, const QString& path, const std::string& error);
     QWidget* DialogParent() const { return context.dialogParent; }
 
@@ -119,4 +146,11 @@ private:
     QString pathName;
     QString title;
     bool hasText = false;
+    // The file as last read or written, the change on disk the user has seen and kept their
+    // text over, the change last asked about, and whether a missing file was told of.
+    FileIdentity diskFile;
+    FileIdentity seenOnDisk;
+    FileIdentity askedAbout;
+    bool toldGone = false;
+    bool checkingDisk = false;
 };

@@ -17,3 +17,10 @@ struct FileIdentity {
 // The identity of the file at `path` now, with the given checksum of what it holds; false
 // when it cannot be looked at.
 bool StatIdentity(const std::string& path, std::uint64_t checksum, FileIdentity& identity);
+
+// Whether two looks at a file saw the same file unchanged (size, modification time, inode,
+// device), as far as the file system tells without reading it.
+inline bool SameStat(const FileIdentity& a, const FileIdentity& b) {
+    return a.known && b.known && a.size == b.size && a.mtimeNs == b.mtimeNs && a.inode == b.inode &&
+           a.device == b.device;
+}

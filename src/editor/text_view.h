@@ -179,6 +179,8 @@ public:
     void CaretTextEnd(bool extend);
     void ScrollLineUp();
     void ScrollLineDown();
+    // Scrolls so that `line` (clamped to the text) is the top line.
+    void ScrollToTopLine(int line);
 
     // --- numbered bookmarks 0 to 9, kept in the buffer's line flags
     void ToggleBookmark(int n);

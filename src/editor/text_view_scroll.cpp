@@ -45,6 +45,11 @@ void CTextView::SetTopLine(int newTop, bool updateNow) {
     SyncVertScrollBar(true);
 }
 
+void CTextView::ScrollToTopLine(int line) {
+    SetTopLine(std::max(0, std::min(line, ViewLineCount() - 1)), false);
+    RefreshCaret();
+}
+
 bool CTextView::ScrollToColumn(int newFirst, bool updateNow) {
     newFirst = std::max(std::min(newFirst, WidestLine() - 1), 0);
     if (newFirst == firstColumn) return false;
