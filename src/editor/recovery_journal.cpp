@@ -225,6 +225,7 @@ bool CRecoveryJournal::Flush(std::string& error) {
 }
 
 void CRecoveryJournal::Discard() {
+    discarding = true;
     {
         std::lock_guard<std::mutex> hold(mutex);
         stopping = true;
@@ -277,7 +278,7 @@ bool CRecoveryJournal::CopyBase() {
     for (;;) {
         const ssize_t n = posix_file::ReadSome(in.Get(), buffer.data(), buffer.size());
         if (n < 0) ok = false;
-        if (n <= 0) break;
+        if (n <= 0 || discarding) break;
         hash.Add(std::string_view(buffer.data(), std::size_t(n)));
         total += std::uint64_t(n);
         if (!posix_file::WriteAll(out.Get(), buffer.data(), std::size_t(n))) {

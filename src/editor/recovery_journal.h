@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -128,6 +129,8 @@ private:
     std::uint64_t synced = 0;  // jobs on the disk so far
     bool flushWanted = false;
     bool stopping = false;
+    // Set by Discard: a copy of the file under way is of no more use.
+    std::atomic<bool> discarding{false};
     bool failed = false;
     std::string failure;
     BaseCopy baseCopy = BaseCopy::None;
