@@ -10,7 +10,8 @@
 //                   file into a text buffer, and nothing else;
 //   --floor FILE    reading the file and copying it once into new memory.
 //
-// Usage: tagvane_app_open_bench [--open | --core | --floor] FILE
+//   --reload FILE   the file read again over an edited text (Reload), once it is open
+// Usage: tagvane_app_open_bench [--open | --core | --floor | --reload] FILE
 #include <unistd.h>
 
 #include <QAbstractScrollArea>
@@ -25,6 +26,7 @@
 #include <string>
 
 #include "app/tagvane_app.h"
+#include "app/tagvane_doc.h"
 #include "app/webengine_setup.h"
 #include "editor/document_coloring.h"
 #include "editor/text_buffer.h"
@@ -149,10 +151,11 @@ int main(int argc, char** argv) {
     if (argc >= 2) WarmUp(argv[argc - 1]);
     const Clock::time_point start = Clock::now();
     const bool throughOpen = argc == 3 && std::strcmp(argv[1], "--open") == 0;
+    const bool reload = argc == 3 && std::strcmp(argv[1], "--reload") == 0;
     if (argc == 3 && std::strcmp(argv[1], "--floor") == 0) return Floor(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--core") == 0) return CoreOpen(argv[2]);
-    if (argc != 2 && !throughOpen) {
-        std::fprintf(stderr, "usage: %s [--open | --core | --floor] FILE\n", argv[0]);
+    if (argc != 2 && !throughOpen && !reload) {
+        std::fprintf(stderr, "usage: %s [--open | --core | --floor | --reload] FILE\n", argv[0]);
         return 2;
     }
     const QString path = QString::fromLocal8Bit(argv[argc - 1]);
@@ -162,8 +165,29 @@ int main(int argc, char** argv) {
     qapp.installEventFilter(&firstPaint);
     long rssBefore = 0;
     long rssAfter = 0;
+    double reloadMs = -1;
     {
         CTagvaneApp app;
+        if (reload) {
+            if (!app.InitInstance(QStringList{path})) return 1;
+            // Once the file is open and painted: an edit, and the file read again over it,
+            // as after another program changed it and the user chose Reload.
+            QTimer::singleShot(2000, [&] {
+                CTagvaneDoc* doc = app.Documents().front().get();
+                int endLine = 0;
+                int endChar = 0;
+                doc->Buffer().InsertString(nullptr, 0, 0, "x", endLine, endChar);
+                WarmUp(argv[2]);
+                const Clock::time_point from = Clock::now();
+                if (!doc->ReloadFromDisk()) QApplication::exit(1);
+                reloadMs = std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+                QApplication::quit();
+            });
+            if (QApplication::exec() != 0) return 1;
+            app.ExitInstance();
+            std::printf("reload_ms %.1f\n", reloadMs);
+            return 0;
+        }
         if (throughOpen) {
             if (!app.InitInstance(QStringList{})) return 1;
             // Once the empty program has settled, the command File > Open ends in.
