@@ -17,6 +17,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/own_files.h"
+
 namespace posix_file {
 
 void UniqueFd::Reset() {
@@ -148,11 +150,8 @@ void SyncFolder(const std::string& folder, const Calls& calls) {
     if (fd.Valid()) calls.fsync(fd.Get());
 }
 
-bool MakePrivateFolders(const std::string& folder) {
-    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-        const bool made = ::mkdir(folder.substr(0, slash).c_str(), 0700) == 0 || errno == EEXIST;
-        if (slash == std::string::npos) return made;
-    }
+bool MakePrivateFolders(const std::string& folder, std::string* problem) {
+    return own_files::MakeFolders(folder, 0700, problem);
 }
 
 std::vector<std::string> FolderEntries(const std::string& folder) {

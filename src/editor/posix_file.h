@@ -104,9 +104,11 @@ std::string NameOf(const std::string& path);
 // to sync a folder, and the data itself is already safe by then.
 void SyncFolder(const std::string& folder, const Calls& calls = RealCalls());
 
-// Makes the folder and any missing parent, each private to the user (0700) as it is made.
-// False with errno set when the folder itself could not be made and is not there.
-bool MakePrivateFolders(const std::string& folder);
+// Makes the folder and any missing parent, each private to the user (0700) as it is made,
+// only where the program may keep files of its own (own_files::CheckFolder: no link or
+// folder of another user on the way, the folder the user's own). False with errno set when
+// the folder is not there or not the program's to use (EPERM); `problem` then says why.
+bool MakePrivateFolders(const std::string& folder, std::string* problem = nullptr);
 
 // The names in a folder, "." and ".." included; empty when it cannot be read.
 std::vector<std::string> FolderEntries(const std::string& folder);
