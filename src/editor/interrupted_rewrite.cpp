@@ -13,6 +13,7 @@
 
 #include "editor/content_hash.h"
 #include "editor/rewrite_record.h"
+#include "platform/own_files.h"
 
 using posix_file::ErrorText;
 using posix_file::UniqueFd;
@@ -113,6 +114,11 @@ bool SameFile(const struct stat& st, const RewriteRecord& record) {
 bool IsRecordOf(const RewriteRecord& record, const std::string& path, std::uint64_t device,
                 std::uint64_t inode) {
     return record.path == path || (record.device == device && record.inode == inode);
+}
+
+// Whether the folder is one the program may keep its records and copies in.
+bool Trusted(const std::string& folder) {
+    return !folder.empty() && own_files::CheckFolder(folder).problem.empty();
 }
 
 class Recovery {
@@ -231,7 +237,9 @@ std::string DefaultRewriteStateFolder() {
 std::vector<RewriteOutcome> RecoverInterruptedRewrites(const std::string& stateFolder,
                                                        const std::string* onlyPath) {
     std::vector<RewriteOutcome> outcomes;
-    if (stateFolder.empty()) return outcomes;
+    // A record names a file to write and a copy to write it from: one in a folder that
+    // another user could change would let them choose both.
+    if (!Trusted(stateFolder)) return outcomes;
     Recovery recovery(stateFolder);
     for (const std::string& name : posix_file::FolderEntries(stateFolder)) {
         if (EndsWith(name, kPendingRecordSuffix)) {
@@ -251,13 +259,13 @@ void ForgetEarlierRewrites(const std::string& stateFolder, const std::string& ba
     // The copies first: a copy made after this look has its record already.
     const std::string tag = PathTag(path);
     std::vector<std::string> copies;
-    if (!backupFolder.empty()) {
+    if (Trusted(backupFolder)) {
         for (const std::string& name : posix_file::FolderEntries(backupFolder)) {
             if (CopyTag(name) == tag) copies.push_back(backupFolder + "/" + name);
         }
     }
     std::set<std::string> inUse;
-    if (!stateFolder.empty()) {
+    if (Trusted(stateFolder)) {
         for (const std::string& name : posix_file::FolderEntries(stateFolder)) {
             if (!EndsWith(name, kRecordSuffix)) continue;
             const std::string recordPath = stateFolder + "/" + name;

@@ -14,6 +14,7 @@
 #include <set>
 
 #include "editor/posix_file.h"
+#include "platform/own_files.h"
 
 namespace {
 
@@ -43,6 +44,12 @@ std::string CreatePreviewFile(const std::string& folder, unsigned firstNumber) {
     std::string prefix = folder;
     if (prefix.empty()) return {};
     if (prefix.back() != '/') prefix += '/';
+    // Not in a folder of another user (beside their document, when run as root): they could
+    // put anything under our name between two refreshes. The temporary folder is root's.
+    if (!own_files::CheckFolder(folder, true).problem.empty()) {
+        errno = EPERM;
+        return {};
+    }
 
     unsigned number = firstNumber % (kLastNumber + 1);
     for (unsigned tries = 0; tries < kLastNumber; ++tries) {
@@ -62,11 +69,19 @@ std::string CreatePreviewFile(const std::string& folder, unsigned firstNumber) {
 
 PreviewWrite WritePreviewFile(const std::string& path, std::string_view bytes) {
     // O_NONBLOCK: a pipe put in the file's place must not hang the program; it is turned
-    // away below, as is anything else that is not a plain file.
-    int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    // away below, as is anything else that is not the plain file we made. No O_TRUNC: the
+    // file is emptied only once it is known to be that file.
+    int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT ? PreviewWrite::Missing : PreviewWrite::CannotOpen;
+    // Our own, and with no other name (a hard link) that a write through this one would
+    // change.
     struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() ||
+        info.st_nlink != 1) {
+        ::close(fd);
+        return PreviewWrite::CannotOpen;
+    }
+    if (::ftruncate(fd, 0) != 0) {
         ::close(fd);
         return PreviewWrite::CannotOpen;
     }
@@ -144,7 +159,7 @@ PreviewLedger::PreviewLedger(std::string folder) : folder_(std::move(folder)) {
 }
 
 PreviewLedger::~PreviewLedger() {
-    if (!file_.empty()) ::unlink(file_.c_str());
+    if (noted_) ::unlink(file_.c_str());
 }
 
 void PreviewLedger::Add(const std::string& path) {
@@ -160,9 +175,10 @@ void PreviewLedger::Remove(const std::string& path) {
     Write();
 }
 
-void PreviewLedger::Write() const {
-    // The folder is the user's own; made private if it is missing.
-    posix_file::MakePrivateFolders(folder_);
+void PreviewLedger::Write() {
+    // The folder is the user's own, made private if it is missing; in a folder of another
+    // user nothing is noted.
+    if (!posix_file::MakePrivateFolders(folder_)) return;
     const std::string temp = file_ + ".new";
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return;
@@ -172,6 +188,7 @@ void PreviewLedger::Write() const {
     ok = ::close(fd) == 0 && ok;
     if (ok) ok = ::rename(temp.c_str(), file_.c_str()) == 0;
     if (!ok) ::unlink(temp.c_str());
+    noted_ = noted_ || ok;
 }
 
 int RemoveStalePreviewFiles(const std::string& ledgerFolder,
@@ -179,6 +196,9 @@ int RemoveStalePreviewFiles(const std::string& ledgerFolder,
     std::set<std::string> live;
     std::vector<std::string> deadLedgers;
     std::vector<std::string> leftBehind;
+    // Without notes to trust, a file that looks left behind may be in use by a run that
+    // could not note it either: nothing is removed.
+    if (!ledgerFolder.empty() && !own_files::CheckFolder(ledgerFolder).problem.empty()) return 0;
     if (!ledgerFolder.empty()) {
         for (const std::string& name : posix_file::FolderEntries(ledgerFolder)) {
             const long pid = LedgerPid(name);

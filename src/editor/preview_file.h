@@ -12,7 +12,9 @@
 // Creates a new, empty preview file in `folder` (a trailing '/' is optional), readable and
 // writable by the owner only. A name already taken, by a file or by a link, is skipped for
 // the next number. Returns the full path, or an empty string when no file could be made
-// (the folder is missing or not writable, or every name is taken).
+// (the folder is missing or not writable, or every name is taken), and with errno EPERM
+// when the folder is not one to keep the program's files in (own_files::CheckFolder; the
+// temporary folder, root's, is).
 std::string CreatePreviewFile(const std::string& folder);
 
 // The same, trying numbers from `firstNumber` upwards (1 to FFFF, wrapping round, 0 is
@@ -27,7 +29,8 @@ enum class PreviewWrite {
 };
 
 // Replaces the content of an existing preview file with `bytes`. Never creates the file and
-// never writes through a link put in its place.
+// never writes through a link put in its place, nor into a file of another user or one with
+// another name (a hard link).
 PreviewWrite WritePreviewFile(const std::string& path, std::string_view bytes);
 
 // Deletes the preview file; a failure is of no consequence and is ignored.
@@ -54,10 +57,11 @@ public:
     const std::string& Folder() const { return folder_; }
 
 private:
-    void Write() const;
+    void Write();
     std::string folder_;
     std::string file_;
     std::vector<std::string> paths_;
+    bool noted_ = false;  // a note of ours is in the folder
 };
 
 // Removes the preview files that runs no longer running left behind: every file their

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "editor/content_hash.h"
+#include "platform/own_files.h"
 
 using journal_format::Contents;
 using journal_format::Header;
@@ -117,8 +118,8 @@ std::unique_ptr<CRecoveryJournal> CRecoveryJournal::Start(const std::string& fol
 }
 
 bool CRecoveryJournal::Create(const Job& job, std::string& error) {
-    if (!posix_file::MakePrivateFolders(folder)) {
-        error = "cannot make the folder " + folder + ": " + ErrorText(errno);
+    if (std::string why; !posix_file::MakePrivateFolders(folder, &why)) {
+        error = "cannot make the folder " + folder + ": " + why;
         return false;
     }
     if (!MakeLock(error)) return false;
@@ -304,10 +305,11 @@ bool CRecoveryJournal::WriteSnapshot(const JournalText& text, std::string& error
     const std::string fresh = folder + "/" + id + std::string(kNew);
     UniqueFd out;
     // Also how a journal that could not be made is made after all.
-    if (!posix_file::MakePrivateFolders(folder) || !MakeLock(error) ||
+    std::string why;
+    if (!posix_file::MakePrivateFolders(folder, &why) || !MakeLock(error) ||
         !WriteNewFile(fresh, O_TRUNC | O_APPEND, {CurrentHeaderBytes(), before, text.bytes, after},
                       out, error)) {
-        if (error.empty()) error = "cannot make the folder " + folder + ": " + ErrorText(errno);
+        if (error.empty()) error = "cannot make the folder " + folder + ": " + why;
         ::unlink(fresh.c_str());
         return false;
     }
@@ -407,7 +409,9 @@ JournalText JournalTextOf(const CTextBuffer& buffer) {
 
 std::vector<OrphanJournal> FindOrphanJournals(const std::string& folder) {
     std::vector<OrphanJournal> found;
-    if (folder.empty()) return found;
+    // Journals in a folder another user could change are not ours to trust, nor is a lock
+    // to be made there.
+    if (folder.empty() || !own_files::CheckFolder(folder).problem.empty()) return found;
     for (const std::string& name : posix_file::FolderEntries(folder)) {
         if (!EndsWith(name, kJournal)) continue;
         const std::string id = name.substr(0, name.size() - kJournal.size());

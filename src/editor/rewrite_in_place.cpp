@@ -41,7 +41,12 @@ UniqueFd OpenPrivateFolder(const std::string& folder, const char* label, std::st
         error = std::string("there is no ") + label + " (HOME is not set)";
         return {};
     }
-    posix_file::MakePrivateFolders(folder);
+    // Refuses a folder that another user could change or that is theirs; other failures
+    // are told by the open below.
+    if (std::string why; !posix_file::MakePrivateFolders(folder, &why) && errno == EPERM) {
+        error = "cannot use the " + named + ": " + why;
+        return {};
+    }
     UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
     if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0) {
