@@ -4,6 +4,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
+#include <string>
+
+#include "platform/own_files.h"
 
 namespace {
 
@@ -76,8 +80,21 @@ QString EditVerbEntryPath() {
 bool RegisterEditVerb() {
     const QString program = QCoreApplication::applicationFilePath();
     if (program.isEmpty()) return false;
-    const QString path = EditVerbEntryPath();
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
+    // Never through a link, nor into a folder, of another user (root run with their home):
+    // they would choose which file gets the entry. Said on stderr: this runs once, at start.
+    const auto refused = [](const std::string& why) {
+        qWarning("Tagvane: the \"Edit with Tagvane\" entry is not written: %s.", why.c_str());
+        return false;
+    };
+    const own_files::Place entry =
+        own_files::CheckFile(QFile::encodeName(EditVerbEntryPath()).toStdString());
+    if (!entry.problem.empty()) return entry.error == EPERM ? refused(entry.problem) : false;
+    // Links of our own followed, so that the entry is written where they lead.
+    const QString path = QFile::decodeName(QByteArray::fromStdString(entry.path));
+    std::string why;
+    if (!own_files::MakeFolders(QFile::encodeName(QFileInfo(path).path()).toStdString(), 0777,
+                                &why))
+        return errno == EPERM ? refused(why) : false;
     // Written beside and renamed over, so that a file manager never reads half an entry.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;

@@ -1,11 +1,15 @@
 #include "app/desktop_integration.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
+
+#include "../editor/foreign_home.h"
 
 namespace {
 
@@ -171,5 +175,89 @@ TEST_F(DesktopIntegrationTest, AnUnwritablePlaceFailsQuietly) {
     blocker.close();
     EXPECT_FALSE(RegisterEditVerb());
 }
+
+using testing_host::ForeignHome;
+using testing_host::Planter;
+
+// The warnings Qt is handed while one lives.
+class WarningsSeen {
+public:
+    WarningsSeen() {
+        seen_ = &lines;
+        previous_ = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext&, const QString& text) {
+                if (type == QtWarningMsg) seen_->append(text);
+            });
+    }
+    ~WarningsSeen() { qInstallMessageHandler(previous_); }
+    QStringList lines;
+
+private:
+    static inline QStringList* seen_ = nullptr;
+    QtMessageHandler previous_;
+};
+
+// A file of the desktop's that the entry's start could reach.
+struct PlantedFile {
+    const char* name;
+    const char* below;  // the home
+    bool entry;         // the entry's own name, rather than a file beside it
+};
+
+void PrintTo(const PlantedFile& file, std::ostream* os) { *os << file.name; }
+
+class DesktopEntryForeignHomeTest
+    : public DesktopIntegrationTest,
+      public testing::WithParamInterface<std::tuple<Planter, PlantedFile>> {
+protected:
+    void TearDown() override {
+        Restore("XDG_CONFIG_HOME", savedConfigHome);
+        DesktopIntegrationTest::TearDown();
+    }
+    QByteArray savedConfigHome = qgetenv("XDG_CONFIG_HOME");
+};
+
+// Root run with another user's home: the entry, and the lists of the desktop's beside it,
+// are theirs to point anywhere.
+TEST_P(DesktopEntryForeignHomeTest, NothingIsWrittenThroughAPlantedLinkAndTheStartSaysSo) {
+    const auto [planter, file] = GetParam();
+    if (NeedsRoot(planter) && geteuid() != 0)
+        GTEST_SKIP() << "giving a home to another user needs root";
+    ForeignHome planted(home.path().toStdString(), planter);
+    planted.Plant(file.below, planted.Secret());
+    planted.Hand();
+    qputenv("HOME", QByteArray::fromStdString(planted.Home()));
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(planted.Home() + "/data"));
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(planted.Home() + "/config"));
+    const auto before = planted.VictimState();
+
+    // Only their link beside it, in a home of ours: the entry goes in.
+    const bool written = !file.entry && planter == Planter::TheirLinks;
+    WarningsSeen warnings;
+    EXPECT_EQ(RegisterEditVerb(), written);
+    EXPECT_EQ(planted.VictimState(), before);
+    if (written) {
+        EXPECT_TRUE(warnings.lines.isEmpty()) << warnings.lines.join("\n").toStdString();
+        return;
+    }
+    ASSERT_EQ(warnings.lines.size(), 1) << warnings.lines.join("\n").toStdString();
+    EXPECT_TRUE(warnings.lines[0].contains(QString::fromStdString(planted.Reason())))
+        << warnings.lines[0].toStdString();
+}
+
+const PlantedFile kPlantedFiles[] = {
+    {"Entry", "data/applications/tagvane-edit-with.desktop", true},
+    {"ConfigMimeApps", "config/mimeapps.list", false},
+    {"DataMimeApps", "data/applications/mimeapps.list", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Planters, DesktopEntryForeignHomeTest,
+                         testing::Combine(testing::Values(Planter::TheirHome, Planter::TheirLinks,
+                                                          Planter::OpenHome),
+                                          testing::ValuesIn(kPlantedFiles)),
+                         [](const auto& info) {
+                             return std::string(NameOf(std::get<0>(info.param))) + "_" +
+                                    std::get<1>(info.param).name;
+                         });
 
 }  // namespace

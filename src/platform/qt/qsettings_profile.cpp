@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "platform/code_page.h"
+#include "platform/own_files.h"
 
 namespace {
 QString FromBytes(std::string_view bytes) { return QString::fromStdU16String(BytesToUtf16(bytes)); }
@@ -74,42 +75,22 @@ struct WriteTarget {
     std::string problem;
 };
 
-// Follows symbolic links by hand (not canonicalFilePath, which needs the end to exist),
-// so that a dangling link names the file to create and a loop is caught.
+// Follows symbolic links by hand (not canonicalFilePath, which needs the end to exist), so
+// that a dangling link names the file to create and a loop is caught; a link of another
+// user is not followed at all, for reading or writing.
 WriteTarget ResolveWriteTarget(const QString& name) {
-    constexpr int kMaxLinks = 40;
-    const QString absolute = QFileInfo(name).absoluteFilePath();
-    QString path = absolute;
-    for (int links = 0;; ++links) {
-        struct stat st;
-        if (lstat(Local(path).constData(), &st) != 0) {
-            // Nothing there: a write makes the file, or WriteProblem tells why it cannot.
-            if (errno == ENOENT || errno == ENOTDIR) return {path, {}};
-            return {path, Words(QStringLiteral("%1 cannot be reached (%2)")
-                                    .arg(Shown(path), SystemError(errno)))};
-        }
-        if (S_ISREG(st.st_mode)) return {path, {}};
-        if (!S_ISLNK(st.st_mode)) {
-            const QString kind = QString::fromLatin1(KindOf(st.st_mode));
-            if (path == absolute)
-                return {path, Words(QStringLiteral("%1 is %2").arg(Shown(path), kind))};
-            return {path, Words(QStringLiteral("%1 leads to %2, which is %3")
-                                    .arg(Shown(absolute), Shown(path), kind))};
-        }
-        if (links == kMaxLinks)
-            return {path,
-                    Words(QStringLiteral("%1 is a loop of symbolic links").arg(Shown(absolute)))};
-        std::vector<char> buffer(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
-        const ssize_t n = readlink(Local(path).constData(), buffer.data(), buffer.size());
-        if (n < 0 || static_cast<std::size_t>(n) >= buffer.size())
-            return {path, Words(QStringLiteral("the link %1 cannot be read").arg(Shown(path)))};
-        const QString target = QFile::decodeName(QByteArray(buffer.data(), n));
-        // A relative target counts from the link's folder; ".." is left to the system,
-        // which knows where it leads when that folder is itself a link.
-        path = target.startsWith(QLatin1Char('/'))
-                   ? target
-                   : QFileInfo(path).path() + QLatin1Char('/') + target;
-    }
+    const QString absolute = QDir::cleanPath(QFileInfo(name).absoluteFilePath());
+    const own_files::Place place = own_files::Follow(Local(absolute).toStdString());
+    const QString path = QFile::decodeName(QByteArray::fromStdString(place.path));
+    if (!place.problem.empty()) return {path, place.problem};
+    // Nothing there: a write makes the file, or WriteProblem tells why it cannot.
+    if (!place.exists || place.type == S_IFREG) return {path, {}};
+    const QString kind = QString::fromLatin1(KindOf(place.type));
+    if (path == absolute) return {path, Words(QStringLiteral("%1 is %2").arg(Shown(path), kind))};
+    return {
+        path,
+        Words(
+            QStringLiteral("%1 leads to %2, which is %3").arg(Shown(absolute), Shown(path), kind))};
 }
 
 std::string FolderProblem(const QString& folder, int error) {
@@ -180,7 +161,14 @@ private:
 };
 }  // namespace
 
-QSettingsProfile::QSettingsProfile() : QSettingsProfile(UserSettingsPath()) {}
+QSettingsProfile::QSettingsProfile() : QSettingsProfile(UserSettingsPath()) {
+    // Said once at start; the box at exit says it again when the settings are not saved.
+    const own_files::Place place = own_files::CheckFile(Local(path_).toStdString());
+    if (place.error == EPERM) {
+        qWarning("Tagvane: the settings will not be saved to %s: %s.", qUtf8Printable(Shown(path_)),
+                 place.problem.c_str());
+    }
+}
 
 QSettingsProfile::QSettingsProfile(const QString& filePath) : path_(filePath) {
     const WriteTarget target = ResolveWriteTarget(path_);
@@ -306,12 +294,22 @@ void QSettingsProfile::Write(const std::function<void(Profile&)>* update) {
         flushError_ = std::move(problem);
     };
 
+    // Not where another user could choose what the write lands on (own_files).
+    if (const own_files::Place place = own_files::CheckFile(Local(path_).toStdString());
+        place.error == EPERM)
+        return refuse(place.problem);
     const WriteTarget target = ResolveWriteTarget(path_);
     if (!target.problem.empty()) return refuse(target.problem);
     if (std::string problem = WriteProblem(target.path); !problem.empty()) return refuse(problem);
+    // The file is replaced through a new file made beside it, and locks are made there too:
+    // the folder is made, and checked again once made.
     const QString folder = QFileInfo(target.path).path();
-    if (!QDir().mkpath(folder))
-        return refuse(Words(QStringLiteral("the folder %1 cannot be made").arg(Shown(folder))));
+    if (std::string why; !own_files::MakeFolders(Local(folder).toStdString(), 0777, &why)) {
+        return refuse(
+            errno == EPERM
+                ? why
+                : Words(QStringLiteral("the folder %1 cannot be made").arg(Shown(folder))));
+    }
 
     // Not QSettings' own lock name (the file's name plus ".lock"): it takes that one
     // while it syncs, and a second lock on it from this process would wait for itself.

@@ -21,6 +21,10 @@
 //    regular file or nothing (a folder, device, pipe or socket) is never replaced: the
 //    write is refused and FlushError says why. Such a thing is not read either, since a
 //    pipe would block the start and a device might never end.
+//  - only where another user cannot choose what is written (own_files): a link of another
+//    user is neither followed nor read through, and the file is written only in a folder
+//    of the running user's with no folder of another user on the way (root run with
+//    another user's home). The user's own settings say so on stderr when they start.
 //  - the write happens under a lock file beside that file (its name plus kLockSuffix),
 //    waited for at most kLockWaitMs, so two instances writing at once keep each other's
 //    keys, and Update's read-merge-write sees no writer in between.

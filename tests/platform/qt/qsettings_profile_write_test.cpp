@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
@@ -24,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "../../editor/foreign_home.h"
 #include "platform/qt/qsettings_profile.h"
 
 namespace {
@@ -209,6 +211,10 @@ TEST_F(ProfileWriteTest, AReadOnlyFolderIsNamed) {
     ASSERT_EQ(chmod(Local(dir.path()).constData(), 0755), 0);
     ASSERT_EQ(chmod(Local(folder + "/Tagvane.conf").constData(), 0666), 0);
     ASSERT_EQ(chmod(Local(folder).constData(), 0555), 0);
+    // The folder is the writer's own, or it would be refused as another user's.
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(Local(folder).constData(), 65534, 65534), 0);
+    }
 
     const std::optional<std::string> error = AsNobody([&] {
         QSettingsProfile profile(folder + "/Tagvane.conf");
@@ -293,4 +299,64 @@ TEST_F(ProfileWriteTest, WritersAtOnceKeepEachOthersKeysAndMergeWithoutLoss) {
     EXPECT_EQ(log.size(), std::size_t{kWriters * kRounds * 5});
     EXPECT_FALSE(QFileInfo::exists(FilePath() + QSettingsProfile::kLockSuffix));
 }
+// The warnings Qt is handed while one lives.
+class WarningsSeen {
+public:
+    WarningsSeen() {
+        seen_ = &lines;
+        previous_ = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext&, const QString& text) {
+                if (type == QtWarningMsg) seen_->append(text);
+            });
+    }
+    ~WarningsSeen() { qInstallMessageHandler(previous_); }
+    QStringList lines;
+
+private:
+    static inline QStringList* seen_ = nullptr;
+    QtMessageHandler previous_;
+};
+
+using testing_host::ForeignHome;
+using testing_host::Planter;
+
+class ProfileForeignHomeTest : public testing::TestWithParam<Planter> {
+protected:
+    void TearDown() override {
+        if (saved.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", saved);
+    }
+    QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+};
+
+// Root run with another user's home: the settings file is theirs to point anywhere.
+TEST_P(ProfileForeignHomeTest, TheSettingsAreNotWrittenThroughAPlantedLinkAndTheStartSaysSo) {
+    if (NeedsRoot(GetParam()) && geteuid() != 0)
+        GTEST_SKIP() << "giving a home to another user needs root";
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    ForeignHome home(root.path().toStdString(), GetParam());
+    home.Plant("config/Marrowick/Tagvane.conf", home.Secret());
+    home.Hand();
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(home.Home() + "/config"));
+    const auto before = home.VictimState();
+
+    WarningsSeen warnings;
+    QSettingsProfile profile;
+    profile.WriteInt("Section", "Key", 7);
+    profile.Flush();
+    profile.Flush();
+    EXPECT_EQ(profile.FlushError(), home.Reason());
+    EXPECT_EQ(home.VictimState(), before);
+    ASSERT_EQ(warnings.lines.size(), 1) << warnings.lines.join("\n").toStdString();
+    EXPECT_TRUE(warnings.lines[0].contains(QString::fromStdString(home.Reason())))
+        << warnings.lines[0].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Planters, ProfileForeignHomeTest,
+                         testing::Values(Planter::TheirHome, Planter::TheirLinks,
+                                         Planter::OpenHome),
+                         [](const auto& info) { return std::string(NameOf(info.param)); });
 }  // namespace
