@@ -44,12 +44,10 @@ std::string CreatePreviewFile(const std::string& folder, unsigned firstNumber) {
     std::string prefix = folder;
     if (prefix.empty()) return {};
     if (prefix.back() != '/') prefix += '/';
-    // Not in a folder of another user (beside their document, when run as root): they could
-    // put anything under our name between two refreshes. The temporary folder is root's.
-    if (!own_files::CheckFolder(folder, true).problem.empty()) {
-        errno = EPERM;
-        return {};
-    }
+    // Beside the document in any folder the user may write in, a site folder shared with a
+    // web server's group among them, so that the page's relative parts load: the name is
+    // made new and exclusive, never through a link, and each write checks that the file is
+    // still the one made (WritePreviewFile), so nobody can turn it against another file.
 
     unsigned number = firstNumber % (kLastNumber + 1);
     for (unsigned tries = 0; tries < kLastNumber; ++tries) {
