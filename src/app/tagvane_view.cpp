@@ -16,7 +16,9 @@
 #include <cstring>
 
 #include "app/local_path.h"
+#include "app/preview_request_guard.h"
 #include "app/tagvane_doc.h"
+#include "app/webengine_setup.h"
 #include "editor/preview_file.h"
 #include "editor/ui/text_view_printing.h"
 
@@ -29,6 +31,7 @@ CTagvaneView::CTagvaneView(CTagvaneDoc* doc, PreviewLedger* previewNotes, QWidge
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(browser);
     setFocusProxy(browser);
+    SetUpPreviewPage(browser->page());
 
     // The printer is let go only once the browser is done with it, and not from inside the
     // browser's own notification.
@@ -76,8 +79,8 @@ void CTagvaneView::OnUpdate() {
         return;
     }
     problem.clear();
-    // A proper file address, so that spaces, '#' or '?' in the path do not cut it short.
-    browser->load(QUrl::fromLocalFile(path));
+    // Through the preview's own scheme, so that the page's script reads no local file.
+    browser->load(PreviewRequestGuard::PageUrl(path));
 }
 
 void CTagvaneView::ShowProblem(const QString& text) {

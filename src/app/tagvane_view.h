@@ -13,7 +13,8 @@ class QWebEngineView;
 // The Preview face of a document window: a browser showing the document's text as of the
 // last refresh. The text is written to a preview file of this view's own beside the
 // document, so that the page's relative links, images and style sheets resolve as they
-// would for the saved file. Nothing is written until the document has its text.
+// would for the saved file; its script can read no local file (PreviewRequestGuard).
+// Nothing is written until the document has its text.
 class CTagvaneView : public QWidget {
     Q_OBJECT
 public:

@@ -2,9 +2,18 @@
 
 #include <QByteArray>
 
-// What the embedded browser needs before the QApplication exists. Call first thing in main.
+class QWebEnginePage;
+
+// What the embedded browser needs before the QApplication exists, the preview's own scheme
+// among it. Call first thing in main.
 void PrepareWebEngine();
 
 // The browser's command-line flags given the ones already set: the browser engine refuses
 // to start its sandbox as root, so only then is the sandbox switched off.
 QByteArray ChromiumFlagsFor(const QByteArray& current, bool runningAsRoot);
+
+// Makes `page` a preview, whose script cannot read local files: its profile answers the
+// preview's scheme and vets every request for it and for files (PreviewRequestGuard), and
+// a local page it might still come to cannot read other local files. Everything else of
+// the page, its script first, stays as a browser has it.
+void SetUpPreviewPage(QWebEnginePage* page);

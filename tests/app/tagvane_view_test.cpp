@@ -145,7 +145,7 @@ TEST_F(PreviewViewTest, ShowsTheOpenedPageWithItsImageAndStyleFromAFileBesideIt)
         << file.fileName().toStdString();
     EXPECT_EQ(file.permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
     EXPECT_EQ(ReadAll(view->PreviewFile()).toStdString(), doc.GetSourceText());
-    EXPECT_EQ(view->Browser()->url(), QUrl::fromLocalFile(view->PreviewFile()));
+    EXPECT_EQ(view->Browser()->url().path().toStdString(), view->PreviewFile().toStdString());
 
     EXPECT_EQ(PageText(view->Browser()), "Fixture page\n\nRelative image below.");
     EXPECT_EQ(RunScript(view->Browser(),
