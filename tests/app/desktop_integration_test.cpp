@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "../editor/foreign_home.h"
+#include "../platform/qt/warnings_seen.h"
 
 namespace {
 
@@ -179,23 +180,7 @@ TEST_F(DesktopIntegrationTest, AnUnwritablePlaceFailsQuietly) {
 using testing_host::ForeignHome;
 using testing_host::Planter;
 
-// The warnings Qt is handed while one lives.
-class WarningsSeen {
-public:
-    WarningsSeen() {
-        seen_ = &lines;
-        previous_ = qInstallMessageHandler(
-            [](QtMsgType type, const QMessageLogContext&, const QString& text) {
-                if (type == QtWarningMsg) seen_->append(text);
-            });
-    }
-    ~WarningsSeen() { qInstallMessageHandler(previous_); }
-    QStringList lines;
-
-private:
-    static inline QStringList* seen_ = nullptr;
-    QtMessageHandler previous_;
-};
+using testing_host::WarningsSeen;
 
 // A file of the desktop's that the entry's start could reach.
 struct PlantedFile {

@@ -27,6 +27,7 @@
 
 #include "../../editor/foreign_home.h"
 #include "platform/qt/qsettings_profile.h"
+#include "warnings_seen.h"
 
 namespace {
 QByteArray Local(const QString& path) { return QFile::encodeName(path); }
@@ -299,23 +300,7 @@ TEST_F(ProfileWriteTest, WritersAtOnceKeepEachOthersKeysAndMergeWithoutLoss) {
     EXPECT_EQ(log.size(), std::size_t{kWriters * kRounds * 5});
     EXPECT_FALSE(QFileInfo::exists(FilePath() + QSettingsProfile::kLockSuffix));
 }
-// The warnings Qt is handed while one lives.
-class WarningsSeen {
-public:
-    WarningsSeen() {
-        seen_ = &lines;
-        previous_ = qInstallMessageHandler(
-            [](QtMsgType type, const QMessageLogContext&, const QString& text) {
-                if (type == QtWarningMsg) seen_->append(text);
-            });
-    }
-    ~WarningsSeen() { qInstallMessageHandler(previous_); }
-    QStringList lines;
-
-private:
-    static inline QStringList* seen_ = nullptr;
-    QtMessageHandler previous_;
-};
+using testing_host::WarningsSeen;
 
 using testing_host::ForeignHome;
 using testing_host::Planter;
