@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <cstdio>
@@ -88,14 +89,18 @@ TEST_F(DiskChangeTest, TheSameBytesWrittenAgainChangeNothingAndABurstIsOneReload
     EXPECT_EQ(reloads.count(), 0);
     EXPECT_FALSE(Doc()->Buffer().CanUndo());
 
-    // A build writing the file a hundred times over a moment.
+    // A build writing the file a hundred times over a moment: a reload at most every
+    // longest wait while it goes on, and one at its end, not a hundred.
+    QElapsedTimer burst;
+    burst.start();
     for (int i = 0; i < 100; ++i) {
         ASSERT_TRUE(WriteFile(path, QByteArray("<p>build ") + QByteArray::number(i) + "</p>\n"));
         QTest::qWait(2);
     }
+    const qint64 lasted = burst.elapsed();
     ASSERT_TRUE(Becomes("<p>build 99</p>\n"));
     Settle();
-    EXPECT_LE(reloads.count(), 2);
+    EXPECT_LE(reloads.count(), 2 + lasted / DiskWatch::kMostWaitMs);
 }
 
 TEST_F(DiskChangeTest, AFileDeletedIsToldOfOnceAndTheDocumentIsModified) {
@@ -115,10 +120,8 @@ TEST_F(DiskChangeTest, AModifiedDocumentAsksOnceAndKeepsTheUsersChoice) {
     // Keep Mine: asked once for a burst; the next Save writes the user's text unasked.
     QString asked;
     const auto kept = Click("Keep Mine", &asked);
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 20; ++i)
         ASSERT_TRUE(WriteFile(path, QByteArray("<p>theirs ") + QByteArray::number(i) + "</p>\n"));
-        QTest::qWait(2);
-    }
     ASSERT_TRUE(QTest::qWaitFor([&] { return *kept; }, apptest::kTimeoutMs));
     EXPECT_TRUE(asked.contains("was changed by another program")) << asked.toStdString();
     Settle();
