@@ -69,10 +69,9 @@ void CHyperLink::FollowLink() {
     const bool opened = url.isValid() && (opener ? opener(url) : QDesktopServices::openUrl(url));
     if (!opened) {
         QApplication::beep();
-        QMessageBox::warning(window(), QApplication::applicationName(),
-                             QStringLiteral("Can't open link:\n\n%1\n\nNo program could open "
-                                            "this address.")
-                                 .arg(target));
+        QMessageBox::warning(
+            window(), QApplication::applicationName(),
+            QStringLiteral("Can't open link:\n\nNo program could open %1.").arg(target));
         return;
     }
     wasFollowed = true;

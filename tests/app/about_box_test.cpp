@@ -73,7 +73,10 @@ TEST_F(AboutBoxTest, AFailedOpenIsReportedAndTheLinkIsNotVisited) {
     const auto answered = apptest::AnswerMessageBox(QMessageBox::Ok, &text);
     QTest::mouseClick(&Link(), Qt::LeftButton);
     EXPECT_TRUE(*answered);
-    EXPECT_TRUE(text.startsWith("Can't open link:\n\n")) << text.toStdString();
+    // The reason names what could not be opened.
+    EXPECT_TRUE(text.startsWith("Can't open link:\n\nNo program could open "))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("marrowick")) << text.toStdString();
     EXPECT_FALSE(Link().WasFollowed());
 }
 

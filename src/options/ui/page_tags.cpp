@@ -34,9 +34,11 @@ QString FromBytes(const std::string& bytes) {
 
 CPageTags::CPageTags(SyntaxSettings& settings, QWidget* parent)
     : COptionsPage(tr("&Tags"), parent), settings(settings) {
-    // No mnemonic: Alt+T is the page's own tab.
-    auto* listLabel = new QLabel(tr("Tags"), this);
+    // Alt+T: the page's tab from another page, the list once the page is shown (the label
+    // of a hidden page takes no key).
+    auto* listLabel = new QLabel(tr("&Tags"), this);
     tagList = new QListWidget(this);
+    listLabel->setBuddy(tagList);
     newTagEdit = new QLineEdit(this);
     auto* add = new QPushButton(tr("<< &Add"), this);
     auto* remove = new QPushButton(tr("&Remove >>"), this);

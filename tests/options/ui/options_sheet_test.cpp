@@ -319,6 +319,10 @@ TEST_F(OptionsSheetTest, MnemonicsEnterAndEscapeWork) {
     EXPECT_TRUE(colors->WorkItalic().empty());
 
     EXPECT_TRUE(alt(Qt::Key_T, [&] { return sheet->Tabs()->currentIndex() == 1; }));
+    // On the page, the list's own label "&Tags" takes the key to the list.
+    sheet->OkButton()->setFocus();
+    EXPECT_TRUE(alt(Qt::Key_T, [&] { return QApplication::focusWidget() == tags->TagList(); }));
+    EXPECT_EQ(sheet->Tabs()->currentIndex(), 1);
     Select(tags->TagList(), "TD");
     EXPECT_TRUE(alt(Qt::Key_R, [&] { return tags->WorkTags().count("TD") == 0; }));  // Remove
     Select(colors->ColorList(), "Tag");
