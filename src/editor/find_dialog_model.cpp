@@ -28,7 +28,14 @@ void SelectAndShow(CTextView& view, CPoint start, CPoint end) {
 }
 
 void SelectFoundText(CTextView& view, CPoint pt, int length) {
-    SelectAndShow(view, pt, CPoint(pt.x + length, pt.y));
+    // The match is selected as a click would place the caret: Up and Down after it aim at
+    // the column of the last keyboard move, not at the match's.
+    const CPoint end(pt.x + length, pt.y);
+    view.MoveCursorKeepingColumn(end);
+    view.PlaceAnchor(end);
+    view.SelectRange(pt, end);
+    view.RefreshCaret();
+    view.ScrollIntoView(end);
 }
 
 std::string TextNotFoundMessage(std::string_view text) {

@@ -147,6 +147,8 @@ public:
     CPoint CursorPos() const { return caret.Cursor(); }
     CPoint AnchorPos() const { return caret.Anchor(); }
     void PlaceCursor(CPoint pt);
+    // The cursor at `pt`, the column Up and Down aim at left as it was (a found match).
+    void MoveCursorKeepingColumn(CPoint pt);
     void PlaceAnchor(CPoint pt) { caret.SetAnchor(pt); }
     void SelectRange(CPoint start, CPoint end);
     void SelectionBounds(CPoint& start, CPoint& end) const { caret.Bounds(start, end); }

@@ -57,6 +57,11 @@ void CTextView::PlaceCursor(CPoint pt) {
     RefreshCaret();
 }
 
+void CTextView::MoveCursorKeepingColumn(CPoint pt) {
+    caret.SetCursor(pt);
+    RefreshCaret();
+}
+
 void CTextView::SelectRange(CPoint start, CPoint end) {
     CPoint oldStart = caret.SelStart();
     CPoint oldEnd = caret.SelEnd();

@@ -81,6 +81,20 @@ TEST_F(FindDialogModelTest, FindNextSelectsAndAFailedSearchStartsAgainFromTheTop
     EXPECT_EQ(Selection(), std::make_pair(CPoint(4, 1), CPoint(9, 1)));
 }
 
+// A found match is selected without taking the column Up and Down aim at.
+TEST_F(FindDialogModelTest, UpAndDownAfterAFoundMatchKeepTheKeyboardColumn) {
+    Load("0123456789abc\r\nxy\r\nthe line below it\r\n");
+    view.PlaceCursor(CPoint(10, 0));
+    view.PlaceAnchor(CPoint(10, 0));
+    view.CaretRight(false);  // column 11, by the keyboard
+    CFindDialogModel model(view, last, &profile);
+    model.Fields().findText = "xy";
+    ASSERT_EQ(model.FindNext(), FindDialogDriver::Result::Found);
+    EXPECT_EQ(view.CursorPos(), CPoint(2, 1));
+    view.CaretDown(false);
+    EXPECT_EQ(view.CursorPos(), CPoint(11, 2));
+}
+
 TEST_F(FindDialogModelTest, UpwardStepsBackMatchByMatch) {
     Load("ab ab ab");
     view.PlaceCursor(CPoint(8, 0));
