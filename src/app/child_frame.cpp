@@ -89,6 +89,11 @@ CChildFrame::CChildFrame(CTagvaneDoc* doc, const SyntaxSettings& settings, Profi
             RunPrintDialog(*sourceView, SharedPrinter(), *this->profile, this);
     });
     Update(ID_FILE_PRINT, sourcePrinting);
+    Handle(ID_FILE_PRINT_DIRECT, [this] {
+        if (currentViewId == ID_VIEW_SOURCE && sourceView && this->profile)
+            RunPrintDirect(*sourceView, SharedPrinter(), *this->profile);
+    });
+    Update(ID_FILE_PRINT_DIRECT, sourcePrinting);
     Handle(ID_FILE_PRINT_PREVIEW, [this] {
         if (currentViewId == ID_VIEW_SOURCE && sourceView && this->profile)
             RunPrintPreview(*sourceView, SharedPrinter(), *this->profile, this);

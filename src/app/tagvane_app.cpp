@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QIcon>
 #include <QMessageBox>
-#include <QPageSetupDialog>
 #include <QPrinter>
 
 #include "app/desktop_integration.h"
@@ -32,10 +31,7 @@ CTagvaneApp::CTagvaneApp() {
     Handle(ID_FILE_NEW, [this] { OnFileNew(); });
     Handle(ID_OPTIONS, [this] { OnOptions(); });
     // The printer and its paper, for every print that follows in this run.
-    Handle(ID_FILE_PRINT_SETUP, [this] {
-        QPageSetupDialog dialog(&SharedPrinter(), mainFrame.get());
-        dialog.exec();
-    });
+    Handle(ID_FILE_PRINT_SETUP, [this] { RunPrintSetupDialog(SharedPrinter(), mainFrame.get()); });
     Handle(ID_APP_EXIT, [this] {
         if (mainFrame) mainFrame->close();
     });

@@ -1,3 +1,4 @@
+#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QMenu>
 #include <QPageSetupDialog>
@@ -5,6 +6,8 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
 
 #include "app_test_support.h"
 #include "editor/print_layout.h"
@@ -38,6 +41,16 @@ protected:
         reader.start("pdftotext", {"-layout", pdf, "-"});
         if (!reader.waitForFinished(apptest::kTimeoutMs)) return {};
         return QString::fromUtf8(reader.readAllStandardOutput());
+    }
+    // The first page's size in points as pdfinfo reads it; empty when it cannot.
+    static QSizeF PdfPageSize(const QString& pdf) {
+        QProcess reader;
+        reader.start("pdfinfo", {pdf});
+        if (!reader.waitForFinished(apptest::kTimeoutMs)) return {};
+        const QString info = QString::fromUtf8(reader.readAllStandardOutput());
+        static const QRegularExpression size("Page size:\\s+([0-9.]+) x ([0-9.]+) pts");
+        const QRegularExpressionMatch m = size.match(info);
+        return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
     }
     static int CountOf(const QString& text, const QString& what) { return text.count(what); }
 };
@@ -129,6 +142,14 @@ TEST_F(PrintTest, PageSetupIsOnTheFileMenuAndItsMarginsAreKept) {
         ASSERT_NE(dialog, nullptr) << modal->metaObject()->className();
         auto* top = dialog->findChild<QDoubleSpinBox*>("topMargin");
         ASSERT_NE(top, nullptr);
+        // Paper and orientation are Print Setup's: not offered where they would be ignored.
+        for (const char* control : {"pageSizeCombo", "portrait", "landscape"}) {
+            auto* widget = dialog->findChild<QWidget*>(control);
+            if (widget) {
+                EXPECT_FALSE(widget->isVisibleTo(dialog)) << control;
+            }
+        }
+        EXPECT_TRUE(top->isVisibleTo(dialog));
         top->setValue(top->value() * 2);  // whatever unit the dialog shows
         dialog->accept();
     });
@@ -148,15 +169,62 @@ TEST_F(PrintTest, PageSetupIsOnTheFileMenuAndItsMarginsAreKept) {
     EXPECT_EQ(ReadPageMargins(profile), kept) << "Cancel keeps the margins";
 }
 
-TEST_F(PrintTest, PrintSetupOffersThePrinterOnEitherMenu) {
+TEST_F(PrintTest, PrintSetupChoosesThePrinterAndItsPaperForTheNextPrint) {
     ASSERT_TRUE(StartWithLongPage());
     EXPECT_TRUE(Frame()->QueryCommand(ID_FILE_PRINT_SETUP).enabled);
-    const auto shown = apptest::WhenModal([](QWidget* modal) {
-        EXPECT_NE(qobject_cast<QPageSetupDialog*>(modal), nullptr);
-        static_cast<QDialog*>(modal)->reject();
+    const QString pdf = PrintToPdf();
+    QPrinter& printer = SharedPrinter();
+    printer.setPageSize(QPageSize(QPageSize::A5));
+    printer.setPageOrientation(QPageLayout::Landscape);
+
+    const auto accepted = apptest::WhenModal([](QWidget* modal) {
+        auto* dialog = qobject_cast<QPrintDialog*>(modal);
+        ASSERT_NE(dialog, nullptr) << modal->metaObject()->className();
+        EXPECT_EQ(dialog->windowTitle(), "Print Setup");
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        EXPECT_EQ(buttons->button(QDialogButtonBox::Ok)->text(), "OK") << "sets up, prints nothing";
+        for (QAbstractButton* button : buttons->buttons()) {
+            if (!button->isVisibleTo(dialog)) continue;
+            EXPECT_TRUE(button == buttons->button(QDialogButtonBox::Ok) ||
+                        button == buttons->button(QDialogButtonBox::Cancel))
+                << button->text().toStdString();
+        }
+        dialog->accept();
     });
     ASSERT_TRUE(Frame()->ExecuteCommand(ID_FILE_PRINT_SETUP));
-    EXPECT_TRUE(*shown);
+    ASSERT_TRUE(*accepted);
+    EXPECT_FALSE(QFile::exists(pdf)) << "Print Setup prints nothing";
+
+    // Print without the dialog: every page, on the paper chosen.
+    // Even with a page range left from an earlier print.
+    printer.setPrintRange(QPrinter::PageRange);
+    printer.setFromTo(2, 2);
+    ASSERT_TRUE(Frame()->QueryCommand(ID_FILE_PRINT_DIRECT).enabled);
+    ASSERT_TRUE(Frame()->ExecuteCommand(ID_FILE_PRINT_DIRECT));
+    const QSizeF page = PdfPageSize(pdf);
+    ASSERT_FALSE(page.isEmpty()) << "no PDF, or pdfinfo missing";
+    EXPECT_NEAR(page.width(), 595, 2) << "A5 landscape";
+    EXPECT_NEAR(page.height(), 420, 2);
+    const QString text = PdfText(pdf);
+    EXPECT_TRUE(text.contains("<p>line 1</p>"));
+    EXPECT_TRUE(text.contains("<p>line 150</p>"));
+    EXPECT_EQ(CountOf(text, "</p>"), 150) << "every page, whatever range was picked before";
+    EXPECT_EQ(printer.printRange(), QPrinter::PageRange) << "the next Print dialog keeps it";
+
+    // The preview face prints on the same paper.
+    QFile::remove(pdf);
+    ASSERT_TRUE(LoadsPreview([&] { Frame()->ExecuteCommand(ID_VIEW_PREVIEW); }));
+    EXPECT_FALSE(Frame()->QueryCommand(ID_FILE_PRINT_DIRECT).enabled) << "a command of the source";
+    const auto printed =
+        apptest::WhenModal([](QWidget* modal) { static_cast<QDialog*>(modal)->accept(); });
+    QSignalSpy done(Child()->PreviewView(), &CTagvaneView::printDone);
+    ASSERT_TRUE(Frame()->ExecuteCommand(ID_FILE_PRINT));
+    ASSERT_TRUE(*printed);
+    ASSERT_TRUE(done.wait(apptest::kTimeoutMs));
+    const QSizeF previewPage = PdfPageSize(pdf);
+    EXPECT_NEAR(previewPage.width(), 595, 2);
+    EXPECT_NEAR(previewPage.height(), 420, 2);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "editor/ui/text_view_printing.h"
 
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMarginsF>
@@ -10,6 +12,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QScreen>
 #include <algorithm>
 #include <cmath>
@@ -88,6 +91,13 @@ CSize PrinterDpi(const QPrinter& printer) {
     return CSize(printer.logicalDpiX(), printer.logicalDpiY());
 }
 
+// Hides the group box of the stock dialog that holds the named control, if it has one.
+void HideGroupOf(QWidget& dialog, const char* control) {
+    QWidget* w = dialog.findChild<QWidget*>(QString::fromLatin1(control));
+    while (w && !qobject_cast<QGroupBox*>(w)) w = w->parentWidget();
+    if (w) w->hide();
+}
+
 }  // namespace
 
 QPrinter& SharedPrinter() {
@@ -148,6 +158,31 @@ void RunPrintPreview(const CTextView& view, QPrinter& printer, Profile& profile,
     preview.exec();
 }
 
+void RunPrintDirect(const CTextView& view, QPrinter& printer, Profile& profile) {
+    // Every page: a range picked for an earlier print is not this job's.
+    const QPrinter::PrintRange range = printer.printRange();
+    printer.setPrintRange(QPrinter::AllPages);
+    PrintTextView(view, printer, ReadPageMargins(profile));
+    printer.setPrintRange(range);
+}
+
+bool RunPrintSetupDialog(QPrinter& printer, QWidget* parent) {
+    // The print dialog without its per-job choices: the printer, and behind its
+    // Properties the paper and orientation, kept on the printer for later prints.
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle(QStringLiteral("Print Setup"));
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
+        if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
+            ok->setText(QStringLiteral("OK"));
+        for (QAbstractButton* button : buttons->buttons())
+            if (buttons->buttonRole(button) != QDialogButtonBox::AcceptRole &&
+                buttons->buttonRole(button) != QDialogButtonBox::RejectRole)
+                button->hide();  // copies and page range belong to each print
+    }
+    return dialog.exec() == QDialog::Accepted;
+}
+
 bool RunPageSetupDialog(Profile& profile, QWidget* parent) {
     // A printer of its own: only the margins are taken from the dialog.
     QPrinter printer;
@@ -156,6 +191,11 @@ bool RunPageSetupDialog(Profile& profile, QWidget* parent) {
         QMarginsF(m.left / 100.0, m.top / 100.0, m.right / 100.0, m.bottom / 100.0),
         QPageLayout::Millimeter);
     QPageSetupDialog dialog(&printer, parent);
+    // Paper and orientation are the printer's, chosen in Print Setup; here they would
+    // be ignored, so they are not offered.
+    HideGroupOf(dialog, "pageSizeCombo");
+    HideGroupOf(dialog, "portrait");
+    HideGroupOf(dialog, "pagesPerSheetCombo");
     if (dialog.exec() != QDialog::Accepted) return false;
     const QMarginsF mm = printer.pageLayout().margins(QPageLayout::Millimeter);
     const auto hundredths = [](qreal v) { return int(std::lround(v * 100)); };

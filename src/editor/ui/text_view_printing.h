@@ -23,5 +23,9 @@ int CountTextViewPages(const CTextView& view, const QPrinter& printer, const Pag
 void RunPrintDialog(const CTextView& view, QPrinter& printer, Profile& profile, QWidget* parent);
 // Print Preview: the pages as they will print, with the preview's own Print button.
 void RunPrintPreview(const CTextView& view, QPrinter& printer, Profile& profile, QWidget* parent);
+// Print without the dialog: every page, on the printer as Print Setup left it.
+void RunPrintDirect(const CTextView& view, QPrinter& printer, Profile& profile);
+// Print Setup: the printer, its paper and orientation, for the prints that follow.
+bool RunPrintSetupDialog(QPrinter& printer, QWidget* parent);
 // Page Setup: the margins, in a dialog of their own; kept in the settings on OK.
 bool RunPageSetupDialog(Profile& profile, QWidget* parent);
