@@ -265,12 +265,14 @@ void CStyledLabel::paintEvent(QPaintEvent*) {
     const COLORREF face = ToColorRef(palette().color(QPalette::Button));
     COLORREF back = backColor.value_or(face);
     COLORREF ink = textColor;
-    if (!blinkPhase && blinkKind == Blink::Text) ink = back;
+    // In its hidden phase a blinking caption is not drawn at all, so that nothing of it
+    // shows on a transparent label or through an embossed copy either.
+    const bool captionShown = blinkPhase || blinkKind != Blink::Text;
     if (!blinkPhase && blinkKind == Blink::Background) std::swap(ink, back);
 
     if (transparent) {
         painter.setClipRect(area);
-        DrawCaption(painter, area, ink, back, false);
+        if (captionShown) DrawCaption(painter, area, ink, back, false);
         return;
     }
     QtSurface screen(painter);
@@ -279,7 +281,7 @@ void CStyledLabel::paintEvent(QPaintEvent*) {
     if (!image) return;
     const QRect client(0, 0, area.width(), area.height());
     buffer->FillSolidRect(CRect(0, 0, area.width(), area.height()), back);
-    DrawCaption(image->Painter(), client, ink, back, true);
+    if (captionShown) DrawCaption(image->Painter(), client, ink, back, true);
     screen.Blit(*buffer, area.left(), area.top());
 }
 

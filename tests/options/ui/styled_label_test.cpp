@@ -128,115 +128,89 @@ TEST_P(StyledLabelPaintTest, PaintsItsPartsWhereTheyBelong) {
     EXPECT_EQ(CountColor(image, kInk, 60) > 0, GetParam().inkShows);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StyledLabelPaintTest,
-                         ::
-                             testing::Values(PaintCase{"ButtonFaceWithoutABackground",
-                                                       [](CStyledLabel&) {},
-                                                       {{{0, 0}, qRgb(10, 20, 30)},
-                                                        {{239, 79}, qRgb(10, 20, 30)}},
-                                                       true},
-                                             PaintCase{"Frame",
-                                                       [](CStyledLabel& l) {
-                                                           l.SetBackgroundColor(kPaper).SetFrame(
-                                                               true);
-                                                       },
-                                                       {{{0, 0}, qRgb(5, 5, 5)},
-                                                        {{239, 79}, qRgb(5, 5, 5)},
-                                                        {{1, 1}, qRgb(0, 160, 0)}},
-                                                       true},
-                                             PaintCase{
-                                                 "SunkenEdge",
-                                                 [](CStyledLabel& l) {
-                                                     l.SetBackgroundColor(kPaper).SetStaticEdge(
-                                                         true);
-                                                 },
-                                                 {{{0, 0}, qRgb(60, 60, 60)},
-                                                  {{239, 79}, qRgb(230, 230, 230)},
-                                                  {{1, 1}, qRgb(0, 160, 0)},
-                                                  {{238, 78}, qRgb(0, 160, 0)}},
-                                                 true},
-                                             PaintCase{"EdgeOutsideTheFrame",
-                                                       [](CStyledLabel& l) {
-                                                           l.SetBackgroundColor(kPaper)
-                                                               .SetStaticEdge(true)
-                                                               .SetFrame(true);
-                                                       },
-                                                       {{{0, 0}, qRgb(60, 60, 60)},
-                                                        {{1, 1}, qRgb(5, 5, 5)},
-                                                        {{238, 78}, qRgb(5, 5, 5)},
-                                                        {{2, 2}, qRgb(0, 160, 0)}},
-                                                       true},
-                                             PaintCase{"EdgesTakenAwayAgain",
-                                                       [](CStyledLabel& l) {
-                                                           l.SetBackgroundColor(kPaper)
-                                                               .SetStaticEdge(true)
-                                                               .SetFrame(true);
-                                                           l.SetStaticEdge(false).SetFrame(false);
-                                                       },
-                                                       {{{0, 0}, qRgb(0, 160, 0)}},
-                                                       true},
-                                             PaintCase{
-                                                 "TransparentShowsWhatIsBehind",
-                                                 [](CStyledLabel& l) {
-                                                     l.SetBackgroundColor(kPaper).SetTransparent(
-                                                         true);
-                                                 },
-                                                 {{{0, 0}, qRgb(0, 0, 170)},
-                                                  {{239, 79}, qRgb(0, 0, 170)}},
-                                                 true},
-                                             PaintCase{"TextBlinkStartsHidden",
-                                                       [](CStyledLabel& l) {
-                                                           l.SetBackgroundColor(kPaper).BlinkText(
-                                                               true);
-                                                       },
-                                                       {{{0, 0}, qRgb(0, 160, 0)}},
-                                                       false},
-                                             PaintCase{"TextBlinkHidesOnTheButtonFaceToo",
-                                                       [](CStyledLabel& l) { l.BlinkText(true); },
-                                                       {{{0, 0}, qRgb(10, 20, 30)}},
-                                                       false},
-                                             PaintCase{"TextBlinkStoppedShowsTheCaption",
-                                                       [](CStyledLabel& l) {
-                                                           l.SetBackgroundColor(kPaper)
-                                                               .BlinkText(true)
-                                                               .BlinkText(false);
-                                                       },
-                                                       {{{0, 0}, qRgb(0, 160, 0)}},
-                                                       true},
-                                             PaintCase{
-                                                 "BackgroundBlinkSwapsTheColours",
-                                                 [](CStyledLabel& l) {
-                                                     l.SetBackgroundColor(kPaper).BlinkBackground(
-                                                         true);
-                                                 },
-                                                 {{{0, 0}, qRgb(200, 0, 0)},
-                                                  {{239, 79}, qRgb(200, 0, 0)}},
-                                                 true},
-                                             PaintCase{
-                                                 "BackgroundBlinkStoppedSwapsBack",
-                                                 [](CStyledLabel& l) {
-                                                     l.SetBackgroundColor(kPaper)
-                                                         .BlinkBackground(true)
-                                                         .BlinkBackground(false);
-                                                 },
-                                                 {{{0, 0}, qRgb(0, 160, 0)}},
-                                                 true},
-                                             PaintCase{"EmbossedOnItsBackground",
-                                                       [](CStyledLabel& l) {
-                                                           l.SetBackgroundColor(kPaper)
-                                                               .SetEmbossColor(kRelief)
-                                                               .SetEmbossed(true, 0);
-                                                       },
-                                                       {{{0, 0}, qRgb(0, 160, 0)}},
-                                                       true},
-                                             PaintCase{"AngledOnItsBackground",
-                                                       [](CStyledLabel& l) {
-                                                           l.SetBackgroundColor(kPaper).SetAngle(
-                                                               90, true);
-                                                       },
-                                                       {{{0, 0}, qRgb(0, 160, 0)},
-                                                        {{239, 79}, qRgb(0, 160, 0)}},
-                                                       true}),
+const PaintCase kPaintCases[] = {
+    PaintCase{"ButtonFaceWithoutABackground",
+              [](CStyledLabel&) {},
+              {{{0, 0}, qRgb(10, 20, 30)}, {{239, 79}, qRgb(10, 20, 30)}},
+              true},
+    PaintCase{"Frame",
+              [](CStyledLabel& l) { l.SetBackgroundColor(kPaper).SetFrame(true); },
+              {{{0, 0}, qRgb(5, 5, 5)}, {{239, 79}, qRgb(5, 5, 5)}, {{1, 1}, qRgb(0, 160, 0)}},
+              true},
+    PaintCase{"SunkenEdge",
+              [](CStyledLabel& l) { l.SetBackgroundColor(kPaper).SetStaticEdge(true); },
+              {{{0, 0}, qRgb(60, 60, 60)},
+               {{239, 79}, qRgb(230, 230, 230)},
+               {{1, 1}, qRgb(0, 160, 0)},
+               {{238, 78}, qRgb(0, 160, 0)}},
+              true},
+    PaintCase{
+        "EdgeOutsideTheFrame",
+        [](CStyledLabel& l) { l.SetBackgroundColor(kPaper).SetStaticEdge(true).SetFrame(true); },
+        {{{0, 0}, qRgb(60, 60, 60)},
+         {{1, 1}, qRgb(5, 5, 5)},
+         {{238, 78}, qRgb(5, 5, 5)},
+         {{2, 2}, qRgb(0, 160, 0)}},
+        true},
+    PaintCase{"EdgesTakenAwayAgain",
+              [](CStyledLabel& l) {
+                  l.SetBackgroundColor(kPaper).SetStaticEdge(true).SetFrame(true);
+                  l.SetStaticEdge(false).SetFrame(false);
+              },
+              {{{0, 0}, qRgb(0, 160, 0)}},
+              true},
+    PaintCase{"TransparentShowsWhatIsBehind",
+              [](CStyledLabel& l) { l.SetBackgroundColor(kPaper).SetTransparent(true); },
+              {{{0, 0}, qRgb(0, 0, 170)}, {{239, 79}, qRgb(0, 0, 170)}},
+              true},
+    PaintCase{"TextBlinkStartsHidden",
+              [](CStyledLabel& l) { l.SetBackgroundColor(kPaper).BlinkText(true); },
+              {{{0, 0}, qRgb(0, 160, 0)}},
+              false},
+    PaintCase{"TextBlinkHidesOnTheButtonFaceToo",
+              [](CStyledLabel& l) { l.BlinkText(true); },
+              {{{0, 0}, qRgb(10, 20, 30)}},
+              false},
+    PaintCase{
+        "TextBlinkHidesTheCaptionOnATransparentLabel",
+        [](CStyledLabel& l) { l.SetBackgroundColor(kInk).SetTransparent(true).BlinkText(true); },
+        {{{0, 0}, qRgb(0, 0, 170)}},
+        false},
+    PaintCase{"TextBlinkHidesTheEmbossedCopyToo",
+              [](CStyledLabel& l) {
+                  l.SetBackgroundColor(kPaper).SetEmbossColor(kInk).SetEmbossed(true, 1);
+                  l.BlinkText(true);
+              },
+              {{{0, 0}, qRgb(0, 160, 0)}},
+              false},
+    PaintCase{
+        "TextBlinkStoppedShowsTheCaption",
+        [](CStyledLabel& l) { l.SetBackgroundColor(kPaper).BlinkText(true).BlinkText(false); },
+        {{{0, 0}, qRgb(0, 160, 0)}},
+        true},
+    PaintCase{"BackgroundBlinkSwapsTheColours",
+              [](CStyledLabel& l) { l.SetBackgroundColor(kPaper).BlinkBackground(true); },
+              {{{0, 0}, qRgb(200, 0, 0)}, {{239, 79}, qRgb(200, 0, 0)}},
+              true},
+    PaintCase{"BackgroundBlinkStoppedSwapsBack",
+              [](CStyledLabel& l) {
+                  l.SetBackgroundColor(kPaper).BlinkBackground(true).BlinkBackground(false);
+              },
+              {{{0, 0}, qRgb(0, 160, 0)}},
+              true},
+    PaintCase{"EmbossedOnItsBackground",
+              [](CStyledLabel& l) {
+                  l.SetBackgroundColor(kPaper).SetEmbossColor(kRelief).SetEmbossed(true, 0);
+              },
+              {{{0, 0}, qRgb(0, 160, 0)}},
+              true},
+    PaintCase{"AngledOnItsBackground",
+              [](CStyledLabel& l) { l.SetBackgroundColor(kPaper).SetAngle(90, true); },
+              {{{0, 0}, qRgb(0, 160, 0)}, {{239, 79}, qRgb(0, 160, 0)}},
+              true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, StyledLabelPaintTest, ::testing::ValuesIn(kPaintCases),
                          [](const ::testing::TestParamInfo<PaintCase>& info) {
                              return std::string(info.param.name);
                          });
