@@ -32,15 +32,7 @@ bool EndsWith(std::string_view s, std::string_view tail) {
 bool TryLock(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0; }
 
 bool ReadRecordBytes(int fd, std::string& bytes) {
-    bytes.clear();
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = posix_file::ReadSome(fd, buffer, sizeof buffer);
-        if (n < 0) return false;
-        if (n == 0) return true;
-        bytes.append(buffer, std::size_t(n));
-        if (bytes.size() > kMaxRecordBytes) return false;
-    }
+    return posix_file::ReadToEnd(fd, bytes, kMaxRecordBytes);
 }
 
 // Reads all of `fd` from its start, piece by piece.

@@ -8,6 +8,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -54,6 +55,22 @@ constexpr Calls kRealCalls = {
 }  // namespace
 
 const Calls& RealCalls() { return kRealCalls; }
+
+bool ReadToEnd(int fd, std::string& bytes, std::size_t most) {
+    bytes.clear();
+    // Room for the size the file has now, so that a large one is read in place.
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0)
+        bytes.reserve(std::min<std::size_t>(std::size_t(st.st_size), most) + 1);
+    char block[64 * 1024];
+    for (;;) {
+        const ssize_t n = ReadSome(fd, block, sizeof block);
+        if (n < 0) return false;
+        if (n == 0) return true;
+        bytes.append(block, std::size_t(n));
+        if (bytes.size() > most) return false;
+    }
+}
 
 bool StartWriteBack(int fd, std::uint64_t offset, std::uint64_t size, const Calls& calls) {
     return calls.syncFileRange(fd, off_t(offset), off_t(size), SYNC_FILE_RANGE_WRITE) == 0;

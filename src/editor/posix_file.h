@@ -85,6 +85,10 @@ bool WriteAllAt(int fd, const char* data, std::size_t size, std::uint64_t offset
 // One read(), retried when interrupted; the result is read()'s.
 ssize_t ReadSome(int fd, char* data, std::size_t size, const Calls& calls = RealCalls());
 
+// Reads `fd` from where it stands to its end into `bytes`. False, with what was read so far
+// in `bytes`, on a read error or once more than `most` bytes have come.
+bool ReadToEnd(int fd, std::string& bytes, std::size_t most);
+
 // Streams a large write to the disk as it goes, so that it holds little of the page cache
 // and leaves less for the final fsync. StartWriteBack starts writing [offset, offset +
 // size) out; FinishWriteBack waits until it is on the disk and lets its pages go. Both

@@ -426,15 +426,8 @@ std::vector<OrphanJournal> FindOrphanJournals(const std::string& folder) {
         struct stat st {};
         if (!in.Valid() || ::fstat(in.Get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
         std::string bytes;
-        bytes.resize(std::size_t(st.st_size));
-        std::size_t got = 0;
-        while (got < bytes.size()) {
-            const ssize_t n =
-                posix_file::ReadSome(in.Get(), bytes.data() + got, bytes.size() - got);
-            if (n <= 0) break;
-            got += std::size_t(n);
-        }
-        bytes.resize(got);
+        // What could be read is read back as far as its records are whole.
+        posix_file::ReadToEnd(in.Get(), bytes, std::size_t(st.st_size));
         if (!journal_format::Parse(bytes, journal.contents)) continue;
         const std::string base = folder + "/" + id + std::string(kBase);
         if (!journal.contents.hasSnapshot && ::lstat(base.c_str(), &st) == 0 && S_ISREG(st.st_mode))
