@@ -36,17 +36,13 @@ void DiskWatch::Rewatch() {
         folders.insert(info.absolutePath());
         if (info.exists()) files.insert(info.absoluteFilePath());
     }
-    QStringList drop;
-    for (const QString& path : watcher.files())
-        if (!files.contains(path)) drop << path;
-    for (const QString& path : watcher.directories())
-        if (!folders.contains(path)) drop << path;
+    const QStringList fileList = watcher.files();
+    const QStringList folderList = watcher.directories();
+    const QSet<QString> watchedFiles(fileList.begin(), fileList.end());
+    const QSet<QString> watchedFolders(folderList.begin(), folderList.end());
+    QStringList drop = (watchedFiles - files).values() + (watchedFolders - folders).values();
     if (!drop.isEmpty()) watcher.removePaths(drop);
-    QStringList add;
-    for (const QString& path : files)
-        if (!watcher.files().contains(path)) add << path;
-    for (const QString& path : folders)
-        if (!watcher.directories().contains(path)) add << path;
+    QStringList add = (files - watchedFiles).values() + (folders - watchedFolders).values();
     if (!add.isEmpty()) watcher.addPaths(add);
 }
 
