@@ -26,11 +26,11 @@
 #include <string>
 
 #include "app/tagvane_app.h"
-#include "app/tagvane_doc.h"
-#include "app/webengine_setup.h"
-#include "editor/document_coloring.h"
-#include "editor/text_buffer.h"
-#include "editor/text_file.h"
+#include "app/document/tagvane_doc.h"
+#include "app/preview/webengine_setup.h"
+#include "editor/view/document_coloring.h"
+#include "editor/text/text_buffer.h"
+#include "files/text_file.h"
 #include "html/html_coloring.h"
 #include "options/syntax_settings.h"
 

@@ -13,9 +13,9 @@
 #include <stdexcept>
 
 #include "bench_report.h"
-#include "editor/document_coloring.h"
-#include "editor/text_buffer.h"
-#include "editor/text_file.h"
+#include "editor/view/document_coloring.h"
+#include "editor/text/text_buffer.h"
+#include "files/text_file.h"
 #include "html/html_coloring.h"
 #include "options/syntax_settings.h"
 

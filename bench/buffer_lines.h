@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editor/text_buffer.h"
-#include "editor/text_search.h"
+#include "editor/text/text_buffer.h"
+#include "editor/search/text_search.h"
 
 namespace bench {
 

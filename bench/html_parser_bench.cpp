@@ -19,7 +19,7 @@
 #endif
 
 #include "bench_report.h"
-#include "editor/text_block.h"
+#include "editor/view/text_block.h"
 #include "html/html_parser.h"
 #include "options/syntax_settings.h"
 

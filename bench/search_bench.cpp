@@ -10,8 +10,8 @@
 
 #include "bench_report.h"
 #include "buffer_lines.h"
-#include "editor/text_buffer.h"
-#include "editor/text_search.h"
+#include "editor/text/text_buffer.h"
+#include "editor/search/text_search.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "app/document_journal.h"
+#include "app/document/document_journal.h"
 #include "bench_report.h"
-#include "editor/text_buffer.h"
-#include "editor/text_view.h"
+#include "editor/text/text_buffer.h"
+#include "editor/view/text_view.h"
 #include "view_harness.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "bench_report.h"
-#include "editor/buffer_view.h"
-#include "editor/text_view.h"
+#include "editor/text/buffer_view.h"
+#include "editor/view/text_view.h"
 #include "view_harness.h"
 
 namespace {

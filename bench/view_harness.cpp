@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #include "bench_report.h"
-#include "editor/text_view.h"
+#include "editor/view/text_view.h"
 #include "html/view_html_src.h"
 
 namespace bench {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench_timing.h"
-#include "editor/text_buffer.h"
+#include "editor/text/text_buffer.h"
 #include "editor/ui/text_view_widget.h"
 #include "options/syntax_settings.h"
 #include "platform/geometry.h"

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/text_buffer.h"
+#include "editor/text/text_buffer.h"
 #include "platform/geometry.h"
 
 namespace {

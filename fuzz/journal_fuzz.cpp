@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "editor/journal_format.h"
-#include "editor/recovery_journal.h"
-#include "editor/text_buffer.h"
+#include "files/journal_format.h"
+#include "files/recovery_journal.h"
+#include "editor/text/text_buffer.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "editor/text_buffer.h"
+#include "editor/text/text_buffer.h"
 
 namespace {
 

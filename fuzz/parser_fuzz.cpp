@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "editor/text_block.h"
+#include "editor/view/text_block.h"
 #include "html/html_parser.h"
 #include "options/syntax_settings.h"
 

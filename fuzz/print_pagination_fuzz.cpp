@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/print_layout.h"
+#include "editor/print/print_layout.h"
 #include "platform/surface.h"
 
 namespace {

@@ -18,9 +18,9 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/document_read.h"
-#include "editor/text_buffer.h"
-#include "editor/text_file.h"
+#include "files/document_read.h"
+#include "editor/text/text_buffer.h"
+#include "files/text_file.h"
 #include "platform/text_encoding.h"
 
 namespace {

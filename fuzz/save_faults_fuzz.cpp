@@ -23,9 +23,9 @@
 #include <string_view>
 #include <vector>
 
-#include "../tests/editor/injected_faults.h"
-#include "editor/document_save.h"
-#include "editor/interrupted_rewrite.h"
+#include "support/injected_faults.h"
+#include "files/document_save.h"
+#include "files/interrupted_rewrite.h"
 
 namespace fs = std::filesystem;
 using testing_host::Call;

@@ -13,12 +13,12 @@
 #include <string_view>
 #include <vector>
 
-#include "../tests/editor/recording_host.h"
-#include "editor/edit_view.h"
-#include "editor/find_dialog_model.h"
-#include "editor/replace_dialog_model.h"
-#include "editor/text_buffer.h"
-#include "editor/text_search.h"
+#include "support/recording_host.h"
+#include "editor/edit/edit_view.h"
+#include "editor/search/find_dialog_model.h"
+#include "editor/search/replace_dialog_model.h"
+#include "editor/text/text_buffer.h"
+#include "editor/search/text_search.h"
 #include "platform/text_encoding.h"
 
 namespace {

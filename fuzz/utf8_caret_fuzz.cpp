@@ -14,11 +14,11 @@
 #include <string_view>
 #include <vector>
 
-#include "../tests/editor/recording_host.h"
-#include "editor/edit_view.h"
-#include "editor/line_caches.h"
-#include "editor/tab_columns.h"
-#include "editor/text_buffer.h"
+#include "support/recording_host.h"
+#include "editor/edit/edit_view.h"
+#include "editor/view/line_caches.h"
+#include "editor/text/tab_columns.h"
+#include "editor/text/text_buffer.h"
 #include "platform/surface.h"
 #include "platform/text_encoding.h"
 

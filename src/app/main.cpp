@@ -2,7 +2,7 @@
 #include <QIcon>
 
 #include "app/tagvane_app.h"
-#include "app/webengine_setup.h"
+#include "app/preview/webengine_setup.h"
 #include "res/command_ids.h"
 #include "res/icon_files.h"
 

@@ -1,6 +1,6 @@
 #include "app/source_view_commands.h"
 
-#include "editor/edit_view.h"
+#include "editor/edit/edit_view.h"
 
 bool SourceViewCommands::OnCmdMsg(int id) { return HasHandler(id) && view.OnCommand(id); }
 

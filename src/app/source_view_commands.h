@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/command_target.h"
+#include "commands/command_target.h"
 
 class CEditView;
 

@@ -8,13 +8,13 @@
 #include <QPrinter>
 
 #include "app/desktop_integration.h"
-#include "app/disk_watch.h"
+#include "app/document/disk_watch.h"
 #include "app/exit_signals.h"
 #include "app/icon_cache_style.h"
-#include "app/interrupted_saves.h"
+#include "app/document/interrupted_saves.h"
 #include "app/local_path.h"
-#include "app/main_frame.h"
-#include "app/tagvane_doc.h"
+#include "app/windows/main_frame.h"
+#include "app/document/tagvane_doc.h"
 #include "editor/ui/text_view_printing.h"
 #include "options/ui/dlg_options.h"
 #include "platform/qt/qsettings_profile.h"

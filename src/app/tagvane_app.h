@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "app/main_frame_owner.h"
+#include "app/windows/main_frame_owner.h"
 #include "app/recent_file_list.h"
-#include "editor/preview_file.h"
+#include "files/preview_file.h"
 #include "options/syntax_settings.h"
 
 class CChildFrame;

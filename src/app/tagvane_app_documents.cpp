@@ -4,14 +4,14 @@
 #include <utility>
 
 #include "app/about_box.h"
-#include "app/child_frame.h"
-#include "app/disk_watch.h"
+#include "app/windows/child_frame.h"
+#include "app/document/disk_watch.h"
 #include "app/file_dialogs.h"
-#include "app/interrupted_saves.h"
+#include "app/document/interrupted_saves.h"
 #include "app/local_path.h"
-#include "app/main_frame.h"
+#include "app/windows/main_frame.h"
 #include "app/tagvane_app.h"
-#include "app/tagvane_doc.h"
+#include "app/document/tagvane_doc.h"
 #include "res/command_ids.h"
 #include "res/strings.h"
 

@@ -16,15 +16,15 @@
 #include <cstdlib>
 #include <thread>
 
-#include "app/child_frame.h"
+#include "app/windows/child_frame.h"
 #include "app/exit_signals.h"
 #include "app/local_path.h"
-#include "app/main_frame.h"
+#include "app/windows/main_frame.h"
 #include "app/tagvane_app.h"
-#include "app/tagvane_doc.h"
-#include "editor/document_read.h"
-#include "editor/recovery_journal.h"
-#include "editor/recovery_store.h"
+#include "app/document/tagvane_doc.h"
+#include "files/document_read.h"
+#include "files/recovery_journal.h"
+#include "files/recovery_store.h"
 #include "res/strings.h"
 
 // What is kept of unsaved text when the program ends without a word from the user, and the

@@ -2,8 +2,8 @@
 
 #include <typeinfo>
 
-#include "editor/buffer_view.h"
-#include "editor/position_update.h"
+#include "editor/text/buffer_view.h"
+#include "editor/text/position_update.h"
 #include "html/html_parser.h"
 
 std::uint32_t CHtmlColoring::ColorizeLine(std::uint32_t cookie, const Line& line, TextBlock* blocks,

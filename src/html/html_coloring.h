@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <unordered_map>
 
-#include "editor/line_coloring.h"
+#include "editor/view/line_coloring.h"
 #include "html/html_parser.h"
 
 class SyntaxSettings;

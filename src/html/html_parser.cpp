@@ -11,7 +11,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "editor/text_block.h"
+#include "editor/view/text_block.h"
 #include "options/color_index.h"
 #include "options/syntax_settings.h"
 

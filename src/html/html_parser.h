@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "editor/line_coloring.h"
+#include "editor/view/line_coloring.h"
 
 struct TextBlock;
 class SyntaxSettings;

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "editor/text_buffer.h"
+#include "editor/text/text_buffer.h"
 #include "html/html_coloring.h"
 #include "options/syntax_settings.h"
 #include "res/command_ids.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "editor/edit_view.h"
+#include "editor/edit/edit_view.h"
 
 class CTextBuffer;
 class SyntaxSettings;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/hyper_link.h"
-#include "app_test_support.h"
+#include "support/app_test_support.h"
 
 namespace {
 

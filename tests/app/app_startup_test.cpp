@@ -5,8 +5,8 @@
 #include <QTabBar>
 #include <QToolBar>
 
-#include "app/frame_placement.h"
-#include "app_test_support.h"
+#include "app/windows/frame_placement.h"
+#include "support/app_test_support.h"
 #include "res/command_ids.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <QTabBar>
 #include <QToolBar>
 
-#include "app_test_support.h"
-#include "editor/text_buffer.h"
+#include "support/app_test_support.h"
+#include "editor/text/text_buffer.h"
 #include "res/command_ids.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/command_route.h"
+#include "commands/command_route.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include "../editor/foreign_home.h"
-#include "../platform/qt/warnings_seen.h"
+#include "support/foreign_home.h"
+#include "support/warnings_seen.h"
 
 namespace {
 

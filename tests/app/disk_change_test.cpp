@@ -8,8 +8,8 @@
 #include <QSignalSpy>
 #include <cstdio>
 
-#include "app/disk_watch.h"
-#include "app_test_support.h"
+#include "app/document/disk_watch.h"
+#include "support/app_test_support.h"
 #include "res/command_ids.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <climits>
 #include <optional>
 
-#include "app/placement_fit.h"
-#include "app/placement_text.h"
-#include "app_test_support.h"
+#include "app/windows/placement_fit.h"
+#include "app/windows/placement_text.h"
+#include "support/app_test_support.h"
 #include "platform/profile.h"
 #include "res/command_ids.h"
 

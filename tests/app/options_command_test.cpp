@@ -4,8 +4,8 @@
 #include <QSettings>
 #include <QTabWidget>
 
-#include "../options/ui/options_ui_support.h"
-#include "app_test_support.h"
+#include "support/options_ui_support.h"
+#include "support/app_test_support.h"
 #include "options/ui/dlg_options.h"
 #include "options/ui/page_colors.h"
 #include "options/ui/page_tags.h"

@@ -10,9 +10,9 @@
 #include <QUrl>
 #include <QWebEngineView>
 
-#include "app/tagvane_doc.h"
-#include "app/tagvane_view.h"
-#include "app_test_support.h"
+#include "app/document/tagvane_doc.h"
+#include "app/preview/tagvane_view.h"
+#include "support/app_test_support.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
-#include "app_test_support.h"
-#include "editor/print_layout.h"
+#include "support/app_test_support.h"
+#include "editor/print/print_layout.h"
 #include "editor/ui/text_view_printing.h"
 #include "platform/profile.h"
 #include "res/command_ids.h"

@@ -2,8 +2,8 @@
 #include <csignal>
 #include <filesystem>
 
-#include "app_test_support.h"
-#include "editor/recovery_journal.h"
+#include "support/app_test_support.h"
+#include "files/recovery_journal.h"
 #include "res/command_ids.h"
 
 namespace {

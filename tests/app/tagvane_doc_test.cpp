@@ -8,7 +8,7 @@
 
 #include "app/file_dialogs.h"
 #include "app/recent_file_list.h"
-#include "app_test_support.h"
+#include "support/app_test_support.h"
 #include "res/command_ids.h"
 
 namespace {

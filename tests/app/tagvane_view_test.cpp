@@ -1,4 +1,4 @@
-#include "app/tagvane_view.h"
+#include "app/preview/tagvane_view.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +16,10 @@
 #include <QWebEngineView>
 #include <memory>
 
-#include "app/tagvane_doc.h"
-#include "app/webengine_setup.h"
-#include "app_test_support.h"
-#include "editor/preview_file.h"
+#include "app/document/tagvane_doc.h"
+#include "app/preview/webengine_setup.h"
+#include "support/app_test_support.h"
+#include "files/preview_file.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QMenu>
 #include <QStatusBar>
 
-#include "app_test_support.h"
+#include "support/app_test_support.h"
 #include "res/command_ids.h"
 
 namespace {

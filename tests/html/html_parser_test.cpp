@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/text_block.h"
+#include "editor/view/text_block.h"
 #include "options/color_index.h"
 #include "options/syntax_settings.h"
 

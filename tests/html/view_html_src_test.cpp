@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "../editor/recording_host.h"
-#include "editor/text_buffer.h"
+#include "support/recording_host.h"
+#include "editor/text/text_buffer.h"
 #include "options/syntax_settings.h"
 #include "res/command_ids.h"
 

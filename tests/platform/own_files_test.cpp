@@ -12,9 +12,9 @@
 #include <functional>
 #include <string>
 
-#include "../editor/child_process.h"
-#include "../editor/foreign_home.h"
-#include "../editor/temp_dir_fixture.h"
+#include "support/child_process.h"
+#include "support/foreign_home.h"
+#include "support/temp_dir_fixture.h"
 
 namespace fs = std::filesystem;
 

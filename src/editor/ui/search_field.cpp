@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "editor/find_dialog_model.h"
+#include "editor/search/find_dialog_model.h"
 
 QString FromUtf16(std::u16string_view text) {
     return QString::fromUtf16(text.data(), qsizetype(text.size()));

@@ -18,9 +18,9 @@
 #include <cmath>
 #include <string>
 
-#include "editor/print_layout.h"
-#include "editor/text_buffer.h"
-#include "editor/text_view.h"
+#include "editor/print/print_layout.h"
+#include "editor/text/text_buffer.h"
+#include "editor/view/text_view.h"
 #include "platform/profile.h"
 #include "platform/qt/qt_font.h"
 #include "platform/qt/qt_surface.h"

@@ -27,7 +27,7 @@
 #include <mutex>
 #include <vector>
 
-#include "editor/text_view.h"
+#include "editor/view/text_view.h"
 #include "editor/ui/find_dialog.h"
 #include "editor/ui/replace_dialog.h"
 #include "platform/code_page.h"

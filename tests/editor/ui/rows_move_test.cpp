@@ -13,7 +13,7 @@
 #include <QTest>
 #include <string>
 
-#include "editor/text_buffer.h"
+#include "editor/text/text_buffer.h"
 #include "editor/ui/text_view_widget.h"
 #include "html/view_html_src.h"
 #include "options/syntax_settings.h"

@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-#include "editor/text_buffer.h"
+#include "editor/text/text_buffer.h"
 #include "editor/ui/find_dialog.h"
 #include "editor/ui/replace_dialog.h"
 #include "html/view_html_src.h"

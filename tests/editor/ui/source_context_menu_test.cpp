@@ -11,7 +11,7 @@
 #include <functional>
 #include <ostream>
 
-#include "editor/text_buffer.h"
+#include "editor/text/text_buffer.h"
 #include "html/view_html_src.h"
 #include "options/syntax_settings.h"
 #include "editor/ui/text_view_widget.h"

@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "editor/edit_view.h"
-#include "editor/text_buffer.h"
-#include "editor/text_view.h"
+#include "editor/edit/edit_view.h"
+#include "editor/text/text_buffer.h"
+#include "editor/view/text_view.h"
 #include "platform/qt/qt_font.h"
 #include "platform/qt/qt_image_list.h"
 #include "platform/qt/qt_surface.h"

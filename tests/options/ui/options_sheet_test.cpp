@@ -21,7 +21,7 @@
 #include "options/ui/page_colors.h"
 #include "options/ui/page_tags.h"
 #include "options/ui/styled_label.h"
-#include "options_ui_support.h"
+#include "support/options_ui_support.h"
 #include "platform/code_page.h"
 #include "platform/memory_profile.h"
 

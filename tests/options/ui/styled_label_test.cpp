@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "options_ui_support.h"
+#include "support/options_ui_support.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "app/webengine_setup.h"
+#include "app/preview/webengine_setup.h"
 
 // GUI tests share one application object, as the program does.
 int main(int argc, char** argv) {

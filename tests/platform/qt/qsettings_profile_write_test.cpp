@@ -25,9 +25,9 @@
 #include <thread>
 #include <vector>
 
-#include "../../editor/foreign_home.h"
+#include "support/foreign_home.h"
 #include "platform/qt/qsettings_profile.h"
-#include "warnings_seen.h"
+#include "support/warnings_seen.h"
 
 namespace {
 QByteArray Local(const QString& path) { return QFile::encodeName(path); }

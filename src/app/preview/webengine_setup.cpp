@@ -1,0 +1,60 @@
+#include "app/preview/webengine_setup.h"
+
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QList>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlScheme>
+
+#include "app/preview/preview_request_guard.h"
+#include "app/preview/preview_scheme_handler.h"
+
+namespace {
+const char kFlagsVariable[] = "QTWEBENGINE_CHROMIUM_FLAGS";
+const QByteArray kNoSandbox = "--no-sandbox";
+
+void RegisterPreviewScheme() {
+    QWebEngineUrlScheme scheme(PreviewRequestGuard::kScheme);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    // Secure, as file pages are: the page keeps the features of a secure context and may
+    // still load parts over plain http. Local access lets it show local files, which the
+    // guard makes it load as files of another origin. Not CORS-enabled: no script fetches
+    // from it.
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalAccessAllowed);
+    QWebEngineUrlScheme::registerScheme(scheme);
+}
+}  // namespace
+
+QByteArray ChromiumFlagsFor(const QByteArray& current, bool runningAsRoot) {
+    if (!runningAsRoot) return current;
+    const QByteArray trimmed = current.trimmed();
+    if (current.simplified().split(' ').contains(kNoSandbox)) return current;
+    return trimmed.isEmpty() ? kNoSandbox : trimmed + ' ' + kNoSandbox;
+}
+
+void PrepareWebEngine() {
+    // The browser shares its rendering contexts with the widgets; this must be said before
+    // the application object is made.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    const QByteArray current = qgetenv(kFlagsVariable);
+    const QByteArray flags = ChromiumFlagsFor(current, ::geteuid() == 0);
+    if (flags != current) qputenv(kFlagsVariable, flags);
+    RegisterPreviewScheme();
+}
+
+void SetUpPreviewPage(QWebEnginePage* page) {
+    QWebEngineProfile* profile = page->profile();
+    if (profile->urlSchemeHandler(PreviewRequestGuard::kScheme) == nullptr) {
+        // On the profile, so that every page of it is vetted: the handler answers whoever
+        // asks, and trusts the guard to have vetted the request.
+        auto* guard = new PreviewRequestGuard(profile);
+        profile->setUrlRequestInterceptor(guard);
+        profile->installUrlSchemeHandler(PreviewRequestGuard::kScheme,
+                                         new PreviewSchemeHandler(guard, profile));
+    }
+    // No preview document is a file page, but should one be reached, it reads no files.
+    page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+}

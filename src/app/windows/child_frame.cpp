@@ -1,0 +1,260 @@
+#include "app/windows/child_frame.h"
+
+#include <QCloseEvent>
+#include <QIcon>
+#include <QMdiArea>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/windows/frame_placement.h"
+#include "app/source_view_commands.h"
+#include "app/document/tagvane_doc.h"
+#include "app/preview/tagvane_view.h"
+#include "editor/ui/text_view_printing.h"
+#include "editor/ui/text_view_widget.h"
+#include "html/view_html_src.h"
+#include "res/command_ids.h"
+#include "res/icon_files.h"
+
+CChildFrame::CChildFrame(CTagvaneDoc* doc, const SyntaxSettings& settings, Profile* profile,
+                         PreviewLedger* previewNotes)
+    : document(doc),
+      settings(settings),
+      previewNotes(previewNotes),
+      profile(profile),
+      placement(new CFramePlacement(this, "Child Windows", profile)),
+      tabBar(new QTabBar),
+      faces(new QStackedWidget) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    // One icon for every document window, so that its drawing at the title bar's size is
+    // made once, not for each window. Kept to the end of the process, past the application.
+    static const QIcon* const documentIcon =
+        new QIcon(QStringLiteral(":/icons/") + QString::fromLatin1(IconFile(IDR_TAGVNTYPE)));
+    setWindowIcon(*documentIcon);
+
+    auto* client = new QWidget;
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    tabBar->setExpanding(false);
+    tabBar->setDrawBase(true);
+    tabBar->addTab(QStringLiteral("HTML Source"));
+    tabBar->addTab(QStringLiteral("Preview"));
+    layout->addWidget(tabBar);
+    layout->addWidget(faces, 1);
+    setWidget(client);
+    resize(640, 480);
+    connect(tabBar, &QTabBar::currentChanged, this, [this](int index) {
+        if (index == 0) ShowFace(ID_VIEW_SOURCE);
+        if (index == 1) ShowFace(ID_VIEW_PREVIEW);
+    });
+
+    Handle(ID_VIEW_SOURCE, [this] { ShowFace(ID_VIEW_SOURCE); });
+    Update(ID_VIEW_SOURCE, [this](CmdUI& ui) {
+        ui.Enable();
+        ui.SetCheck(currentViewId == ID_VIEW_SOURCE);
+    });
+    Handle(ID_VIEW_PREVIEW, [this] { ShowFace(ID_VIEW_PREVIEW); });
+    Update(ID_VIEW_PREVIEW, [this](CmdUI& ui) {
+        ui.Enable();
+        ui.SetCheck(currentViewId == ID_VIEW_PREVIEW);
+    });
+    Handle(ID_VIEW_TOGGLE, [this] {
+        if (currentViewId == ID_VIEW_SOURCE)
+            ShowFace(ID_VIEW_PREVIEW);
+        else if (currentViewId == ID_VIEW_PREVIEW)
+            ShowFace(ID_VIEW_SOURCE);
+    });
+    Handle(ID_VIEW_REFRESH, [this] {
+        if (document) document->UpdateAllViews();
+    });
+    Update(ID_VIEW_REFRESH, [this](CmdUI& ui) { ui.Enable(currentViewId == ID_VIEW_PREVIEW); });
+    previewCommands.Handle(ID_FILE_PRINT, [this] {
+        if (previewView) previewView->Print();
+    });
+    previewCommands.Update(ID_FILE_PRINT, [this](CmdUI& ui) { ui.Enable(previewView != nullptr); });
+    previewCommands.Handle(ID_FILE_PRINT_PREVIEW, [this] {
+        if (previewView) previewView->PrintPreview();
+    });
+    previewCommands.Update(ID_FILE_PRINT_PREVIEW,
+                           [this](CmdUI& ui) { ui.Enable(previewView != nullptr); });
+    // The source face prints its text; these reach the window when the source is shown.
+    const auto sourcePrinting = [this](CmdUI& ui) {
+        ui.Enable(currentViewId == ID_VIEW_SOURCE && sourceView && this->profile);
+    };
+    Handle(ID_FILE_PRINT, [this] {
+        if (currentViewId == ID_VIEW_SOURCE && sourceView && this->profile)
+            RunPrintDialog(*sourceView, SharedPrinter(), *this->profile, this);
+    });
+    Update(ID_FILE_PRINT, sourcePrinting);
+    Handle(ID_FILE_PRINT_DIRECT, [this] {
+        if (currentViewId == ID_VIEW_SOURCE && sourceView && this->profile)
+            RunPrintDirect(*sourceView, SharedPrinter(), *this->profile);
+    });
+    Update(ID_FILE_PRINT_DIRECT, sourcePrinting);
+    Handle(ID_FILE_PRINT_PREVIEW, [this] {
+        if (currentViewId == ID_VIEW_SOURCE && sourceView && this->profile)
+            RunPrintPreview(*sourceView, SharedPrinter(), *this->profile, this);
+    });
+    Update(ID_FILE_PRINT_PREVIEW, sourcePrinting);
+    Handle(ID_FILE_PAGE_SETUP, [this] {
+        if (this->profile) RunPageSetupDialog(*this->profile, this);
+    });
+    Update(ID_FILE_PAGE_SETUP, [this](CmdUI& ui) { ui.Enable(this->profile != nullptr); });
+
+    connect(doc, &CTagvaneDoc::titleChanged, this, &CChildFrame::UpdateTitle);
+    connect(doc, &CTagvaneDoc::modifiedChanged, this, &CChildFrame::UpdateTitle);
+    connect(doc, &CTagvaneDoc::viewsUpdateRequested, this, &CChildFrame::UpdateViews);
+    connect(doc, &CTagvaneDoc::closeRequested, this, &CChildFrame::CloseWithoutPrompt);
+    // A text read again keeps the caret on its line and the view where it was.
+    connect(doc, &CTagvaneDoc::aboutToReload, this, [this] {
+        if (!sourceView) return;
+        placeBeforeReload = {sourceView->CursorPos(), sourceView->TopLine()};
+    });
+    connect(doc, &CTagvaneDoc::reloaded, this, [this] {
+        if (!sourceView || !placeBeforeReload) return;
+        const auto [caret, top] = *placeBeforeReload;
+        placeBeforeReload.reset();
+        const CTextBuffer& text = document->Buffer();
+        const int line = std::min(caret.y, text.LineCount() - 1);
+        int x = std::min(caret.x, text.LineLength(line));
+        // On a character's first byte: a UTF-8 character is one caret stop.
+        if (x < text.LineLength(line)) x = sourceView->PrevCharPos(line, x + 1);
+        sourceView->ScrollToTopLine(top);
+        sourceView->PlaceCursor(CPoint(x, line));
+    });
+
+    // Both faces are made now, the source last shown; the preview writes nothing until the
+    // document has its text.
+    ShowFace(ID_VIEW_SOURCE);
+    ShowFace(ID_VIEW_PREVIEW);
+    ShowFace(ID_VIEW_SOURCE);
+    UpdateTitle();
+}
+
+CChildFrame::~CChildFrame() {
+    if (!placementSaved) placement->SavePlacement();
+    DestroyViews();
+}
+
+std::vector<CChildFrame*> CChildFrame::WindowsShowing(const QMdiArea* area,
+                                                      const CTagvaneDoc* doc) {
+    std::vector<CChildFrame*> windows;
+    if (!area || !doc) return windows;
+    for (QMdiSubWindow* window : area->subWindowList(QMdiArea::CreationOrder)) {
+        auto* frame = qobject_cast<CChildFrame*>(window);
+        if (frame && !frame->closing && frame->document == doc) windows.push_back(frame);
+    }
+    return windows;
+}
+
+std::vector<CChildFrame*> CChildFrame::DocumentWindows() const {
+    if (closing || !document) return {};
+    // A window not yet in an area is its document's only one as far as it can tell.
+    if (!mdiArea()) return {const_cast<CChildFrame*>(this)};
+    return WindowsShowing(mdiArea(), document);
+}
+
+void CChildFrame::NumberDocumentWindows() { NumberWindows(DocumentWindows()); }
+
+void CChildFrame::NumberWindows(const std::vector<CChildFrame*>& windows) {
+    const int count = static_cast<int>(windows.size());
+    for (int i = 0; i < count; ++i) windows[i]->SetWindowNumber(count > 1 ? i + 1 : 0);
+}
+
+CCommandTarget* CChildFrame::ActiveViewTarget() {
+    if (currentViewId == ID_VIEW_SOURCE) return sourceCommands.get();
+    if (currentViewId == ID_VIEW_PREVIEW) return &previewCommands;
+    return nullptr;
+}
+
+void CChildFrame::InitialUpdateFrame() {
+    if (sourceWidget) sourceWidget->InitialUpdate();
+    // A preview that is not shown writes no file: every switch to it refreshes it anyway.
+    if (previewView && currentViewId == ID_VIEW_PREVIEW) previewView->OnInitialUpdate();
+}
+
+void CChildFrame::ActivateFrame() {
+    // While the document windows are maximised the area hands that state on to a window
+    // added to it. Placed at its stored rectangle in that state, the window would be a box
+    // without a title bar in a corner of the area: it takes the rectangle as a normal
+    // window and then joins the others maximised, as on every desktop.
+    const bool joinsMaximised = isMaximized();
+    if (joinsMaximised) setWindowState(windowState() & ~Qt::WindowMaximized);
+    PlacementShow show = placement->LoadPlacement();
+    if (joinsMaximised && show == PlacementShow::Normal) show = PlacementShow::Maximized;
+    placement->ShowOwner(show);
+    if (show == PlacementShow::Minimized || show == PlacementShow::MinimizedFromMaximized) return;
+    if (mdiArea()) mdiArea()->setActiveSubWindow(this);
+    FocusActiveView();
+}
+
+void CChildFrame::UpdateViews() {
+    if (sourceView) sourceView->OnUpdate();
+    if (previewView && currentViewId == ID_VIEW_PREVIEW) previewView->OnUpdate();
+}
+
+void CChildFrame::SetWindowNumber(int number) {
+    windowNumber = number;
+    UpdateTitle();
+}
+
+void CChildFrame::UpdateTitle() {
+    if (!document) return;
+    QString title = document->Title();
+    if (windowNumber > 0) title += QLatin1Char(':') + QString::number(windowNumber);
+    // The desktop's mark of unsaved changes.
+    if (document->IsModified()) title += QLatin1Char('*');
+    setWindowTitle(title);
+}
+
+QSize CChildFrame::sizeHint() const {
+    if (QMdiArea* area = mdiArea()) {
+        const QSize space = area->viewport()->size();
+        if (space.width() > 0 && space.height() > 0) return space * 3 / 4;
+    }
+    return QSize(640, 480);
+}
+
+void CChildFrame::CloseWithoutPrompt() {
+    promptOnClose = false;
+    close();
+}
+
+void CChildFrame::closeEvent(QCloseEvent* event) {
+    if (closing || !document) {
+        QMdiSubWindow::closeEvent(event);
+        return;
+    }
+    // Only the last window of a modified document asks; Cancel keeps it open.
+    const bool ask = promptOnClose && DocumentWindows().size() == 1;
+    promptOnClose = true;
+    if (ask && document->IsModified()) {
+        // The question waits until the close button's own handling is over: asked from
+        // inside it, a Cancel left the button deaf to the next click.
+        event->ignore();
+        if (!questionPending) {
+            questionPending = true;
+            QTimer::singleShot(0, this, [this] {
+                questionPending = false;
+                if (document && document->SaveModified()) CloseWithoutPrompt();
+            });
+        }
+        return;
+    }
+    closing = true;
+    placement->SavePlacement();
+    placementSaved = true;
+    CTagvaneDoc* doc = document;
+    // The windows that stay are numbered again without this one.
+    const std::vector<CChildFrame*> staying = WindowsShowing(mdiArea(), doc);
+    disconnect(doc, nullptr, this, nullptr);
+    document = nullptr;
+    NumberWindows(staying);
+    // The views go now, while the document and its buffer still exist.
+    DestroyViews();
+    QMdiSubWindow::closeEvent(event);
+    Q_EMIT closed(doc);
+}

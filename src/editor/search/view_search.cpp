@@ -1,0 +1,69 @@
+#include "editor/search/view_search.h"
+
+#include "editor/edit/edit_view.h"
+#include "editor/search/replace_dialog_model.h"
+#include "editor/text/text_buffer.h"
+#include "platform/text_encoding.h"
+#include "res/command_ids.h"
+
+namespace {
+// "Text Not Found" with the text on its own line, put in by substitution: a "%" in the
+// user's text is never read as a format.
+// `text` is in the document's encoding; the message is UTF-8.
+std::string TextNotFound(const std::string& text, TextEncoding encoding) {
+    std::string shown;
+    EncodeText(DecodeTextUtf16(text, encoding), TextEncoding::Utf8, shown);
+    return TextNotFoundMessage(shown);
+}
+}  // namespace
+
+bool ViewSearch::OnCommand(CTextView& view, int id) {
+    switch (id) {
+        case ID_EDIT_FIND:
+            RunFind(view);
+            return true;
+        case ID_EDIT_REPEAT:
+            Repeat(view);
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool ViewSearch::OnUpdateCommand(int id, bool& enabled) const {
+    switch (id) {
+        case ID_EDIT_FIND:
+            enabled = true;
+            return true;
+        case ID_EDIT_REPEAT:
+            enabled = last.Repeatable();
+            return true;
+        default:
+            return false;
+    }
+}
+
+void ViewSearch::RunFind(CTextView& view) {
+    CFindDialogModel model(view, last, profile);
+    view.ShowInactiveSelection(true);
+    view.Host().RunFindDialog(model);
+    view.ShowInactiveSelection(false);
+    model.Finish();
+}
+
+void ViewSearch::Repeat(CTextView& view) {
+    if (!last.Repeatable()) return;
+    if (FindFromCaret(view, last.text, last.flags)) return;
+    const TextEncoding encoding =
+        view.Buffer() ? view.Buffer()->Encoding() : TextEncoding::Windows1252;
+    view.Host().MessageBox(TextNotFound(last.text, encoding), "", MB_OK | MB_ICONINFORMATION);
+}
+
+void ViewSearch::RunReplace(CEditView& view) {
+    if (!view.QueryEditable()) return;
+    CReplaceDialogModel model(view, profile);
+    view.ShowInactiveSelection(true);
+    view.Host().RunReplaceDialog(model);
+    view.ShowInactiveSelection(false);
+    model.Finish();
+}

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "editor/view/document_coloring.h"
+#include "editor/text/lazy_blocked_vector.h"
+#include "editor/view/line_coloring.h"
+#include "editor/text/position_update.h"
+#include "platform/text_encoding.h"
+
+class CTextBuffer;
+
+// What a view remembers per line: display widths (with the widest of them) of its own,
+// and the parse state it shares with the other views of the text. A buffer notice goes
+// to OnTextChanged, the one place where they are forgotten; it says which rows changed.
+class CLineCaches {
+public:
+    // Rows from `first` to `last` (-1: to the end of the window). When `shift` is not 0,
+    // the lines after `last` are the lines that followed the change, as they were and
+    // coloured as they were, moved down (up, when negative) by `shift` lines.
+    struct Rows {
+        int first = 0;
+        int last = -1;
+        int shift = 0;
+    };
+
+    // The text and how it is coloured (none: every line plain); the caches start empty.
+    // Call before the view attaches to `buffer`, so that the shared state hears of a
+    // change before the view does.
+    void Connect(CTextBuffer* buffer, std::shared_ptr<CLineColoring> coloring);
+    // Everything of this view forgotten, as for a new text.
+    void Forget();
+    // A change of the text: forgets what it made stale and gives the rows to repaint.
+    // `adjust`, when given, says what moved: known widths move with their lines.
+    Rows OnTextChanged(std::uint32_t flags, int line, const CPositionUpdate* adjust = nullptr);
+    // The widest line must be found again (lines may have come or gone).
+    void ForgetWidest() { widest = -1; }
+
+    // Display columns of a line, measured once.
+    int LineWidth(int line);
+    int WidestLine();
+    // Whether every character of a long line takes one column, so that columns and
+    // character indexes are the same (known from its width).
+    bool OneColumnPerChar(int line);
+    // The display column at byte `pos` of a line (a character start), and the byte of
+    // the last character that ends at or before column `target`, with the column it
+    // starts at (`col`). On a long line both start from the nearest of its column marks,
+    // made in one walk and kept until the line changes, so that the caret's column does
+    // not cost a walk over the line each time it is asked for.
+    int ColumnAt(int line, int pos);
+    int SkipToColumn(int line, int target, int& col);
+
+    // The parse state, through the shared state; a plain text has cookie 0 everywhere
+    // and no blocks.
+    std::uint32_t EndCookie(int line) { return state ? state->EndCookie(line) : 0; }
+    int ParseForDrawing(int line, CharSpan shown) {
+        return state ? state->ParseForDrawing(line, shown) : 0;
+    }
+    const TextBlock* Blocks() const { return state ? state->Blocks() : nullptr; }
+    void RefreshDrawn(int line) {
+        if (state) state->RefreshDrawn(line);
+    }
+
+    // For tests and diagnostics: a line's cached width (-1 unknown, -2 no cache), its
+    // cookie entry, the number of entries and the bytes held.
+    int CachedWidth(int line) const;
+    std::uint32_t CachedCookie(int line) const {
+        return state ? state->CachedCookie(line) : CDocumentColoring::kUnknownCookie;
+    }
+    int WidthEntries() const { return int(widths.size()); }
+    int CookieEntries() const { return state ? state->Entries() : 0; }
+    std::size_t Bytes() const;
+
+    static constexpr int kLongLine = 4096;
+
+private:
+    int LineCount() const;
+    TextEncoding Encoding() const;
+    int LineLength(int line) const;
+    const char* LineText(int line) const;
+    int Measure(int line) const;
+    // A line's width, not cached.
+    int MeasureWidth(int line);
+    // A single line's width is forgotten: the widest-line summary drops it for now.
+    void ForgetWidthOf(int line);
+    void ForgetWidthSummary();
+    // The widest line from the summary and the lines changed since; false when the
+    // summary cannot tell and every line must be measured.
+    bool WidestFromSummary(int& result);
+    // Keeps `result` as the widest line, with `atWidest` lines that wide in the summary
+    // when `summarise`.
+    int KeepWidest(int result, int atWidest, bool summarise);
+    // Lines came or went: the widths of the others move with them, and only the lines
+    // the change touched are measured again.
+    void LinesInserted(int line, int count);
+    void LinesRemoved(int line, int count);
+    // The widths of the lines from `line` on are measured again.
+    void ForgetWidthsFrom(int line);
+
+    CTextBuffer* buffer = nullptr;
+    std::shared_ptr<CDocumentColoring> state;
+    // Made on first use, one entry a line; negative = unknown. Only the blocks of lines
+    // measured take memory: blocks of a page, as the lines drawn lie close together and
+    // the few others kept (the widest) anywhere.
+    LazyBlockedVector<int, 1024> widths{-1};
+    bool widthsMade = false;
+    int widest = -1;
+    // The widest cached width and how many lines have it (a count that may be too low:
+    // lines known narrower without a measure are left out), kept while every line is
+    // known to be no wider except those of `widthsToAdd` (lines changed since), so that a
+    // change to one line finds the widest line again without measuring every line.
+    bool summaryValid = false;
+    int summaryMax = 0;
+    int summaryCount = 0;
+    std::vector<int> widthsToAdd;
+    // The long line last checked for ASCII (-1: none) and what was found.
+    int asciiLine = -1;
+    bool asciiLineIsAscii = false;
+    // Column marks of the long lines last asked about: the column at a character start
+    // every kMarkStride bytes or so. A window may show many long lines; a change to one
+    // line drops its marks only.
+    struct ColumnMark {
+        int pos;
+        int column;
+    };
+    struct LineMarks {
+        int line = -1;
+        std::vector<ColumnMark> marks;
+    };
+    static constexpr int kMarkStride = 4096;
+    static constexpr std::size_t kMarkedLines = 128;
+    const std::vector<ColumnMark>& MarksOf(int line);
+    void ForgetMarks(int line);
+    std::vector<LineMarks> lineMarks;
+    std::size_t nextMarks = 0;  // the entry to reuse when all are taken
+};

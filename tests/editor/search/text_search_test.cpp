@@ -1,0 +1,226 @@
+#include "editor/search/text_search.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+class Lines : public SearchLines {
+public:
+    explicit Lines(std::vector<std::string> lines) : lines(std::move(lines)) {}
+    int LineCount() const override { return int(lines.size()); }
+    std::string_view Line(int line) const override { return lines[std::size_t(line)]; }
+
+private:
+    std::vector<std::string> lines;
+};
+
+TEST(FindInTextTest, WholeWordsAreTestedOnBothSides) {
+    EXPECT_EQ(FindInText("xfoo foo", "foo", true), 5);
+    EXPECT_EQ(FindInText("xfoo foo", "foo", false), 1);
+    EXPECT_EQ(FindInText("aaa", "aa", true), -1);
+    EXPECT_EQ(FindInText("x a_b y", "a_b", true), 2);
+    EXPECT_EQ(FindInText("a_b", "a", true), -1);
+    // Bytes of other characters are not word characters.
+    EXPECT_EQ(FindInText("\xc3\xa9"
+                         "foo",
+                         "foo", true),
+              2);
+}
+
+struct LocateCase {
+    const char* name;
+    std::vector<std::string> lines;
+    std::string what;
+    CPoint start;
+    std::uint32_t flags;
+    bool wrap;
+    std::optional<CPoint> expected;
+    CPoint rangeBegin{0, 0};
+    CPoint rangeEnd{1 << 30, 1 << 30};  // the end of the text
+};
+
+void PrintTo(const LocateCase& c, std::ostream* os) { *os << c.name; }
+
+class LocateTest : public testing::TestWithParam<LocateCase> {};
+
+TEST_P(LocateTest, FindsTheExpectedMatch) {
+    const LocateCase& c = GetParam();
+    const Lines lines(c.lines);
+    CPoint found(-7, -7);
+    const bool ok =
+        LocateTextInRange(lines, c.what, c.start, c.rangeBegin, c.rangeEnd, c.flags, c.wrap, found);
+    if (!c.expected) {
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(found, CPoint(-7, -7)) << "found is left alone";
+        return;
+    }
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(found.x, c.expected->x);
+    EXPECT_EQ(found.y, c.expected->y);
+}
+
+const std::vector<std::string> kAbLines = {"ab", "x", "ab ab ab"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Search, LocateTest,
+    testing::Values(
+        LocateCase{"CaseFoldedWithoutMatchCase", {"FOO"}, "foo", {0, 0}, 0, false, CPoint(0, 0)},
+        LocateCase{"CaseKeptWithMatchCase", {"FOO"}, "foo", {0, 0}, SF_MATCHCASE, false, {}},
+        LocateCase{"DownFromTheEndWraps", {"foo", "bar"}, "foo", {3, 1}, 0, true, CPoint(0, 0)},
+        LocateCase{"DownFromTheEndWithoutWrapFails", {"foo", "bar"}, "foo", {3, 1}, 0, false, {}},
+        LocateCase{"OverlappingMatchFromOneFurther", {"aaa"}, "aa", {1, 0}, 0, false, CPoint(1, 0)},
+        LocateCase{"NeverAcrossLines", {"fo", "o"}, "foo", {0, 0}, 0, true, {}},
+        LocateCase{"EmptyTextFindsNothing", {"abc"}, "", {0, 0}, 0, true, {}},
+        // A caret inside a word does not make its tail a whole word.
+        LocateCase{"WholeWordLooksLeftOfTheStart",
+                   {"xfoo foo"},
+                   "foo",
+                   {1, 0},
+                   SF_WHOLEWORD,
+                   false,
+                   CPoint(5, 0)},
+        // Upward goes up: the nearest match starting before the position, then the
+        // rightmost one on each line above, then once around from the end.
+        LocateCase{"UpFindsTheMatchLeftOfTheCaret",
+                   kAbLines,
+                   "ab",
+                   {5, 2},
+                   SF_UPWARD,
+                   false,
+                   CPoint(3, 2)},
+        LocateCase{"UpStepsBackOnTheLine", kAbLines, "ab", {3, 2}, SF_UPWARD, false, CPoint(0, 2)},
+        LocateCase{"UpSkipsALineWithout", kAbLines, "ab", {0, 2}, SF_UPWARD, false, CPoint(0, 0)},
+        LocateCase{"UpTakesTheRightmostAbove",
+                   {"ab ab", "x"},
+                   "ab",
+                   {0, 1},
+                   SF_UPWARD,
+                   false,
+                   CPoint(3, 0)},
+        LocateCase{"UpAtTheTopFailsWithoutWrap", kAbLines, "ab", {0, 0}, SF_UPWARD, false, {}},
+        LocateCase{
+            "UpAtTheTopWrapsToTheEnd", kAbLines, "ab", {0, 0}, SF_UPWARD, true, CPoint(6, 2)},
+        // A range: a match must start before its end; with SF_WHOLLYINRANGE end there too.
+        LocateCase{"RangeRejectsAMatchAtItsEnd",
+                   {"xxxfooxfoo"},
+                   "foo",
+                   {0, 0},
+                   0,
+                   false,
+                   {},
+                   CPoint(0, 0),
+                   CPoint(3, 0)},
+        LocateCase{"RangeAcceptsAMatchRunningPastItsEnd",
+                   {"xxxfooxfoo"},
+                   "foo",
+                   {0, 0},
+                   0,
+                   false,
+                   CPoint(3, 0),
+                   CPoint(0, 0),
+                   CPoint(4, 0)},
+        LocateCase{"WhollyInRangeRejectsIt",
+                   {"xxxfooxfoo"},
+                   "foo",
+                   {0, 0},
+                   SF_WHOLLYINRANGE,
+                   false,
+                   {},
+                   CPoint(0, 0),
+                   CPoint(4, 0)},
+        LocateCase{"WhollyInRangeUpward",
+                   {"foo foo"},
+                   "foo",
+                   {7, 0},
+                   SF_WHOLLYINRANGE | SF_UPWARD,
+                   false,
+                   CPoint(0, 0),
+                   CPoint(0, 0),
+                   CPoint(6, 0)},
+        LocateCase{"RangeStartsTheSearchAtItsBeginning",
+                   {"foo foo"},
+                   "foo",
+                   {0, 0},
+                   0,
+                   false,
+                   CPoint(4, 0),
+                   CPoint(1, 0),
+                   CPoint(7, 0)},
+        LocateCase{"RangeWrapsWithinItself",
+                   {"foo", "foo", "foo"},
+                   "foo",
+                   {1, 1},
+                   0,
+                   true,
+                   CPoint(0, 1),
+                   CPoint(0, 1),
+                   CPoint(3, 1)},
+        LocateCase{"EmptyRangeFindsNothing",
+                   {"foo"},
+                   "foo",
+                   {0, 0},
+                   0,
+                   true,
+                   {},
+                   CPoint(1, 0),
+                   CPoint(1, 0)}),
+    [](const testing::TestParamInfo<LocateCase>& info) { return info.param.name; });
+
+// The plain model: every acceptable occurrence tested one position at a time.
+std::optional<std::size_t> ModelFind(const std::string& line, const std::string& what,
+                                     std::size_t from, bool matchCase, bool wholeWord) {
+    auto fold = [&](char c) { return matchCase ? c : char(std::toupper((unsigned char)c)); };
+    auto word = [](char c) { return std::isalnum((unsigned char)c) || c == '_'; };
+    for (std::size_t p = from; p + what.size() <= line.size(); ++p) {
+        bool same = true;
+        for (std::size_t i = 0; i < what.size() && same; ++i)
+            same = fold(line[p + i]) == fold(what[i]);
+        if (!same) continue;
+        if (wholeWord && ((p > 0 && word(line[p - 1])) ||
+                          (p + what.size() < line.size() && word(line[p + what.size()]))))
+            continue;
+        return p;
+    }
+    return std::nullopt;
+}
+
+TEST(TextMatcherTest, AgreesWithAPlainScanOnRandomLines) {
+    std::mt19937 rng(20261215);
+    const std::string alphabet = "aAbB_ <\xe9";
+    auto randomText = [&](int maxLength) {
+        std::string s(std::size_t(rng() % (maxLength + 1)), ' ');
+        for (char& c : s) c = alphabet[rng() % alphabet.size()];
+        return s;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        const std::string line = randomText(70);  // past the 16-byte blocks of the scan
+        std::string what = randomText(3);
+        if (what.empty()) what = "a";
+        const bool matchCase = rng() % 2;
+        const bool wholeWord = rng() % 2;
+        const std::size_t from = rng() % (line.size() + 2);
+        const TextMatcher matcher(
+            what, (matchCase ? SF_MATCHCASE : 0u) | (wholeWord ? SF_WHOLEWORD : 0u));
+        const std::size_t got = matcher.FindFirst(line, from);
+        const auto want = ModelFind(line, what, from, matchCase, wholeWord);
+        ASSERT_EQ(got, want.value_or(TextMatcher::npos))
+            << "line '" << line << "' what '" << what << "' from " << from << " case " << matchCase
+            << " word " << wholeWord;
+        // The last match before a limit is the last of the forward matches before it.
+        const std::size_t limit = rng() % (line.size() + 2);
+        std::size_t last = TextMatcher::npos;
+        for (auto p = ModelFind(line, what, 0, matchCase, wholeWord); p && *p < limit;
+             p = ModelFind(line, what, *p + 1, matchCase, wholeWord))
+            last = *p;
+        ASSERT_EQ(matcher.FindLastBefore(line, limit), last)
+            << "line '" << line << "' what '" << what << "' limit " << limit;
+    }
+}
+
+}  // namespace
