@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -56,9 +57,23 @@ CPageTags::CPageTags(SyntaxSettings& settings, QWidget* parent)
     grid->addWidget(tagList, 1, 0);
     grid->addLayout(side, 1, 1);
 
+    newTagEdit->installEventFilter(this);
     connect(add, &QPushButton::clicked, this, [this] { OnAdd(); });
     connect(remove, &QPushButton::clicked, this, [this] { OnRemove(); });
     connect(reset, &QPushButton::clicked, this, [this] { OnResetList(); });
+}
+
+bool CPageTags::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == newTagEdit && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        // With nothing typed, Enter is still the sheet's OK.
+        if (enter && !newTagEdit->text().trimmed().isEmpty()) {
+            OnAdd();
+            return true;
+        }
+    }
+    return COptionsPage::eventFilter(watched, event);
 }
 
 void CPageTags::OnInitDialog() {

@@ -29,6 +29,8 @@ public:
 
 protected:
     void OnInitDialog() override;
+    // Enter in the name field adds the name it holds instead of pressing OK.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FillTagList();

@@ -343,4 +343,30 @@ TEST_F(OptionsSheetTest, MnemonicsEnterAndEscapeWork) {
     EXPECT_EQ(cancelled->result(), QDialog::Rejected);
 }
 
+TEST_F(OptionsSheetTest, EnterInTheTagNameFieldAddsTheNameAndIsOkOnlyWhenTheFieldIsEmpty) {
+    auto sheet = Open(1);
+    CPageTags* tags = sheet->PageTags();
+    // Enter in the name field adds what it holds and leaves the sheet open; a refused
+    // name is told of there too; with the field empty, Enter is OK.
+    tags->NewTagEdit()->setFocus();
+    tags->NewTagEdit()->setText("main");
+    QTest::keyClick(tags->NewTagEdit(), Qt::Key_Return);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(tags->WorkTags().count("MAIN"), 1u);
+    auto refused = WhenModal([](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        box->accept();
+    });
+    tags->NewTagEdit()->setText("a,b");
+    QTest::keyClick(tags->NewTagEdit(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(*refused);
+    EXPECT_TRUE(sheet->isVisible());
+    tags->NewTagEdit()->setText("  ");
+    QTest::keyClick(tags->NewTagEdit(), Qt::Key_Return);
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_EQ(sheet->result(), QDialog::Accepted);
+    EXPECT_EQ(settings.tagNames.count("MAIN"), 1u);
+}
+
 }  // namespace
