@@ -1,5 +1,6 @@
 #include "options/ui/font_choice.h"
 
+#include <QFontInfo>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -17,7 +18,16 @@ QFont FontChoiceFromLogFont(const LOGFONTA& lf, qreal dpi) {
     QFont font = QtFont::FromLogFont(lf);
     if (font.pixelSize() > 0 && dpi > 0)
         font.setPointSizeF(font.pixelSize() * kPointsPerInch / dpi);
-    return font;
+    // The dialog lists installed families and their own style names: a face the desktop
+    // stands in for ("Courier New", "Monospace") or an "Italic" that is the family's
+    // "Oblique" would not be found there, and it would open on its first entry instead.
+    const QFontInfo resolved(font);
+    QFont shown(resolved.family());
+    shown.setPointSizeF(font.pointSizeF() > 0 ? font.pointSizeF() : resolved.pointSizeF());
+    shown.setWeight(font.weight());
+    shown.setItalic(font.italic());
+    shown.setStyleName(resolved.styleName());
+    return shown;
 }
 
 LOGFONTA LogFontFromFontChoice(const QFont& font, qreal dpi) {

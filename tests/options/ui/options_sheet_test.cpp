@@ -2,7 +2,9 @@
 
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -12,6 +14,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -23,6 +26,7 @@
 #include "options/ui/styled_label.h"
 #include "support/options_ui_support.h"
 #include "platform/code_page.h"
+#include "platform/qt/qt_font.h"
 #include "platform/memory_profile.h"
 
 namespace {
@@ -178,6 +182,37 @@ TEST_F(OptionsSheetTest, TheFontDialogsChoiceBecomesThePixelHeightAndTheSampleKe
     sheet->OkButton()->click();
     EXPECT_EQ(settings.editorFont.lfHeight, font.lfHeight);
     EXPECT_FALSE(sheet->isVisible());
+}
+
+// The dialog opens on the family and style the editor draws with, whatever the record
+// names: a face of the record that is not installed is shown as the one standing in for it.
+TEST_F(OptionsSheetTest, TheFontDialogOpensOnTheFontTheEditorDraws) {
+    const QStringList families = QFontDatabase::families();
+    const qreal dpi = 96;
+    LOGFONTA missing{};
+    std::strcpy(missing.lfFaceName, "No Such Face Tagvane");
+    missing.lfHeight = -16;
+    missing.lfItalic = 1;
+    const QFont start = FontChoiceFromLogFont(missing, dpi);
+    const QFontInfo drawn(QtFont::FromLogFont(missing));
+    EXPECT_EQ(start.family().toStdString(), drawn.family().toStdString());
+    EXPECT_EQ(start.styleName().toStdString(), drawn.styleName().toStdString());
+    EXPECT_TRUE(start.italic());
+    EXPECT_DOUBLE_EQ(start.pointSizeF(), 12.0);
+    if (!families.isEmpty()) EXPECT_TRUE(families.contains(start.family()));
+
+    auto sheet = Open();
+    QString opened;
+    auto answered = WhenModal([&opened](QWidget* modal) {
+        auto* dialog = qobject_cast<QFontDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        opened = dialog->currentFont().family();
+        dialog->reject();
+    });
+    Button(sheet->PageColors(), "F&ont")->click();
+    ASSERT_TRUE(*answered);
+    EXPECT_EQ(opened.toStdString(),
+              QFontInfo(QtFont::FromLogFont(sheet->PageColors()->WorkFont())).family().toStdString());
 }
 
 TEST(FontChoiceTest, RecordsTheCharacterHeightInPixelsAndAFaceCutToTheRecord) {
