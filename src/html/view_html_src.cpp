@@ -16,6 +16,7 @@ CViewHTMLSrc::CViewHTMLSrc(WindowHost& host, const SyntaxSettings& settings,
                            CTextBuffer* documentBuffer)
     : CEditView(host), settings(settings), documentBuffer(documentBuffer) {
     SetLineColoring(std::make_shared<CHtmlColoring>(settings));
+    search.Attach(*this);
 }
 
 void CViewHTMLSrc::OnInitialUpdate() {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "editor/edit/edit_view.h"
+#include "editor/search/view_search.h"
 
 class CTextBuffer;
 class SyntaxSettings;
@@ -39,7 +40,11 @@ public:
     // The source menu; the chosen command runs here.
     bool OnContextMenu(CPoint clientPoint, bool fromKeyboard) override;
 
+    // Find, F3 and Replace over this view, with the last search.
+    ViewSearch& Search() { return search; }
+
 private:
     const SyntaxSettings& settings;
     CTextBuffer* documentBuffer;
+    ViewSearch search;
 };

@@ -1,11 +1,12 @@
 // Window events, command routing, buffer notices and dragging for the editing view.
 #include "editor/edit/edit_view.h"
 
+#include "editor/edit/edit_view_commands.h"
 #include "editor/text/position_update.h"
 #include "editor/text/text_buffer.h"
 #include "res/command_ids.h"
 
-CEditView::CEditView(WindowHost& host) : CTextView(host) {}
+CEditView::CEditView(WindowHost& host) : CTextView(host) { AddEditViewCommands(Commands(), *this); }
 
 // --- mouse buttons
 
@@ -50,73 +51,8 @@ void CEditView::OnKillFocus() {
 
 // --- commands
 
-bool CEditView::OnCommand(int id) {
-    switch (id) {
-        case ID_EDIT_REPLACE:
-            Search().RunReplace(*this);
-            return true;
-        case ID_EDIT_DELETE:
-            DeleteChar();
-            return true;
-        case ID_EDIT_DELETE_BACK:
-            DeleteCharBack();
-            return true;
-        case ID_EDIT_TAB:
-            InsertTab();
-            return true;
-        case ID_EDIT_UNTAB:
-            RemoveTab();
-            return true;
-        case ID_EDIT_SWITCH_OVRMODE:
-            ToggleOverwriteMode();
-            return true;
-        case ID_EDIT_CUT:
-            Cut();
-            return true;
-        case ID_EDIT_PASTE:
-            Paste();
-            return true;
-        case ID_EDIT_UNDO:
-            UndoStep();
-            return true;
-        case ID_EDIT_REDO:
-            RedoStep();
-            return true;
-        default:
-            return CTextView::OnCommand(id);
-    }
-}
-
-bool CEditView::OnUpdateCommand(int id, bool& enabled) {
-    switch (id) {
-        case ID_EDIT_REPLACE:
-            enabled = QueryEditable();
-            return true;
-        case ID_EDIT_SWITCH_OVRMODE:
-            // Its rule only sets the check mark; the command itself is always available.
-            enabled = true;
-            return true;
-        case ID_EDIT_CUT:
-            enabled = HasSelection();
-            return true;
-        case ID_EDIT_PASTE:
-            enabled = ClipboardHasText();
-            return true;
-        case ID_EDIT_UNDO:
-            enabled = Buffer() && Buffer()->CanUndo();
-            return true;
-        case ID_EDIT_REDO:
-            enabled = Buffer() && Buffer()->CanRedo();
-            return true;
-        default:
-            return CTextView::OnUpdateCommand(id, enabled);
-    }
-}
-
-bool CEditView::OnUpdateCommandCheck(int id, bool& checked) const {
-    if (id != ID_EDIT_SWITCH_OVRMODE) return false;
-    checked = overwriteMode;
-    return true;
+bool CEditView::OnUpdateCommandCheck(int id, bool& checked) {
+    return Commands().RuleChecks(id, checked);
 }
 
 // --- buffer and drag

@@ -25,11 +25,9 @@ public:
 
     // --- keys and commands
     void OnChar(char32_t ch) override;
-    bool OnCommand(int id) override;
-    bool OnUpdateCommand(int id, bool& enabled) override;
-    // The check mark of a command: true when the view has a rule for `id`, which then
-    // sets `checked`. Overwrite mode shows its check mark this way.
-    virtual bool OnUpdateCommandCheck(int id, bool& checked) const;
+    // The check mark of a command: true when the view has a rule for `id` that gives
+    // one, then in `checked`. Overwrite mode shows its check mark this way.
+    bool OnUpdateCommandCheck(int id, bool& checked);
 
     // --- buffer and drag
     int AllowedDragEffects() const override { return DROPEFFECT_COPY | DROPEFFECT_MOVE; }

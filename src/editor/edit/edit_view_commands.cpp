@@ -1,8 +1,34 @@
 // Delete, Backspace, Tab and Untab, cut and paste, undo and redo.
+#include "editor/edit/edit_view_commands.h"
+
 #include <string>
 
 #include "editor/edit/edit_view.h"
 #include "editor/text/text_buffer.h"
+#include "res/command_ids.h"
+
+void AddEditViewCommands(CCommandTarget& table, CEditView& view) {
+    table.Handle(ID_EDIT_DELETE, [&view] { view.DeleteChar(); });
+    table.Handle(ID_EDIT_DELETE_BACK, [&view] { view.DeleteCharBack(); });
+    table.Handle(ID_EDIT_TAB, [&view] { view.InsertTab(); });
+    table.Handle(ID_EDIT_UNTAB, [&view] { view.RemoveTab(); });
+    table.Handle(ID_EDIT_SWITCH_OVRMODE, [&view] { view.ToggleOverwriteMode(); });
+    // The rule sets the check mark; the command itself is always available.
+    table.Update(ID_EDIT_SWITCH_OVRMODE, [&view](CmdUI& ui) {
+        ui.Enable();
+        ui.SetCheck(view.IsOverwriteMode());
+    });
+    table.Handle(ID_EDIT_CUT, [&view] { view.Cut(); });
+    table.Update(ID_EDIT_CUT, [&view](CmdUI& ui) { ui.Enable(view.HasSelection()); });
+    table.Handle(ID_EDIT_PASTE, [&view] { view.Paste(); });
+    table.Update(ID_EDIT_PASTE, [&view](CmdUI& ui) { ui.Enable(view.ClipboardHasText()); });
+    table.Handle(ID_EDIT_UNDO, [&view] { view.UndoStep(); });
+    table.Update(ID_EDIT_UNDO,
+                 [&view](CmdUI& ui) { ui.Enable(view.Buffer() && view.Buffer()->CanUndo()); });
+    table.Handle(ID_EDIT_REDO, [&view] { view.RedoStep(); });
+    table.Update(ID_EDIT_REDO,
+                 [&view](CmdUI& ui) { ui.Enable(view.Buffer() && view.Buffer()->CanRedo()); });
+}
 
 // --- deleting
 
