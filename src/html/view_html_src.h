@@ -31,7 +31,8 @@ public:
     bool IsBoldIndex(int colorIndex) const override;
     CTextBuffer* DefaultBuffer() override { return documentBuffer; }
 
-    // The whole text, lines joined with CR LF; empty for a text of one empty line.
+    // The whole text, each line followed by its own break (CR LF, LF or CR, as loaded or
+    // typed; the clipboard is what carries LF); empty for a text of one empty line.
     std::string GetWholeText() const;
     // Replaces the buffer's content by `text` as one undo step that the next change
     // does not merge into; false without a buffer.
