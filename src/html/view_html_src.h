@@ -32,7 +32,7 @@ public:
     CTextBuffer* DefaultBuffer() override { return documentBuffer; }
 
     // The whole text, each line followed by its own break (CR LF, LF or CR, as loaded or
-    // typed; the clipboard is what carries LF); empty for a text of one empty line.
+    // typed; only the clipboard's copy has LF breaks); empty for a text of one empty line.
     std::string GetWholeText() const;
     // Replaces the buffer's content by `text` as one undo step that the next change
     // does not merge into; false without a buffer.

@@ -26,7 +26,7 @@ void ViewSearch::Attach(CEditView& view) {
     table.Handle(ID_EDIT_REPLACE, [this, &view] { RunReplace(view); });
     table.Update(ID_EDIT_REPLACE, [&view](CmdUI& ui) { ui.Enable(view.QueryEditable()); });
     // A new text or buffer in the view: F3 has nothing to repeat until the next Find.
-    table.OnViewReset([this] { Forget(); });
+    table.AddResetHandler([this] { Forget(); });
 }
 
 void ViewSearch::RunFind(CTextView& view) {

@@ -69,11 +69,15 @@ bool TextViewCommands::RuleChecks(int id, bool& checked) {
 bool TextViewCommands::TranslateKey(int key, int modifiers) {
     const int command = KeyCommand(key, modifiers);
     if (command == 0) return false;
-    // Without an update handler the command is carried out, if anyone handles it.
-    const std::optional<CmdUI> ui = RuleState(command);
-    if (ui && !ui->enabled) return true;
-    OnCmdMsg(command);  // the view may be gone now
+    CarryOut(command);
     return true;
+}
+
+void TextViewCommands::CarryOut(int id) {
+    // Without an update handler the command is carried out, if anyone handles it.
+    const std::optional<CmdUI> ui = RuleState(id);
+    if (ui && !ui->enabled) return;
+    OnCmdMsg(id);
 }
 
 void TextViewCommands::ViewReset() {

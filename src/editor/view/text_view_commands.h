@@ -27,13 +27,19 @@ public:
     bool RuleEnables(int id, bool& enabled);
     // True when the update handler of `id` gives it a check mark state, then in `checked`.
     bool RuleChecks(int id, bool& checked);
-    // Offers a key: a key of the table is consumed even when no one carries out its
-    // command; a command whose update handler says it is disabled is not carried out.
+    // Offers a key: a key of the table is consumed (true) even when no one carries out
+    // its command, and its command is carried out as CarryOut does.
     bool TranslateKey(int key, int modifiers);
+    // Carries out `id` unless its update handler says it is disabled; without a handler
+    // nothing happens. The view may be gone when this returns.
+    void CarryOut(int id);
 
     // What a command remembers of the view's text (the last search) goes when the view
     // is reset to a new text or buffer.
-    void OnViewReset(std::function<void()> forget) { resetHandlers.push_back(std::move(forget)); }
+    void AddResetHandler(std::function<void()> forget) {
+        resetHandlers.push_back(std::move(forget));
+    }
+    // The view was reset: runs the reset handlers.
     void ViewReset();
 
 private:
