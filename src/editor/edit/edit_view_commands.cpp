@@ -1,5 +1,6 @@
 #include "editor/edit/edit_view_commands.h"
 
+#include "commands/command_target.h"
 #include "editor/edit/edit_view.h"
 #include "editor/edit/typing.h"
 #include "editor/text/text_buffer.h"

@@ -1,5 +1,6 @@
 #include "editor/search/view_search.h"
 
+#include "commands/command_target.h"
 #include "editor/edit/edit_view.h"
 #include "editor/search/replace_dialog_model.h"
 #include "editor/text/text_buffer.h"
