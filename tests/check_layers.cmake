@@ -5,12 +5,13 @@ set(allowed_res "res")
 set(allowed_platform "platform")
 set(allowed_commands "commands")
 set(allowed_options "options;platform;res")
-# The buffer still tells the colouring of the lines it loads, and the view still holds its
-# search; both go when the rooms below have their own libraries.
+# The buffer still tells the colouring of the lines it loads; that goes when the rooms
+# below have their own libraries. The search puts its commands into a view's table from
+# above: the view knows nothing of it.
 set(allowed_editor/text "editor/text;editor/view;platform;res")
-set(allowed_editor/view "editor/view;editor/search;editor/text;platform;res")
-set(allowed_editor/edit "editor/edit;editor/view;editor/text;platform;res")
-set(allowed_editor/search "editor/search;editor/edit;editor/view;editor/text;platform;res")
+set(allowed_editor/view "editor/view;editor/text;commands;platform;res")
+set(allowed_editor/edit "editor/edit;editor/view;editor/text;commands;platform;res")
+set(allowed_editor/search "editor/search;editor/edit;editor/view;editor/text;commands;platform;res")
 set(allowed_editor/print "editor/print;platform;res")
 set(editor "editor/text;editor/view;editor/edit;editor/search;editor/print")
 set(allowed_files "files;editor/text;platform;res")

@@ -5,11 +5,11 @@
 CCommandTarget::~CCommandTarget() = default;
 
 void CCommandTarget::Handle(int id, std::function<void()> handler) {
-    handlers.push_back({id, id, [h = std::move(handler)](int) { h(); }});
+    handlers.push_back({id, id, std::move(handler), nullptr});
 }
 
 void CCommandTarget::HandleRange(int first, int last, RangeHandler handler) {
-    handlers.push_back({first, last, std::move(handler)});
+    handlers.push_back({first, last, nullptr, std::move(handler)});
 }
 
 void CCommandTarget::Update(int id, UpdateHandler update) {
@@ -24,8 +24,13 @@ bool CCommandTarget::OnCmdMsg(int id) {
     for (const auto& entry : handlers) {
         if (id < entry.first || id > entry.last) continue;
         // A copy: the handler may close the window that owns this table.
-        RangeHandler handler = entry.function;
-        handler(id);
+        if (entry.range) {
+            RangeHandler handler = entry.range;
+            handler(id);
+        } else {
+            std::function<void()> handler = entry.command;
+            handler();
+        }
         return true;
     }
     return false;

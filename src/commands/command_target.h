@@ -44,12 +44,20 @@ public:
     virtual bool HasHandler(int id);
 
 private:
-    template <class F>
-    struct Entry {
+    // One of the two functions is set. A handler of one command is kept as it is given:
+    // wrapped in a range handler it would no longer fit in std::function's own storage,
+    // and every command would allocate for the copy OnCmdMsg makes.
+    struct HandlerEntry {
         int first;
         int last;
-        F function;
+        std::function<void()> command;
+        RangeHandler range;
     };
-    std::vector<Entry<RangeHandler>> handlers;
-    std::vector<Entry<UpdateHandler>> updates;
+    struct UpdateEntry {
+        int first;
+        int last;
+        UpdateHandler function;
+    };
+    std::vector<HandlerEntry> handlers;
+    std::vector<UpdateEntry> updates;
 };

@@ -16,6 +16,7 @@ CViewHTMLSrc::CViewHTMLSrc(WindowHost& host, const SyntaxSettings& settings,
                            CTextBuffer* documentBuffer)
     : CEditView(host), settings(settings), documentBuffer(documentBuffer) {
     SetLineColoring(std::make_shared<CHtmlColoring>(settings));
+    search.Attach(*this);
 }
 
 void CViewHTMLSrc::OnInitialUpdate() {
@@ -66,8 +67,6 @@ bool CViewHTMLSrc::OnContextMenu(CPoint clientPoint, bool fromKeyboard) {
     int command = host.TrackPopupMenu(IDR_SOURCE_CONTEXT_MENU, clientPoint);
     if (command == 0) return true;
     // The menu shows every item enabled; a command that is not possible now does nothing.
-    bool enabled = true;
-    if (OnUpdateCommand(command, enabled) && !enabled) return true;
-    OnCommand(command);
+    Commands().CarryOut(command);
     return true;
 }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "editor/edit/edit_view.h"
+#include "editor/search/view_search.h"
 
 class CTextBuffer;
 class SyntaxSettings;
@@ -30,7 +31,8 @@ public:
     bool IsBoldIndex(int colorIndex) const override;
     CTextBuffer* DefaultBuffer() override { return documentBuffer; }
 
-    // The whole text, lines joined with CR LF; empty for a text of one empty line.
+    // The whole text, each line followed by its own break (CR LF, LF or CR, as loaded or
+    // typed; only the clipboard's copy has LF breaks); empty for a text of one empty line.
     std::string GetWholeText() const;
     // Replaces the buffer's content by `text` as one undo step that the next change
     // does not merge into; false without a buffer.
@@ -39,7 +41,11 @@ public:
     // The source menu; the chosen command runs here.
     bool OnContextMenu(CPoint clientPoint, bool fromKeyboard) override;
 
+    // Find, F3 and Replace over this view, with the last search.
+    ViewSearch& Search() { return search; }
+
 private:
     const SyntaxSettings& settings;
     CTextBuffer* documentBuffer;
+    ViewSearch search;
 };

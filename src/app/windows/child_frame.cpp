@@ -9,7 +9,6 @@
 #include <QVBoxLayout>
 
 #include "app/windows/frame_placement.h"
-#include "app/source_view_commands.h"
 #include "app/document/tagvane_doc.h"
 #include "app/preview/tagvane_view.h"
 #include "editor/ui/text_view_printing.h"
@@ -165,7 +164,7 @@ void CChildFrame::NumberWindows(const std::vector<CChildFrame*>& windows) {
 }
 
 CCommandTarget* CChildFrame::ActiveViewTarget() {
-    if (currentViewId == ID_VIEW_SOURCE) return sourceCommands.get();
+    if (currentViewId == ID_VIEW_SOURCE) return sourceView ? &sourceView->Commands() : nullptr;
     if (currentViewId == ID_VIEW_PREVIEW) return &previewCommands;
     return nullptr;
 }

@@ -2,7 +2,6 @@
 
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -18,7 +17,6 @@ class Profile;
 class QMdiArea;
 class QStackedWidget;
 class QTabBar;
-class SourceViewCommands;
 class SyntaxSettings;
 class TextViewWidget;
 
@@ -111,7 +109,6 @@ private:
     CViewHTMLSrc* sourceView = nullptr;
     CTagvaneView* previewView = nullptr;
     QWidget* activeView = nullptr;
-    std::unique_ptr<SourceViewCommands> sourceCommands;
     CCommandTarget previewCommands;
     int currentViewId = 0;
     int windowNumber = 0;

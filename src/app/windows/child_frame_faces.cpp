@@ -3,7 +3,6 @@
 #include <QTabBar>
 
 #include "app/windows/child_frame.h"
-#include "app/source_view_commands.h"
 #include "app/document/tagvane_doc.h"
 #include "app/preview/tagvane_view.h"
 #include "html/view_html_src.h"
@@ -39,7 +38,6 @@ QWidget* CChildFrame::CreateView(int id) {
         sourceWidget = new TextViewWidget;
         sourceView = &sourceWidget->CreateView<CViewHTMLSrc>(settings, &document->Buffer());
         sourceView->Search().SetProfile(profile);
-        sourceCommands = std::make_unique<SourceViewCommands>(*sourceView);
         faces->addWidget(sourceWidget);
         sourceWidget->InitialUpdate();
         return sourceWidget;
@@ -52,7 +50,6 @@ QWidget* CChildFrame::CreateView(int id) {
 void CChildFrame::DestroyViews() {
     activeView = nullptr;
     currentViewId = 0;
-    sourceCommands.reset();
     // The source view leaves its buffer as its window goes; the preview deletes its file.
     delete sourceWidget;
     sourceWidget = nullptr;

@@ -1,11 +1,14 @@
-// Window events, command routing, buffer notices and dragging for the editing view.
 #include "editor/edit/edit_view.h"
 
+#include <string>
+
+#include "editor/edit/edit_view_commands.h"
 #include "editor/text/position_update.h"
 #include "editor/text/text_buffer.h"
-#include "res/command_ids.h"
 
-CEditView::CEditView(WindowHost& host) : CTextView(host) {}
+CEditView::CEditView(WindowHost& host) : CTextView(host) {
+    AddEditViewCommands(Commands(), *this, typing);
+}
 
 // --- mouse buttons
 
@@ -48,75 +51,15 @@ void CEditView::OnKillFocus() {
     CTextView::OnKillFocus();
 }
 
-// --- commands
+// --- keys and commands
 
-bool CEditView::OnCommand(int id) {
-    switch (id) {
-        case ID_EDIT_REPLACE:
-            Search().RunReplace(*this);
-            return true;
-        case ID_EDIT_DELETE:
-            DeleteChar();
-            return true;
-        case ID_EDIT_DELETE_BACK:
-            DeleteCharBack();
-            return true;
-        case ID_EDIT_TAB:
-            InsertTab();
-            return true;
-        case ID_EDIT_UNTAB:
-            RemoveTab();
-            return true;
-        case ID_EDIT_SWITCH_OVRMODE:
-            ToggleOverwriteMode();
-            return true;
-        case ID_EDIT_CUT:
-            Cut();
-            return true;
-        case ID_EDIT_PASTE:
-            Paste();
-            return true;
-        case ID_EDIT_UNDO:
-            UndoStep();
-            return true;
-        case ID_EDIT_REDO:
-            RedoStep();
-            return true;
-        default:
-            return CTextView::OnCommand(id);
-    }
+void CEditView::OnChar(char32_t c) {
+    if (IsMouseButtonDown()) return;
+    typing.TypeChar(c);
 }
 
-bool CEditView::OnUpdateCommand(int id, bool& enabled) {
-    switch (id) {
-        case ID_EDIT_REPLACE:
-            enabled = QueryEditable();
-            return true;
-        case ID_EDIT_SWITCH_OVRMODE:
-            // Its rule only sets the check mark; the command itself is always available.
-            enabled = true;
-            return true;
-        case ID_EDIT_CUT:
-            enabled = HasSelection();
-            return true;
-        case ID_EDIT_PASTE:
-            enabled = ClipboardHasText();
-            return true;
-        case ID_EDIT_UNDO:
-            enabled = Buffer() && Buffer()->CanUndo();
-            return true;
-        case ID_EDIT_REDO:
-            enabled = Buffer() && Buffer()->CanRedo();
-            return true;
-        default:
-            return CTextView::OnUpdateCommand(id, enabled);
-    }
-}
-
-bool CEditView::OnUpdateCommandCheck(int id, bool& checked) const {
-    if (id != ID_EDIT_SWITCH_OVRMODE) return false;
-    checked = overwriteMode;
-    return true;
+bool CEditView::OnUpdateCommandCheck(int id, bool& checked) {
+    return Commands().RuleChecks(id, checked);
 }
 
 // --- buffer and drag
@@ -133,6 +76,55 @@ void CEditView::OnDragFinished(int effect) {
 bool CEditView::QueryEditable() const {
     // A buffer that was never initialised has no line to put text on.
     return Buffer() && !Buffer()->IsReadOnly() && Buffer()->LineCount() > 0;
+}
+
+// --- clipboard
+
+void CEditView::Cut() {
+    if (!QueryEditable() || !HasSelection()) return;
+    CPoint start;
+    CPoint end;
+    SelectionBounds(start, end);
+    std::string text;
+    CopyRangeText(start, end, text);
+    // The text goes even if the clipboard refuses it: Cut always deletes.
+    WriteClipboardText(text);
+    CollapseAt(start);
+    Buffer()->DeleteRange(this, start.y, start.x, end.y, end.x);
+}
+
+void CEditView::Paste() {
+    if (!QueryEditable()) return;
+    // Text on the clipboard that cannot be read (it holds a NUL) is refused whole: the
+    // selection stays too. An empty clipboard only deletes the selection.
+    std::string text;
+    bool read = ReadClipboardText(text);
+    if (!read && ClipboardHasText()) return;
+    // The replaced selection and the pasted text are one step.
+    Buffer()->OpenUndoGroup(false);
+    DeleteSelection();
+    if (read) {
+        CPoint at = CursorPos();
+        int endLine = at.y;
+        int endChar = at.x;
+        Buffer()->InsertString(this, at.y, at.x, text, endLine, endChar);
+        CollapseAt(CPoint(endChar, endLine));
+    }
+    Buffer()->CloseUndoGroup();
+}
+
+// --- undo and redo
+
+void CEditView::UndoStep() {
+    if (!Buffer() || !Buffer()->CanUndo()) return;
+    CPoint caret = CursorPos();
+    if (Buffer()->Undo(caret)) CollapseAt(caret);
+}
+
+void CEditView::RedoStep() {
+    if (!Buffer() || !Buffer()->CanRedo()) return;
+    CPoint caret = CursorPos();
+    if (Buffer()->Redo(caret)) CollapseAt(caret);
 }
 
 // --- shared steps

@@ -1,5 +1,6 @@
 #include "editor/search/view_search.h"
 
+#include "commands/command_target.h"
 #include "editor/edit/edit_view.h"
 #include "editor/search/replace_dialog_model.h"
 #include "editor/text/text_buffer.h"
@@ -17,30 +18,16 @@ std::string TextNotFound(const std::string& text, TextEncoding encoding) {
 }
 }  // namespace
 
-bool ViewSearch::OnCommand(CTextView& view, int id) {
-    switch (id) {
-        case ID_EDIT_FIND:
-            RunFind(view);
-            return true;
-        case ID_EDIT_REPEAT:
-            Repeat(view);
-            return true;
-        default:
-            return false;
-    }
-}
-
-bool ViewSearch::OnUpdateCommand(int id, bool& enabled) const {
-    switch (id) {
-        case ID_EDIT_FIND:
-            enabled = true;
-            return true;
-        case ID_EDIT_REPEAT:
-            enabled = last.Repeatable();
-            return true;
-        default:
-            return false;
-    }
+void ViewSearch::Attach(CEditView& view) {
+    TextViewCommands& table = view.Commands();
+    table.Handle(ID_EDIT_FIND, [this, &view] { RunFind(view); });
+    table.Update(ID_EDIT_FIND, [](CmdUI& ui) { ui.Enable(); });
+    table.Handle(ID_EDIT_REPEAT, [this, &view] { Repeat(view); });
+    table.Update(ID_EDIT_REPEAT, [this](CmdUI& ui) { ui.Enable(last.Repeatable()); });
+    table.Handle(ID_EDIT_REPLACE, [this, &view] { RunReplace(view); });
+    table.Update(ID_EDIT_REPLACE, [&view](CmdUI& ui) { ui.Enable(view.QueryEditable()); });
+    // A new text or buffer in the view: F3 has nothing to repeat until the next Find.
+    table.AddResetHandler([this] { Forget(); });
 }
 
 void ViewSearch::RunFind(CTextView& view) {

@@ -7,23 +7,28 @@ class CTextView;
 class Profile;
 
 // A view's search commands: Find (Ctrl+F), repeat (F3) and Replace (Ctrl+H), with the
-// last search that F3 repeats and the settings that seed the dialogs.
+// last search that F3 repeats and the settings that seed the dialogs. Whoever makes the
+// view gives it its search, which puts these commands into the view's command table.
 class ViewSearch {
 public:
+    ViewSearch() = default;
+    ViewSearch(const ViewSearch&) = delete;
+    ViewSearch& operator=(const ViewSearch&) = delete;
+
+    // Puts the search commands into the view's table, and has the view's reset forget the
+    // last search. The view's table keeps pointers to this search, which must outlive it
+    // or go with it.
+    void Attach(CEditView& view);
     // Where the dialogs' fields are kept between runs; may be null.
     void SetProfile(Profile* value) { profile = value; }
     // The view's text was replaced: F3 has nothing to repeat until the next Find.
     void Forget() { last = LastSearch{}; }
     const LastSearch& Last() const { return last; }
 
-    // Find and repeat; Replace is left to the editing view (RunReplace).
-    bool OnCommand(CTextView& view, int id);
-    bool OnUpdateCommand(int id, bool& enabled) const;
-    void RunReplace(CEditView& view);
-
 private:
     void RunFind(CTextView& view);
     void Repeat(CTextView& view);
+    void RunReplace(CEditView& view);
 
     LastSearch last;
     Profile* profile = nullptr;

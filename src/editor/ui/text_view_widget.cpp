@@ -11,7 +11,6 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -31,6 +30,8 @@
 #include "editor/ui/find_dialog.h"
 #include "editor/ui/replace_dialog.h"
 #include "platform/code_page.h"
+#include "platform/qt/key_mapping.h"
+#include "platform/qt/message_box.h"
 #include "platform/qt/qt_image_list.h"
 #include "platform/qt/qt_surface.h"
 #include "res/accelerators.h"
@@ -67,42 +68,6 @@ QString ToQString(std::string_view bytes) {
 
 QString FromUtf16(std::u16string_view text) {
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// The digit a shifted digit key gives on the usual layout, so that Ctrl+Shift+digit
-// still names its digit.
-int DigitOfShiftedSymbol(int key) {
-    switch (key) {
-        case Qt::Key_ParenRight:
-            return '0';
-        case Qt::Key_Exclam:
-            return '1';
-        case Qt::Key_At:
-            return '2';
-        case Qt::Key_NumberSign:
-            return '3';
-        case Qt::Key_Dollar:
-            return '4';
-        case Qt::Key_Percent:
-            return '5';
-        case Qt::Key_AsciiCircum:
-            return '6';
-        case Qt::Key_Ampersand:
-            return '7';
-        case Qt::Key_Asterisk:
-            return '8';
-        case Qt::Key_ParenLeft:
-            return '9';
-        default:
-            return 0;
-    }
-}
-
-// The digit of a key of the digit row, from its position: Linux's window systems give
-// the keyboard's scan code plus 8, so 10 to 18 are 1 to 9 and 19 is 0. 0 for other keys.
-int DigitRowKey(quint32 scanCode) {
-    if (scanCode < 10 || scanCode > 19) return 0;
-    return scanCode == 19 ? '0' : int('1' + scanCode - 10);
 }
 
 // A scroll bar that paints again only when what it shows changes. A text of a million
@@ -571,53 +536,7 @@ void TextViewWidget::RunReplaceDialog(ReplaceDialogDriver& driver) {
 }
 
 int TextViewWidget::MessageBox(std::string_view text, std::string_view caption, int type) {
-    QMessageBox box(this);
-    box.setWindowTitle(caption.empty()
-                           ? QApplication::applicationDisplayName()
-                           : QString::fromUtf8(caption.data(), qsizetype(caption.size())));
-    // Messages quote the user's text, which is HTML: show it as it is.
-    box.setTextFormat(Qt::PlainText);
-    box.setText(QString::fromUtf8(text.data(), qsizetype(text.size())));
-    switch (type & 0xF0) {
-        case 0x10:
-            box.setIcon(QMessageBox::Critical);
-            break;
-        case 0x20:
-            box.setIcon(QMessageBox::Question);
-            break;
-        case MB_ICONEXCLAMATION:
-            box.setIcon(QMessageBox::Warning);
-            break;
-        case MB_ICONINFORMATION:
-            box.setIcon(QMessageBox::Information);
-            break;
-        default:
-            break;
-    }
-    switch (type & 0x0F) {
-        case MB_OKCANCEL:
-            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-            break;
-        case MB_YESNOCANCEL:
-            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-            break;
-        case MB_YESNO:
-            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-            break;
-        default:
-            box.setStandardButtons(QMessageBox::Ok);
-            break;
-    }
-    switch (box.exec()) {
-        case QMessageBox::Ok:
-            return IDOK;
-        case QMessageBox::Yes:
-            return IDYES;
-        case QMessageBox::No:
-            return IDNO;
-        default:
-            return (type & 0x0F) == MB_OK ? IDOK : IDCANCEL;
-    }
+    return ShowMessageBox(this, text, caption, type);
 }
 
 int TextViewWidget::TrackPopupMenu(int menuId, CPoint clientPoint) {
@@ -648,91 +567,11 @@ void TextViewWidget::MessageBeep() { QApplication::beep(); }
 
 // --- events
 
-std::pair<int, int> TextViewWidget::AcceleratorKey(const QKeyEvent& event) {
-    const Qt::KeyboardModifiers m = event.modifiers();
-    int modifiers = 0;
-    if (m & Qt::ShiftModifier) modifiers |= ACC_SHIFT;
-    if (m & Qt::ControlModifier) modifiers |= ACC_CTRL;
-    if (m & Qt::AltModifier) modifiers |= ACC_ALT;
-
-    const int key = event.key();
-    int vk = 0;
-    switch (key) {
-        case Qt::Key_Backspace:
-            vk = VK_BACK;
-            break;
-        case Qt::Key_Tab:
-            vk = VK_TAB;
-            break;
-        case Qt::Key_Backtab:
-            vk = VK_TAB;
-            modifiers |= ACC_SHIFT;
-            break;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            vk = VK_RETURN;
-            break;
-        case Qt::Key_Escape:
-            vk = VK_ESCAPE;
-            break;
-        case Qt::Key_Space:
-            vk = VK_SPACE;
-            break;
-        case Qt::Key_PageUp:
-            vk = VK_PRIOR;
-            break;
-        case Qt::Key_PageDown:
-            vk = VK_NEXT;
-            break;
-        case Qt::Key_End:
-            vk = VK_END;
-            break;
-        case Qt::Key_Home:
-            vk = VK_HOME;
-            break;
-        case Qt::Key_Left:
-            vk = VK_LEFT;
-            break;
-        case Qt::Key_Up:
-            vk = VK_UP;
-            break;
-        case Qt::Key_Right:
-            vk = VK_RIGHT;
-            break;
-        case Qt::Key_Down:
-            vk = VK_DOWN;
-            break;
-        case Qt::Key_Insert:
-            vk = VK_INSERT;
-            break;
-        case Qt::Key_Delete:
-            vk = VK_DELETE;
-            break;
-        default:
-            if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
-                vk = VK_F1 + (key - Qt::Key_F1);
-            else if (key >= Qt::Key_A && key <= Qt::Key_Z)
-                vk = key;  // Qt's letter keys are the upper-case ASCII codes
-            else if (key >= Qt::Key_0 && key <= Qt::Key_9)
-                // Keypad digits are keys of their own (the numeric pad's codes 0x60..0x69).
-                vk = (m & Qt::KeypadModifier) ? 0x60 + (key - Qt::Key_0) : key;
-            else if (int digit = DigitRowKey(event.nativeScanCode()))
-                // The digit row names its digit whatever the layout prints on it: Shift+8
-                // gives "(" on one layout and "*" on another.
-                vk = digit;
-            else if ((m & Qt::ShiftModifier) && DigitOfShiftedSymbol(key))
-                // No key position to go by (a made-up event): the usual layout's symbols.
-                vk = DigitOfShiftedSymbol(key);
-            break;
-    }
-    return {vk, modifiers};
-}
-
 bool TextViewWidget::event(QEvent* e) {
     // The view's own keys come before the windows' shortcuts.
     if (e->type() == QEvent::ShortcutOverride && view) {
         auto [vk, modifiers] = AcceleratorKey(*static_cast<QKeyEvent*>(e));
-        if (vk && TranslateAccelerator(TextViewAccelerators(), vk, modifiers) != 0) {
+        if (vk && view->Commands().KeyCommand(vk, modifiers) != 0) {
             e->accept();
             return true;
         }

@@ -87,10 +87,6 @@ public:
     bool HasCapture() const { return captured; }
     bool IsTimerRunning(int id) const;
 
-    // The key code and modifier bits the accelerator tables use for a key event; the
-    // code is 0 for keys the tables cannot name.
-    static std::pair<int, int> AcceleratorKey(const QKeyEvent& event);
-
 protected:
     bool event(QEvent* event) override;
     bool focusNextPrevChild(bool next) override;

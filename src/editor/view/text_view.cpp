@@ -29,14 +29,14 @@ void CTextView::OnCreate() {
     baseFont.lfWeight = FW_NORMAL;
     baseFont.lfItalic = 0;
     baseFont.lfCharSet = 1;
-    accelerators = TextViewAccelerators();
+    commands.SetKeys(TextViewAccelerators());
 }
 
 void CTextView::OnInitialUpdate() { ConnectBuffer(nullptr); }
 
 void CTextView::OnDestroy() {
     DisconnectBuffer();
-    accelerators = {};
+    commands.SetKeys({});
     ReleaseFonts();
     lineCache.reset();
 }
@@ -64,7 +64,7 @@ void CTextView::ResetFields() {
     lineCache.reset();
     dragSelecting = false;
     horzBarLocked = false;
-    search.Forget();
+    commands.ViewReset();
     showInactiveSelection = false;
 }
 
@@ -278,4 +278,32 @@ void CTextView::LineHighlight(int, COLORREF& back, COLORREF& text, bool& fillToE
     back = kNoColor;
     text = kNoColor;
     fillToEdge = false;
+}
+
+// --- shown selection and bookmarks
+
+void CTextView::ShowInactiveSelection(bool show) {
+    if (showInactiveSelection == show) return;
+    showInactiveSelection = show;
+    if (host.WindowExists() && HasSelection()) host.InvalidateRect(nullptr, false);
+}
+
+void CTextView::ToggleBookmark(int n) {
+    if (!buffer) return;
+    const std::uint32_t bit = LN_BOOKMARK(n);
+    const int line = CursorPos().y;
+    // Exclusive: setting a number takes it off the line that had it. The buffer tells
+    // every view which lines changed, so the margins repaint.
+    buffer->ChangeLineFlag(line, bit, (ViewLineFlags(line) & bit) == 0, true);
+}
+
+void CTextView::GoToBookmark(int n) {
+    if (!buffer) return;
+    const int line = buffer->FindLineWithBit(LN_BOOKMARK(n));
+    if (line < 0) return;
+    const CPoint pt(0, line);
+    PlaceCursor(pt);
+    SelectRange(pt, pt);
+    PlaceAnchor(pt);
+    ScrollIntoView(pt);
 }

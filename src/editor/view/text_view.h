@@ -15,14 +15,13 @@
 #include "editor/view/row_painter.h"
 #include "editor/text/tab_columns.h"
 #include "editor/view/text_block.h"
-#include "editor/search/view_search.h"
+#include "editor/view/text_view_commands.h"
 #include "platform/colorref.h"
 #include "platform/geometry.h"
 #include "platform/logfont.h"
 #include "platform/surface.h"
 #include "platform/text_encoding.h"
 #include "platform/window_host.h"
-#include "res/accelerators.h"
 #include "res/color_slots.h"
 
 class CTextBuffer;
@@ -87,13 +86,15 @@ public:
     virtual void OnTimer(int id);
     virtual void OnSetCursor(CPoint p);
 
-    // --- keys and commands
+    // --- keys and commands, both through the view's command table (Commands())
     // Offers a key to the view's accelerator table; a key found there is consumed.
-    bool PreTranslateKey(int key, int modifiers);
+    bool PreTranslateKey(int key, int modifiers) { return commands.TranslateKey(key, modifiers); }
     // A typed character (a code point; 13 for Enter).
     virtual void OnChar(char32_t ch) { (void)ch; }
-    virtual bool OnCommand(int id);
-    virtual bool OnUpdateCommand(int id, bool& enabled);
+    // Carries out `id`, enabled or not; false when the view has no handler for it.
+    bool OnCommand(int id) { return commands.OnCmdMsg(id); }
+    // True when the view has an update rule for `id`, which then sets `enabled`.
+    bool OnUpdateCommand(int id, bool& enabled) { return commands.RuleEnables(id, enabled); }
 
     // --- buffer
     void ConnectBuffer(CTextBuffer* buf);
@@ -138,9 +139,9 @@ public:
     void SyncVertScrollBar(bool positionOnly);
     void SyncHorzScrollBar(bool positionOnly);
 
-    // --- the window and the search commands
+    // --- the window and the command table
     WindowHost& Host() const { return host; }
-    ViewSearch& Search() { return search; }
+    TextViewCommands& Commands() { return commands; }
 
     // --- caret and selection
     const CCaretSelection& Selection() const { return caret; }
@@ -243,7 +244,6 @@ public:
 
 protected:
     WindowHost& host;
-    ViewSearch search;
 
     // For the editing view: the text being dragged out, while the drag runs.
     bool IsPreparingDrag() const { return preparingDrag; }
@@ -290,7 +290,7 @@ private:
     std::shared_ptr<CLineColoring> coloring;
 
     CTextBuffer* buffer = nullptr;
-    std::span<const Accelerator> accelerators;
+    TextViewCommands commands{*this};
 
     // Fonts and metrics (-1: not measured yet).
     LOGFONTA baseFont{};

@@ -1,157 +1,85 @@
-#include "editor/text/text_buffer.h"
+#include "editor/view/text_view_commands.h"
+
 #include "editor/view/text_view.h"
 #include "res/command_ids.h"
 
-bool CTextView::PreTranslateKey(int key, int modifiers) {
-    if (accelerators.empty()) return false;
-    int command = TranslateAccelerator(accelerators, key, modifiers);
-    if (command == 0) return false;
-    // A key of the table is consumed even when no one carries out its command; a
-    // command reported disabled is not carried out.
-    bool enabled = true;
-    if (OnUpdateCommand(command, enabled) && !enabled) return true;
-    OnCommand(command);
+namespace {
+// A caret move's two commands, plain and extending the selection. The move is a template
+// argument so that each handler captures the view alone: a handler that fits in
+// std::function's own storage runs (at every key press) without allocating.
+template <void (CTextView::*Step)(bool extend)>
+void AddMove(CCommandTarget& table, CTextView& view, int plain, int extended) {
+    table.Handle(plain, [&view] { (view.*Step)(false); });
+    table.Handle(extended, [&view] { (view.*Step)(true); });
+}
+}  // namespace
+
+TextViewCommands::TextViewCommands(CTextView& view) {
+    AddMove<&CTextView::CaretLeft>(*this, view, ID_EDIT_CHAR_LEFT, ID_EDIT_EXT_CHAR_LEFT);
+    AddMove<&CTextView::CaretRight>(*this, view, ID_EDIT_CHAR_RIGHT, ID_EDIT_EXT_CHAR_RIGHT);
+    AddMove<&CTextView::CaretWordLeft>(*this, view, ID_EDIT_WORD_LEFT, ID_EDIT_EXT_WORD_LEFT);
+    AddMove<&CTextView::CaretWordRight>(*this, view, ID_EDIT_WORD_RIGHT, ID_EDIT_EXT_WORD_RIGHT);
+    AddMove<&CTextView::CaretUp>(*this, view, ID_EDIT_LINE_UP, ID_EDIT_EXT_LINE_UP);
+    AddMove<&CTextView::CaretDown>(*this, view, ID_EDIT_LINE_DOWN, ID_EDIT_EXT_LINE_DOWN);
+    Handle(ID_EDIT_SCROLL_UP, [&view] { view.ScrollLineUp(); });
+    Handle(ID_EDIT_SCROLL_DOWN, [&view] { view.ScrollLineDown(); });
+    AddMove<&CTextView::CaretPageUp>(*this, view, ID_EDIT_PAGE_UP, ID_EDIT_EXT_PAGE_UP);
+    AddMove<&CTextView::CaretPageDown>(*this, view, ID_EDIT_PAGE_DOWN, ID_EDIT_EXT_PAGE_DOWN);
+    AddMove<&CTextView::CaretLineEnd>(*this, view, ID_EDIT_LINE_END, ID_EDIT_EXT_LINE_END);
+    AddMove<&CTextView::CaretLineStart>(*this, view, ID_EDIT_HOME, ID_EDIT_EXT_HOME);
+    AddMove<&CTextView::CaretTextStart>(*this, view, ID_EDIT_TEXT_BEGIN, ID_EDIT_EXT_TEXT_BEGIN);
+    AddMove<&CTextView::CaretTextEnd>(*this, view, ID_EDIT_TEXT_END, ID_EDIT_EXT_TEXT_END);
+
+    Handle(ID_EDIT_COPY, [&view] { view.CopySelection(); });
+    Update(ID_EDIT_COPY, [&view](CmdUI& ui) { ui.Enable(view.HasSelection()); });
+    Handle(ID_EDIT_SELECT_ALL, [&view] { view.SelectWholeText(); });
+    Update(ID_EDIT_SELECT_ALL, [](CmdUI& ui) { ui.Enable(); });
+
+    Handle(ID_EDIT_CLEAR_BOOKMARKS, [] {});  // bound to a key, deliberately inert
+    HandleRange(ID_EDIT_TOGGLE_BOOKMARK0, ID_EDIT_TOGGLE_BOOKMARK0 + 9,
+                [&view](int id) { view.ToggleBookmark(id - ID_EDIT_TOGGLE_BOOKMARK0); });
+    HandleRange(ID_EDIT_GO_BOOKMARK0, ID_EDIT_GO_BOOKMARK0 + 9,
+                [&view](int id) { view.GoToBookmark(id - ID_EDIT_GO_BOOKMARK0); });
+}
+
+int TextViewCommands::KeyCommand(int key, int modifiers) const {
+    return keys.empty() ? 0 : TranslateAccelerator(keys, key, modifiers);
+}
+
+std::optional<CmdUI> TextViewCommands::RuleState(int id) {
+    CmdUI ui;
+    ui.id = id;
+    if (!OnUpdateCmdUI(ui)) return std::nullopt;
+    return ui;
+}
+
+bool TextViewCommands::RuleEnables(int id, bool& enabled) {
+    const std::optional<CmdUI> ui = RuleState(id);
+    if (ui) enabled = ui->enabled;
+    return ui.has_value();
+}
+
+bool TextViewCommands::RuleChecks(int id, bool& checked) {
+    const std::optional<CmdUI> ui = RuleState(id);
+    if (!ui || !ui->checkSet) return false;
+    checked = ui->checked;
     return true;
 }
 
-void CTextView::ShowInactiveSelection(bool show) {
-    if (showInactiveSelection == show) return;
-    showInactiveSelection = show;
-    if (host.WindowExists() && HasSelection()) host.InvalidateRect(nullptr, false);
+bool TextViewCommands::TranslateKey(int key, int modifiers) {
+    const int command = KeyCommand(key, modifiers);
+    if (command == 0) return false;
+    CarryOut(command);
+    return true;
 }
 
-bool CTextView::OnCommand(int id) {
-    if (search.OnCommand(*this, id)) return true;
-    switch (id) {
-        case ID_EDIT_CHAR_LEFT:
-            CaretLeft(false);
-            return true;
-        case ID_EDIT_EXT_CHAR_LEFT:
-            CaretLeft(true);
-            return true;
-        case ID_EDIT_CHAR_RIGHT:
-            CaretRight(false);
-            return true;
-        case ID_EDIT_EXT_CHAR_RIGHT:
-            CaretRight(true);
-            return true;
-        case ID_EDIT_WORD_LEFT:
-            CaretWordLeft(false);
-            return true;
-        case ID_EDIT_EXT_WORD_LEFT:
-            CaretWordLeft(true);
-            return true;
-        case ID_EDIT_WORD_RIGHT:
-            CaretWordRight(false);
-            return true;
-        case ID_EDIT_EXT_WORD_RIGHT:
-            CaretWordRight(true);
-            return true;
-        case ID_EDIT_LINE_UP:
-            CaretUp(false);
-            return true;
-        case ID_EDIT_EXT_LINE_UP:
-            CaretUp(true);
-            return true;
-        case ID_EDIT_LINE_DOWN:
-            CaretDown(false);
-            return true;
-        case ID_EDIT_EXT_LINE_DOWN:
-            CaretDown(true);
-            return true;
-        case ID_EDIT_SCROLL_UP:
-            ScrollLineUp();
-            return true;
-        case ID_EDIT_SCROLL_DOWN:
-            ScrollLineDown();
-            return true;
-        case ID_EDIT_PAGE_UP:
-            CaretPageUp(false);
-            return true;
-        case ID_EDIT_EXT_PAGE_UP:
-            CaretPageUp(true);
-            return true;
-        case ID_EDIT_PAGE_DOWN:
-            CaretPageDown(false);
-            return true;
-        case ID_EDIT_EXT_PAGE_DOWN:
-            CaretPageDown(true);
-            return true;
-        case ID_EDIT_LINE_END:
-            CaretLineEnd(false);
-            return true;
-        case ID_EDIT_EXT_LINE_END:
-            CaretLineEnd(true);
-            return true;
-        case ID_EDIT_HOME:
-            CaretLineStart(false);
-            return true;
-        case ID_EDIT_EXT_HOME:
-            CaretLineStart(true);
-            return true;
-        case ID_EDIT_TEXT_BEGIN:
-            CaretTextStart(false);
-            return true;
-        case ID_EDIT_EXT_TEXT_BEGIN:
-            CaretTextStart(true);
-            return true;
-        case ID_EDIT_TEXT_END:
-            CaretTextEnd(false);
-            return true;
-        case ID_EDIT_EXT_TEXT_END:
-            CaretTextEnd(true);
-            return true;
-        case ID_EDIT_COPY:
-            CopySelection();
-            return true;
-        case ID_EDIT_SELECT_ALL:
-            SelectWholeText();
-            return true;
-        case ID_EDIT_CLEAR_BOOKMARKS:
-            return true;  // bound to a key, deliberately inert
-        default:
-            if (id >= ID_EDIT_TOGGLE_BOOKMARK0 && id < ID_EDIT_TOGGLE_BOOKMARK0 + 10) {
-                ToggleBookmark(id - ID_EDIT_TOGGLE_BOOKMARK0);
-                return true;
-            }
-            if (id >= ID_EDIT_GO_BOOKMARK0 && id < ID_EDIT_GO_BOOKMARK0 + 10) {
-                GoToBookmark(id - ID_EDIT_GO_BOOKMARK0);
-                return true;
-            }
-            return false;
-    }
+void TextViewCommands::CarryOut(int id) {
+    // Without an update handler the command is carried out, if anyone handles it.
+    const std::optional<CmdUI> ui = RuleState(id);
+    if (ui && !ui->enabled) return;
+    OnCmdMsg(id);
 }
 
-void CTextView::ToggleBookmark(int n) {
-    if (!buffer) return;
-    const std::uint32_t bit = LN_BOOKMARK(n);
-    const int line = CursorPos().y;
-    // Exclusive: setting a number takes it off the line that had it. The buffer tells
-    // every view which lines changed, so the margins repaint.
-    buffer->ChangeLineFlag(line, bit, (ViewLineFlags(line) & bit) == 0, true);
-}
-
-void CTextView::GoToBookmark(int n) {
-    if (!buffer) return;
-    const int line = buffer->FindLineWithBit(LN_BOOKMARK(n));
-    if (line < 0) return;
-    const CPoint pt(0, line);
-    PlaceCursor(pt);
-    SelectRange(pt, pt);
-    PlaceAnchor(pt);
-    ScrollIntoView(pt);
-}
-
-bool CTextView::OnUpdateCommand(int id, bool& enabled) {
-    if (search.OnUpdateCommand(id, enabled)) return true;
-    switch (id) {
-        case ID_EDIT_COPY:
-            enabled = HasSelection();
-            return true;
-        case ID_EDIT_SELECT_ALL:
-            enabled = true;
-            return true;
-        default:
-            return false;
-    }
+void TextViewCommands::ViewReset() {
+    for (const auto& forget : resetHandlers) forget();
 }

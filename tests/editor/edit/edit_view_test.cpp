@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/command_route.h"
 #include "editor/text/text_buffer.h"
 #include "res/accelerators.h"
 #include "res/command_ids.h"
@@ -472,6 +473,38 @@ TEST_F(EditViewTest, UpdateRules) {
     view.OnUpdateCommandCheck(ID_EDIT_SWITCH_OVRMODE, checked);
     EXPECT_TRUE(checked);
     EXPECT_FALSE(view.OnUpdateCommandCheck(ID_EDIT_CUT, checked));
+}
+
+TEST_F(EditViewTest, TheRouteTakesTheViewsTableFirst) {
+    Load({"abcd"});
+    // A window behind the view that has its own Cut, always enabled, and a Save.
+    CCommandTarget frame;
+    std::vector<int> frameRan;
+    for (int id : {int(ID_EDIT_CUT), int(ID_EDIT_SWITCH_OVRMODE), int(ID_FILE_SAVE)}) {
+        frame.Handle(id, [&frameRan, id] { frameRan.push_back(id); });
+        frame.Update(id, [](CmdUI& ui) { ui.Enable(); });
+    }
+    const CommandRoute route({&view.Commands(), &frame});
+
+    // Nothing selected: the view's rule disables Cut, and the frame's is never asked.
+    EXPECT_FALSE(route.Query(ID_EDIT_CUT).enabled);
+    EXPECT_FALSE(route.Execute(ID_EDIT_CUT));
+    Select({1, 0}, {3, 0});
+    EXPECT_TRUE(route.Execute(ID_EDIT_CUT));
+    EXPECT_EQ(Text(), Lines({"ad"}));
+
+    // Overwrite mode shows its check mark; other commands show none.
+    CmdUI mode = route.Query(ID_EDIT_SWITCH_OVRMODE);
+    EXPECT_TRUE(mode.enabled);
+    EXPECT_TRUE(mode.checkSet);
+    EXPECT_FALSE(mode.checked);
+    EXPECT_TRUE(route.Execute(ID_EDIT_SWITCH_OVRMODE));
+    EXPECT_TRUE(route.Query(ID_EDIT_SWITCH_OVRMODE).checked);
+    EXPECT_TRUE(view.IsOverwriteMode());
+    EXPECT_FALSE(route.Query(ID_EDIT_UNDO).checkSet);
+
+    EXPECT_TRUE(route.Execute(ID_FILE_SAVE)) << "what the view lacks goes on along the route";
+    EXPECT_EQ(frameRan, std::vector<int>{ID_FILE_SAVE});
 }
 
 TEST_F(EditViewTest, KeysRunTheirCommandsOnlyWhenEnabled) {

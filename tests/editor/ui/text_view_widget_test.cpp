@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -65,15 +66,18 @@ std::string ManyLines(int count) {
 // commands its keys give.
 class TypingView : public CTextView {
 public:
-    using CTextView::CTextView;
+    explicit TypingView(WindowHost& host) : CTextView(host) {
+        // A key's command is asked for its update rule before it runs; a rule for every
+        // command, after the view's own, hears each one that has none (all those below).
+        Commands().UpdateRange(0, INT_MAX, [this](CmdUI& ui) {
+            commands.push_back(ui.id);
+            ui.Enable();
+        });
+    }
     void OnChar(char32_t ch) override { typed.push_back(ch); }
     void PaintLine(Surface& dc, const CRect& rect, int line) override {
         if (line >= 0) paintedLines.push_back(line);
         CTextView::PaintLine(dc, rect, line);
-    }
-    bool OnCommand(int id) override {
-        commands.push_back(id);
-        return CTextView::OnCommand(id);
     }
     std::u32string typed;
     std::vector<int> commands;

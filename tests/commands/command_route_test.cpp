@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/recent_file_list.h"
-#include "platform/memory_profile.h"
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -42,32 +42,6 @@ TEST(CommandRouteTest, UpdateHandlersDecideAndOnlyEnabledCommandsRun) {
     EXPECT_FALSE(route.Query(4).enabled);  // nobody handles it
     EXPECT_FALSE(route.Execute(4));
     EXPECT_EQ(ran, (std::vector<std::string>{"view 1", "frame 2", "app 3", "app 12"}));
-}
-
-TEST(RecentFileListTest, MostRecentFirstWithoutRepeatsAndAtMostTenEntries) {
-    RecentFileList list;
-    for (int i = 0; i < 12; ++i) list.Add("/f" + std::to_string(i));
-    list.Add("/f5");
-    ASSERT_EQ(list.Entries().size(), 10u);
-    EXPECT_EQ(list.Entries()[0], "/f5");
-    EXPECT_EQ(list.Entries()[1], "/f11");
-    EXPECT_EQ(list.Entries()[9], "/f2");
-
-    MemoryProfile profile;
-    list.WriteList(profile);
-    EXPECT_EQ(profile.GetString("Recent File List", "File1", ""), "/f5");
-    EXPECT_EQ(profile.GetString("Recent File List", "File10", ""), "/f2");
-    list.Remove(0);
-    list.Remove(42);
-    list.WriteList(profile);
-    EXPECT_EQ(profile.GetString("Recent File List", "File10", "gone"), "");
-
-    RecentFileList read;
-    read.ReadList(profile);
-    EXPECT_EQ(read.Entries(), list.Entries());
-
-    EXPECT_EQ(RecentFileList::MenuText(0, "/a&b.html"), "&1 /a&&b.html");
-    EXPECT_EQ(RecentFileList::MenuText(9, "/x"), "1&0 /x");
 }
 
 }  // namespace

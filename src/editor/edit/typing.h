@@ -1,0 +1,34 @@
+#pragma once
+
+class CEditView;
+
+// What the typing keys do to the text of an editing view: a typed character, Enter,
+// Delete and Backspace, Tab and Shift+Tab (block indent and outdent over a selection of
+// lines), each in insert or overwrite mode. Every change is one undo step of its own or
+// joins the typing before it.
+class Typing {
+public:
+    explicit Typing(CEditView& view) : view(view) {}
+
+    // A typed character (a code point; 13 for Enter).
+    void TypeChar(char32_t c);
+    void DeleteChar();      // Delete
+    void DeleteCharBack();  // Backspace
+    void InsertTab();       // Tab: a tab character, or block indent
+    void RemoveTab();       // Shift+Tab: back to the previous tab stop, or block outdent
+
+private:
+    void InsertLineBreak();
+    // Block indent and outdent work on a selection over more than one line.
+    bool IsBlockSelection() const;
+    // Widens the selection to whole lines and gives the lines a block command changes:
+    // the selection's first to its last, except that a selection ending at a line's
+    // start leaves that line alone.
+    void SelectBlock(int& first, int& last);
+    void IndentLines(int first, int last);
+    void OutdentLines(int first, int last);
+    // Indents or outdents the selected block of lines as one undo step.
+    void ChangeBlockIndent(void (Typing::*change)(int, int));
+
+    CEditView& view;
+};
