@@ -603,9 +603,13 @@ void TextViewWidget::keyPressEvent(QKeyEvent* e) {
         e->accept();
         return;
     }
-    // Alt combinations belong to the menus; only plain and shifted keys type.
+    // Only plain and shifted keys type (AltGr, a group switch here, among them): Alt
+    // belongs to the menus, and an unbound Ctrl or Super chord must not leave its
+    // character in the text.
     const QString text = e->text();
-    if (text.isEmpty() || (e->modifiers() & Qt::AltModifier)) {
+    constexpr Qt::KeyboardModifiers kChords =
+        Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier;
+    if (text.isEmpty() || (e->modifiers() & kChords)) {
         e->ignore();
         return;
     }

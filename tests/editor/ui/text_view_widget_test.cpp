@@ -226,6 +226,17 @@ TEST_F(TextViewWidgetTest, TypedCharactersArriveAsCodePoints) {
         {Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x2713)), U"\u2713"},
         {Qt::Key_unknown, Qt::NoModifier, QString::fromUcs4(U"\U0001F600", 1), U"\U0001F600"},
         {Qt::Key_X, Qt::AltModifier, "x", U""},  // menus' key
+        // Unbound chords type nothing; AltGr and the keypad type.
+        {Qt::Key_Plus, Qt::ControlModifier, "+", U""},
+        {Qt::Key_Minus, Qt::ControlModifier, "-", U""},
+        {Qt::Key_Period, Qt::ControlModifier, ".", U""},
+        {Qt::Key_Comma, Qt::ControlModifier, ",", U""},
+        {Qt::Key_1, Qt::ControlModifier, "1", U""},
+        {Qt::Key_Semicolon, Qt::ControlModifier, ";", U""},
+        {Qt::Key_A, Qt::MetaModifier, "a", U""},
+        {Qt::Key_E, Qt::ControlModifier | Qt::AltModifier, "e", U""},
+        {Qt::Key_At, Qt::GroupSwitchModifier, "@", U"@"},
+        {Qt::Key_5, Qt::KeypadModifier, "5", U"5"},
         {Qt::Key_Escape, Qt::NoModifier, "\x1b", U""},
     };
     for (const Case& c : cases) {
