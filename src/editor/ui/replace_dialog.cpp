@@ -6,9 +6,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
 #include "editor/ui/search_field.h"
@@ -121,10 +124,21 @@ void ReplaceDialog::OnReplace() {
     if (driver.Replace() == ReplaceDialogDriver::Result::NotFound) TellNotFound();
 }
 
+QString ReplaceDialog::ReplacedMessage(int count) {
+    QLocale locale;
+    if (locale.language() == QLocale::C) locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    return tr("%1 replaced").arg(locale.toString(count));
+}
+
 void ReplaceDialog::OnReplaceAll() {
     TakeFields();
     if (driver.Fields().findText.empty()) return;
-    driver.ReplaceAll();
+    const int count = driver.ReplaceAll();
+    // The message below says only where the walk ended; the count goes to the status bar
+    // of the window the document is in, when it has one.
+    if (auto* main = qobject_cast<QMainWindow*>(parentWidget() ? parentWidget()->window() : nullptr))
+        main->statusBar()->showMessage(ReplacedMessage(count));
     // The walk ends where nothing more is found, as a search does.
     TellNotFound();
 }

@@ -18,6 +18,9 @@ public:
     ReplaceDialog(ReplaceDialogDriver& driver, QWidget* parent);
 
     static void Run(ReplaceDialogDriver& driver, QWidget* parent);
+    // What the status bar says after Replace All: "1,855,588 replaced", grouped as the
+    // user's locale groups numbers (as English in the C locale).
+    static QString ReplacedMessage(int count);
 
     void reject() override;
 

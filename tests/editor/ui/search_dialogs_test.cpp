@@ -5,9 +5,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QLocale>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -168,6 +171,51 @@ TEST_F(SearchDialogsTest, CtrlHReplacesInTheSelectionAndKeepsTheFields) {
     ASSERT_TRUE(buffer.Undo(caret));
     EXPECT_EQ(buffer.Line(1), "<b>b</b>");
     EXPECT_EQ(buffer.Line(2), "<b>c</b>");
+}
+
+TEST_F(SearchDialogsTest, ReplaceAllTellsHowManyInTheStatusBarBesideTextNotFound) {
+    QMainWindow main;
+    main.setCentralWidget(&widget);
+    main.show();
+    Open("<b>a</b>\r\n<b>b</b>");
+    auto ran = OnModals({
+        [](QWidget* dialog) {
+            auto edits = dialog->findChildren<QLineEdit*>();
+            ASSERT_EQ(edits.size(), 2);
+            QTest::keyClicks(edits[0], "b");
+            QTest::keyClicks(edits[1], "i");
+            QTimer::singleShot(0, Button(dialog, "Replace &All"), &QPushButton::click);
+        },
+        [](QWidget* box) {
+            EXPECT_TRUE(qobject_cast<QMessageBox*>(box)->text().startsWith("Text Not Found"));
+            qobject_cast<QMessageBox*>(box)->accept();
+        },
+        [](QWidget*) {},
+    });
+    auto* closer = new QTimer;
+    QObject::connect(closer, &QTimer::timeout, [ran, closer] {
+        if (*ran < 3) return;
+        closer->deleteLater();
+        QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
+    });
+    closer->start(10);
+    QTest::keyClick(&widget, Qt::Key_H, Qt::ControlModifier);
+    EXPECT_EQ(*ran, 3);
+    EXPECT_EQ(buffer.GetWholeText(), "<i>a</i>\r\n<i>i</i>");
+    EXPECT_EQ(main.statusBar()->currentMessage().toStdString(), "5 replaced");
+    main.takeCentralWidget();
+
+    const QLocale before;
+    const std::pair<QLocale, const char*> grouped[] = {
+        {QLocale::c(), "1,855,588 replaced"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "1,855,588 replaced"},
+        {QLocale(QLocale::German, QLocale::Germany), "1.855.588 replaced"},
+    };
+    for (const auto& [locale, text] : grouped) {
+        QLocale::setDefault(locale);
+        EXPECT_EQ(ReplaceDialog::ReplacedMessage(1855588).toStdString(), text);
+    }
+    QLocale::setDefault(before);
 }
 
 }  // namespace
