@@ -5,9 +5,8 @@ set(allowed_res "res")
 set(allowed_platform "platform")
 set(allowed_commands "commands")
 set(allowed_options "options;platform;res")
-# The buffer still tells the colouring of the lines it loads, and the view still holds its
-# search; both go when the rooms below have their own libraries.
-set(allowed_editor/text "editor/text;editor/view;platform;res")
+# The view still holds its search; that goes when the rooms below have their own libraries.
+set(allowed_editor/text "editor/text;platform;res")
 set(allowed_editor/view "editor/view;editor/search;editor/text;platform;res")
 set(allowed_editor/edit "editor/edit;editor/view;editor/text;platform;res")
 set(allowed_editor/search "editor/search;editor/edit;editor/view;editor/text;platform;res")
