@@ -125,8 +125,9 @@ public:
         lineBreakStyle = style;
     }
     LineEnding GetLineEnding() const { return LineEndingOf(lineBreakStyle); }
-    // Decided when a text is loaded: UTF-8 when all of it is valid UTF-8; a new document
-    // is UTF-8. The buffer itself never looks at it.
+    // Decided when a text is loaded, as DocumentEncoding reads its bytes (valid UTF-8, a
+    // byte order mark, a charset the page declares); a new document is UTF-8. The buffer
+    // itself never looks at it.
     TextEncoding Encoding() const { return encoding; }
     void SetEncoding(TextEncoding value) { encoding = value; }
     bool IsTextModified() const { return modified; }
