@@ -10,25 +10,44 @@
 #include "editor/text/position_update.h"
 #include "editor/text/text_buffer.h"
 
+// One load piece's cookies, fed by the load a batch at a time.
+class CDocumentColoring::LoadPass final : public CLoadPass {
+public:
+    LoadPass(CLineColoring& coloring, std::uint32_t cookie)
+        : coloring(coloring), start(cookie), cookie(cookie) {}
+
+    void Found(const LineRef* lines, int count) override {
+        std::uint32_t out[kBatch];
+        coloring.EndCookies(cookie, int(cookies.size()), lines, count, out);
+        for (int k = 0; k < count; ++k) cookies.push_back(out[k] & ~kDrawn);
+        if (count > 0) cookie = out[count - 1] & ~kDrawn;
+    }
+
+    CLineColoring& coloring;
+    std::uint32_t start;
+    std::uint32_t cookie;
+    BlockedVector<std::uint32_t> cookies;
+};
+
 std::shared_ptr<CDocumentColoring> CDocumentColoring::Share(
     CTextBuffer& buffer, std::shared_ptr<CLineColoring> coloring) {
-    auto& states = buffer.Colorings();
-    for (const auto& weak : states) {
-        std::shared_ptr<CDocumentColoring> state = weak.lock();
-        if (state && state->coloring->ParsesLike(*coloring)) return state;
+    // Among the buffer's document listeners, in the order they attached; only a state
+    // that views own can be shared.
+    for (CDocumentListener* listener : buffer.DocumentListeners()) {
+        auto* state = dynamic_cast<CDocumentColoring*>(listener);
+        if (!state || !state->coloring->ParsesLike(*coloring)) continue;
+        if (std::shared_ptr<CDocumentColoring> shared = state->weak_from_this().lock())
+            return shared;
     }
-    auto state = std::make_shared<CDocumentColoring>(buffer, std::move(coloring));
-    std::erase_if(states, [](const auto& weak) { return weak.expired(); });
-    states.push_back(state);
-    return state;
+    return std::make_shared<CDocumentColoring>(buffer, std::move(coloring));
 }
 
 CDocumentColoring::CDocumentColoring(CTextBuffer& buffer, std::shared_ptr<CLineColoring> coloring)
     : buffer(buffer), coloring(std::move(coloring)) {
-    buffer.AttachView(this);
+    buffer.AttachListener(this);
 }
 
-CDocumentColoring::~CDocumentColoring() { buffer.DetachView(this); }
+CDocumentColoring::~CDocumentColoring() { buffer.DetachListener(this); }
 
 // A buffer that has not been initialised yet has no lines; it shows as one empty line.
 int CDocumentColoring::LineCount() const { return std::max(buffer.LineCount(), 1); }
@@ -122,21 +141,17 @@ void CDocumentColoring::ParseRange(int from, int to, std::uint32_t cookie, bool 
     }
 }
 
-void CDocumentColoring::LoadPass::Found(const LineRef* lines, int count) {
-    std::uint32_t out[kLoadBatch];
-    coloring.EndCookies(cookie, int(cookies.size()), lines, count, out);
-    for (int k = 0; k < count; ++k) cookies.push_back(out[k] & ~kDrawn);
-    if (count > 0) cookie = out[count - 1] & ~kDrawn;
-}
-
-std::unique_ptr<CDocumentColoring::LoadPass> CDocumentColoring::StartLoadPass(bool firstPiece) {
+std::unique_ptr<CLoadPass> CDocumentColoring::StartLoadPass(bool firstPiece) {
     if (!coloring->EndCookiesShareNothing()) return nullptr;
     const std::uint32_t cookie = firstPiece ? 0 : coloring->LikelyCookieBelow(0) & ~kDrawn;
-    return std::unique_ptr<LoadPass>(new LoadPass(*coloring, cookie));
+    return std::make_unique<LoadPass>(*coloring, cookie);
 }
 
-void CDocumentColoring::AdoptLoadPasses(std::unique_ptr<LoadPass> head,
-                                        std::unique_ptr<LoadPass> tail) {
+void CDocumentColoring::AdoptLoadPasses(std::unique_ptr<CLoadPass> headPass,
+                                        std::unique_ptr<CLoadPass> tailPass) {
+    // The passes are those this state made.
+    auto* head = static_cast<LoadPass*>(headPass.get());
+    auto* tail = static_cast<LoadPass*>(tailPass.get());
     if (!head) return;
     const std::size_t headLines = head->cookies.size();
     const std::size_t found = headLines + (tail ? tail->cookies.size() : 0);

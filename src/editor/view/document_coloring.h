@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "editor/text/blocked_vector.h"
-#include "editor/text/buffer_view.h"
+#include "editor/text/document_listener.h"
 #include "editor/view/line_coloring.h"
 #include "editor/view/text_block.h"
 
@@ -12,16 +12,16 @@ class CTextBuffer;
 
 // The parse state of one text for one way of colouring it, shared by every view of the
 // text that colours alike: the cookie each line ends in, known for a prefix of the lines
-// (the "valid up to" mark), each marked whether drawing gave it. It takes the buffer's
-// notices itself, ahead of the views, so one change is dealt with once however many
-// windows show the text; the views then ask it what to repaint. The entries move with
-// their lines: lines added or removed in the middle leave those below known when the
-// changed lines end in the state they ended in before.
-class CDocumentColoring final : public CBufferView {
+// (the "valid up to" mark), each marked whether drawing gave it. A document listener of
+// the buffer, it hears of each change before any view, so one change is dealt with once
+// however many windows show the text, and the views then ask it what to repaint. The
+// entries move with their lines: lines added or removed in the middle leave those below
+// known when the changed lines end in the state they ended in before.
+class CDocumentColoring final : public CDocumentListener,
+                                public std::enable_shared_from_this<CDocumentColoring> {
 public:
-    // The state of `buffer` for `coloring`: an existing one whose colouring parses alike,
-    // or a new one. Get it before the view attaches to the buffer, so that it hears of
-    // each change before the view does.
+    // The state of `buffer` for `coloring`: an existing one (made by Share) whose colouring
+    // parses alike, or a new one. The views that share it own it.
     static std::shared_ptr<CDocumentColoring> Share(CTextBuffer& buffer,
                                                     std::shared_ptr<CLineColoring> coloring);
 
@@ -46,33 +46,16 @@ public:
 
     // The cookies of the lines a load finds in one piece of the text, parsed as the lines
     // are found, while their bytes are fresh in the cache (the pass Ctrl+End would make
-    // later on cold bytes). Each piece's pass is used on one thread. A piece after the
-    // first starts from a guess, mended when the passes are adopted; its lines are
-    // numbered from the piece's start, which a colouring whose cookie pass shares nothing
-    // does not look at.
-    class LoadPass {
-    public:
-        // The next `count` lines of the piece, at most kLoadBatch.
-        void Found(const LineRef* lines, int count);
-
-    private:
-        friend class CDocumentColoring;
-        LoadPass(CLineColoring& coloring, std::uint32_t cookie)
-            : coloring(coloring), start(cookie), cookie(cookie) {}
-        CLineColoring& coloring;
-        std::uint32_t start;
-        std::uint32_t cookie;
-        BlockedVector<std::uint32_t> cookies;
-    };
-    static constexpr int kLoadBatch = 256;
-    // A pass for a load's first piece or for a later one; null when the colouring's cookie
+    // later on cold bytes). A piece after the first starts from a guess, mended when the
+    // passes are adopted; its lines are numbered from the piece's start, which a colouring
+    // whose cookie pass shares nothing does not look at. Null when the colouring's cookie
     // pass cannot run beside the load's other threads.
-    std::unique_ptr<LoadPass> StartLoadPass(bool firstPiece);
+    std::unique_ptr<CLoadPass> StartLoadPass(bool firstPiece) override;
     // Just before the load's notice, which then keeps them: the cookies of the pieces, in
     // order, become the entries of every line, the later pieces parsed again from the right
     // cookie as far as they started from a wrong one. Passes that do not cover the text as
     // it is are dropped.
-    void AdoptLoadPasses(std::unique_ptr<LoadPass> head, std::unique_ptr<LoadPass> tail);
+    void AdoptLoadPasses(std::unique_ptr<CLoadPass> head, std::unique_ptr<CLoadPass> tail) override;
 
     // For tests and diagnostics.
     static constexpr std::uint32_t kUnknownCookie = 0xFFFFFFFFu;
@@ -86,6 +69,7 @@ public:
                          int line) override;
 
 private:
+    class LoadPass;
     int LineCount() const;
     int LineLength(int line) const;
     const char* LineText(int line) const;

@@ -27,8 +27,7 @@ public:
     };
 
     // The text and how it is coloured (none: every line plain); the caches start empty.
-    // Call before the view attaches to `buffer`, so that the shared state hears of a
-    // change before the view does.
+    // The shared state hears of each change before any view, whenever the view attaches.
     void Connect(CTextBuffer* buffer, std::shared_ptr<CLineColoring> coloring);
     // Everything of this view forgotten, as for a new text.
     void Forget();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "editor/text/line_ref.h"
 #include "editor/view/text_block.h"
 
 class CPositionUpdate;
@@ -11,15 +12,6 @@ struct CharSpan {
     static constexpr int kWholeLine = 0x7FFFFFFF;
     int begin = 0;
     int end = kWholeLine;
-};
-
-// The bytes of one line, as the buffer holds them (no break).
-struct LineRef {
-    const char* text = nullptr;
-    int length = 0;
-    // How many bytes from `text` on may be read (the line's block), at least `length`:
-    // a parser may read whole blocks of bytes past the line's end and mask them off.
-    int readable = 0;
 };
 
 // How the lines of a text are coloured: a line parser that carries its state from one

@@ -1,7 +1,9 @@
-// Change notices: hints, position adjusters and the list of attached views.
+// Change notices: hints, position adjusters, and the document listeners and views told.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "editor/text/position_update.h"
@@ -225,6 +227,58 @@ TEST_F(NoticeTest, AViewAttachedTwiceHearsTwiceUntilDetachedTwice) {
     buffer.DetachView(&view);
     buffer.InsertString(nullptr, 0, 0, "x", endLine, endChar);
     EXPECT_EQ(view.calls.size(), 3u);
+}
+
+// Writes its name into a log shared with the others told, as a document listener or as a
+// view, and may detach itself when told.
+template <typename Base>
+class Told : public Base {
+public:
+    Told(CTextBuffer& buffer, std::string name, std::vector<std::string>& log)
+        : buffer(buffer), name(std::move(name)), log(log) {}
+    void OnBufferChanged(CBufferView*, const CPositionUpdate*, std::uint32_t, int) override {
+        log.push_back(name);
+        if (!detachOnNotice) return;
+        if constexpr (std::is_same_v<Base, CDocumentListener>)
+            buffer.DetachListener(this);
+        else
+            buffer.DetachView(this);
+    }
+    CTextBuffer& buffer;
+    std::string name;
+    std::vector<std::string>& log;
+    bool detachOnNotice = false;
+};
+
+// A view may ask the per-document state about a change in its own notice: every document
+// listener is told before any view, each kind in the order it attached, however the two
+// kinds were attached among each other.
+TEST(NoticeOrderTest, DocumentListenersAreToldBeforeEveryView) {
+    CTextBuffer buffer;
+    buffer.InitEmpty(LE_UNIX);
+    std::vector<std::string> log;
+    Told<CBufferView> first(buffer, "view 1", log);
+    Told<CDocumentListener> second(buffer, "listener 1", log);
+    Told<CBufferView> third(buffer, "view 2", log);
+    Told<CDocumentListener> fourth(buffer, "listener 2", log);
+    buffer.AttachView(&first);
+    buffer.AttachListener(&second);
+    buffer.AttachView(&third);
+    buffer.AttachListener(&fourth);
+    second.detachOnNotice = true;
+
+    int endLine, endChar;
+    ASSERT_TRUE(buffer.InsertString(nullptr, 0, 0, "a\nb", endLine, endChar));
+    EXPECT_EQ(log, (std::vector<std::string>{"listener 1", "listener 2", "view 1", "view 2"}));
+    log.clear();
+    buffer.ChangeLineFlag(1, LN_BOOKMARK(1), true, false);
+    EXPECT_EQ(log, (std::vector<std::string>{"listener 2", "view 1", "view 2"}));
+    log.clear();
+    buffer.DetachListener(&fourth);
+    buffer.DetachListener(&fourth);  // absent: nothing happens
+    buffer.LoadWholeText(nullptr, "x\ny");
+    EXPECT_EQ(log, (std::vector<std::string>{"view 1", "view 2", "view 1", "view 2"}));
+    EXPECT_EQ(buffer.DocumentListeners().size(), 0u);
 }
 
 }  // namespace

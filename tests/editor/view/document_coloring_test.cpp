@@ -112,20 +112,19 @@ const Edit kEdits[] = {
      true, 5},
 };
 
-class DocumentColoringTest : public testing::TestWithParam<bool> {
-protected:
-    // The cookies a parse state made afresh for the buffer's text gives its lines.
-    static std::vector<std::uint32_t> FreshCookies(CTextBuffer& buffer) {
-        CTextBuffer copy;
-        copy.LoadWholeText(nullptr, buffer.GetWholeText());
-        CDocumentColoring fresh(copy, std::make_shared<CHtmlColoring>(Settings()));
-        fresh.EndCookie(copy.LineCount() - 1);
-        std::vector<std::uint32_t> cookies;
-        for (int line = 0; line < copy.LineCount(); ++line)
-            cookies.push_back(fresh.CachedCookie(line));
-        return cookies;
-    }
-};
+// The cookies a parse state made afresh for the buffer's text gives its lines.
+std::vector<std::uint32_t> FreshCookiesOf(CTextBuffer& buffer) {
+    CTextBuffer copy;
+    copy.LoadWholeText(nullptr, buffer.GetWholeText());
+    CDocumentColoring fresh(copy, std::make_shared<CHtmlColoring>(Settings()));
+    fresh.EndCookie(copy.LineCount() - 1);
+    std::vector<std::uint32_t> cookies;
+    for (int line = 0; line < copy.LineCount(); ++line) cookies.push_back(fresh.CachedCookie(line));
+    return cookies;
+}
+
+// The parameter: whether the lines around the change were drawn before it.
+class DocumentColoringTest : public testing::TestWithParam<bool> {};
 
 TEST_P(DocumentColoringTest, EntriesFollowLinesAddedAndRemoved) {
     const bool drawn = GetParam();
@@ -156,13 +155,55 @@ TEST_P(DocumentColoringTest, EntriesFollowLinesAddedAndRemoved) {
         if (edit.keepsBelow) {
             EXPECT_EQ(coloring->parsed, 0);
         }
-        std::vector<std::uint32_t> fresh = FreshCookies(buffer);
+        std::vector<std::uint32_t> fresh = FreshCookiesOf(buffer);
         for (int line = 0; line < lines; ++line)
             ASSERT_EQ(state.CachedCookie(line), fresh[std::size_t(line)]) << "line " << line;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(CookiePassOrDrawn, DocumentColoringTest, testing::Bool());
+INSTANTIATE_TEST_SUITE_P(CookiePassOrDrawn, DocumentColoringTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "LinesDrawn" : "CookiePassOnly";
+                         });
+
+// A view asks the shared state about a change in its own notice, and finds it up to date
+// even when the view attached to the buffer before the state did: the state's entries
+// follow the new lines and are what a fresh parse gives, below the change too.
+TEST(DocumentColoringEdgeTest, AViewAttachedBeforeTheStateFindsItUpToDateInItsNotice) {
+    class AskingView final : public CBufferView {
+    public:
+        void OnBufferChanged(CBufferView*, const CPositionUpdate*, std::uint32_t, int) override {
+            ++notices;
+            if (!state) return;
+            entriesInNotice = state->Entries();
+            cookies.clear();
+            for (int line = 0; line < buffer->LineCount(); ++line)
+                cookies.push_back(state->EndCookie(line));
+        }
+        CTextBuffer* buffer = nullptr;
+        std::shared_ptr<CDocumentColoring> state;
+        int notices = 0;
+        int entriesInNotice = -1;
+        std::vector<std::uint32_t> cookies;
+    };
+    CTextBuffer buffer;
+    buffer.LoadWholeText(nullptr, Fixture());
+    AskingView view;
+    view.buffer = &buffer;
+    buffer.AttachView(&view);
+    view.state = CDocumentColoring::Share(buffer, std::make_shared<CHtmlColoring>(Settings()));
+    view.state->EndCookie(buffer.LineCount() - 1);
+
+    // A comment opened above every block's lines, and then closed again.
+    Insert(buffer, 1, 0, "<!--\r\n");
+    ASSERT_EQ(view.notices, 1);
+    EXPECT_EQ(view.entriesInNotice, buffer.LineCount());
+    EXPECT_EQ(view.cookies, FreshCookiesOf(buffer));
+    ASSERT_TRUE(buffer.DeleteRange(nullptr, 1, 0, 2, 0));
+    EXPECT_EQ(view.entriesInNotice, buffer.LineCount());
+    EXPECT_EQ(view.cookies, FreshCookiesOf(buffer));
+    buffer.DetachView(&view);
+}
 
 // Entries the change left unknown stay so: a change below the known part neither parses
 // nor marks anything known.
