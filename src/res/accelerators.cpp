@@ -14,6 +14,7 @@ constexpr std::array kTextView = std::to_array<Accelerator>({
     {VK_DELETE, 0, ID_EDIT_DELETE},
     {VK_BACK, 0, ID_EDIT_DELETE_BACK},
     {VK_BACK, C, ID_EDIT_DELETE_WORD_BACK},
+    {VK_DELETE, C, ID_EDIT_DELETE_WORD},
     {VK_TAB, 0, ID_EDIT_TAB},
     {VK_TAB, S, ID_EDIT_UNTAB},
     {VK_INSERT, 0, ID_EDIT_SWITCH_OVRMODE},

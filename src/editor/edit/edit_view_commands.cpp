@@ -9,6 +9,8 @@
 void AddEditViewCommands(CCommandTarget& table, CEditView& view, Typing& typing) {
     table.Handle(ID_EDIT_DELETE, [&typing] { typing.DeleteChar(); });
     table.Handle(ID_EDIT_DELETE_BACK, [&typing] { typing.DeleteCharBack(); });
+    table.Handle(ID_EDIT_DELETE_WORD, [&typing] { typing.DeleteWord(); });
+    table.Handle(ID_EDIT_DELETE_WORD_BACK, [&typing] { typing.DeleteWordBack(); });
     table.Handle(ID_EDIT_TAB, [&typing] { typing.InsertTab(); });
     table.Handle(ID_EDIT_UNTAB, [&typing] { typing.RemoveTab(); });
     table.Handle(ID_EDIT_SWITCH_OVRMODE, [&view] { view.ToggleOverwriteMode(); });

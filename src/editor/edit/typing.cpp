@@ -109,6 +109,32 @@ void Typing::DeleteCharBack() {
     view.Buffer()->DeleteRange(&view, at.y, at.x, old.y, old.x);
 }
 
+void Typing::DeleteWord() {
+    if (view.HasSelection()) {
+        DeleteChar();
+        return;
+    }
+    if (!view.QueryEditable()) return;
+    const CPoint from = view.CursorPos();
+    view.CaretWordRight(false);
+    const CPoint to = view.CursorPos();
+    view.CollapseAt(from);
+    if (to != from) view.Buffer()->DeleteRange(&view, from.y, from.x, to.y, to.x);
+}
+
+void Typing::DeleteWordBack() {
+    if (view.HasSelection()) {
+        DeleteChar();
+        return;
+    }
+    if (!view.QueryEditable()) return;
+    const CPoint to = view.CursorPos();
+    view.CaretWordLeft(false);
+    const CPoint from = view.CursorPos();
+    view.CollapseAt(from);
+    if (to != from) view.Buffer()->DeleteRange(&view, from.y, from.x, to.y, to.x);
+}
+
 // --- tab and untab
 
 bool Typing::IsBlockSelection() const {

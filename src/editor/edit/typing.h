@@ -14,6 +14,10 @@ public:
     void TypeChar(char32_t c);
     void DeleteChar();      // Delete
     void DeleteCharBack();  // Backspace
+    // Ctrl+Delete and Ctrl+Backspace: to where Ctrl+Right and Ctrl+Left go; a selection
+    // is deleted as Delete deletes it.
+    void DeleteWord();
+    void DeleteWordBack();
     void InsertTab();       // Tab: a tab character, or block indent
     void RemoveTab();       // Shift+Tab: back to the previous tab stop, or block outdent
 

@@ -152,6 +152,32 @@ TEST_F(EditCommandTest, DeleteAndBackspaceAtTheEnds) {
     });
 }
 
+// Ctrl+Delete and Ctrl+Backspace delete to where Ctrl+Right and Ctrl+Left go: "one" is
+// 13..16 and "two" 18..21 of the first line.
+TEST_F(EditCommandTest, WordDeletesGoAsFarAsTheWordMoves) {
+    const Lines text{"<p class=\"a\">one  two", "three"};
+    const int word = ID_EDIT_DELETE_WORD;
+    const int back = ID_EDIT_DELETE_WORD_BACK;
+    Run({
+        {"back from a word's end", back, false, text, {21, 0}, {21, 0},
+         {"<p class=\"a\">one  ", "three"}, {18, 0}, {18, 0}, {18, 0}},
+        {"back from inside a word", back, false, text, {15, 0}, {15, 0},
+         {"<p class=\"a\">e  two", "three"}, {13, 0}, {13, 0}, {13, 0}},
+        {"back from blanks takes them and the word", back, false, text, {17, 0}, {17, 0},
+         {"<p class=\"a\"> two", "three"}, {13, 0}, {13, 0}, {13, 0}},
+        {"back at a line's start goes to the last word above", back, false, text, {0, 1},
+         {0, 1}, {"<p class=\"a\">one  three"}, {18, 0}, {18, 0}, {18, 0}},
+        {"back at the very start", back, false, text, {0, 0}, {0, 0}, text, {0, 0}, {0, 0},
+         {0, 0}},
+        {"forward from a word's start", word, false, text, {13, 0}, {13, 0},
+         {"<p class=\"a\">two", "three"}, {13, 0}, {13, 0}, {13, 0}},
+        {"forward at the very end", word, false, text, {5, 1}, {5, 1}, text, {5, 1}, {5, 1},
+         {5, 1}},
+        {"a selection goes as Delete takes it", back, false, text, {13, 0}, {18, 0},
+         {"<p class=\"a\">two", "three"}, {13, 0}, {13, 0}, {13, 0}},
+    });
+}
+
 // é is 2 bytes, € 3, 😀 4 (wide), 中 3 (wide): each goes whole.
 TEST_F(EditCommandTest, DeleteAndBackspaceTakeWholeCharacters) {
     const Lines text{"a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xE4\xB8\xAD"};
