@@ -114,7 +114,6 @@ TEST_F(ChildFrameTest, DisabledCommandsAndKeysWithoutHandlersDoNothing) {
     // Ctrl+X without a selection: Cut is disabled.
     QTest::keyClick(Source(), Qt::Key_X, Qt::ControlModifier);
     // Keys whose commands nobody handles.
-    QTest::keyClick(Source(), Qt::Key_Backspace, Qt::ControlModifier);
     QTest::keyClick(Source(), Qt::Key_F6);
     QTest::keyClick(Source(), Qt::Key_F6, Qt::ShiftModifier);
     QTest::keyClick(Source(), Qt::Key_F2, Qt::ControlModifier | Qt::ShiftModifier);

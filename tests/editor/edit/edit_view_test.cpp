@@ -539,9 +539,9 @@ TEST_F(EditViewTest, KeysRunTheirCommandsOnlyWhenEnabled) {
     // Ctrl+V with nothing to paste: the selection must survive.
     EXPECT_TRUE(view.PreTranslateKey('V', ACC_CTRL));
     EXPECT_EQ(Text(), Lines({"abcd"}));
-    // Ctrl+Backspace is a key of the view that does nothing.
+    // Ctrl+Shift+F2 is a key of the view that does nothing.
     Caret({2, 0});
-    EXPECT_TRUE(view.PreTranslateKey(VK_BACK, ACC_CTRL));
+    EXPECT_TRUE(view.PreTranslateKey(VK_F2, ACC_CTRL | ACC_SHIFT));
     EXPECT_EQ(Text(), Lines({"abcd"}));
     EXPECT_EQ(view.CursorPos(), CPoint(2, 0));
     // The plain keys reach the editing commands.
