@@ -24,6 +24,8 @@ void ViewSearch::Attach(CEditView& view) {
     table.Update(ID_EDIT_FIND, [](CmdUI& ui) { ui.Enable(); });
     table.Handle(ID_EDIT_REPEAT, [this, &view] { Repeat(view); });
     table.Update(ID_EDIT_REPEAT, [this](CmdUI& ui) { ui.Enable(last.Repeatable()); });
+    table.Handle(ID_EDIT_REPEAT_PREVIOUS, [this, &view] { Repeat(view, true); });
+    table.Update(ID_EDIT_REPEAT_PREVIOUS, [this](CmdUI& ui) { ui.Enable(last.Repeatable()); });
     table.Handle(ID_EDIT_REPLACE, [this, &view] { RunReplace(view); });
     table.Update(ID_EDIT_REPLACE, [&view](CmdUI& ui) { ui.Enable(view.QueryEditable()); });
     // A new text or buffer in the view: F3 has nothing to repeat until the next Find.
@@ -38,9 +40,10 @@ void ViewSearch::RunFind(CTextView& view) {
     model.Finish();
 }
 
-void ViewSearch::Repeat(CTextView& view) {
+void ViewSearch::Repeat(CTextView& view, bool reversed) {
     if (!last.Repeatable()) return;
-    if (FindFromCaret(view, last.text, last.flags)) return;
+    const std::uint32_t flags = reversed ? last.flags ^ SF_UPWARD : last.flags;
+    if (FindFromCaret(view, last.text, flags)) return;
     const TextEncoding encoding =
         view.Buffer() ? view.Buffer()->Encoding() : TextEncoding::Windows1252;
     view.Host().MessageBox(TextNotFound(last.text, encoding), "", MB_OK | MB_ICONINFORMATION);

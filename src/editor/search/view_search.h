@@ -27,7 +27,8 @@ public:
 
 private:
     void RunFind(CTextView& view);
-    void Repeat(CTextView& view);
+    // F3 searches as the last search went; Shift+F3 (`reversed`) the other way.
+    void Repeat(CTextView& view, bool reversed = false);
     void RunReplace(CEditView& view);
 
     LastSearch last;

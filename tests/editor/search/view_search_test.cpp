@@ -66,6 +66,24 @@ TEST_F(ViewSearchTest, FindThenF3RepeatsUntilTheTextIsReplaced) {
     EXPECT_EQ(search.Last().text, "");
 }
 
+TEST_F(ViewSearchTest, ShiftF3FindsThePreviousMatchAndF3TheNext) {
+    EXPECT_FALSE(Query(ID_EDIT_REPEAT_PREVIOUS).enabled) << "nothing searched yet";
+    EXPECT_TRUE(view.PreTranslateKey('F', ACC_CTRL));
+    EXPECT_EQ(SelectionStart(), CPoint(4, 0));
+    EXPECT_TRUE(Query(ID_EDIT_REPEAT_PREVIOUS).enabled);
+    const std::pair<int, CPoint> steps[] = {
+        {0, CPoint(0, 1)},          // F3: the next
+        {ACC_SHIFT, CPoint(4, 0)},  // Shift+F3: back to the one before
+        {ACC_SHIFT, CPoint(0, 1)},  // and round from the top to the last
+        {0, CPoint(4, 0)},          // F3 goes on down, round to the first
+    };
+    for (const auto& [modifiers, start] : steps) {
+        EXPECT_TRUE(view.PreTranslateKey(VK_F3, modifiers));
+        EXPECT_EQ(SelectionStart(), start) << modifiers;
+    }
+    EXPECT_EQ(search.Last().flags & SF_UPWARD, 0u) << "the last search keeps its way";
+}
+
 TEST_F(ViewSearchTest, ReplaceRunsOnlyOnAnEditableText) {
     EXPECT_TRUE(view.PreTranslateKey('H', ACC_CTRL));
     EXPECT_EQ(host.replaceRuns, 1);
