@@ -105,6 +105,12 @@ public:
     }
     // Runs the Replace dialog modally over this window.
     virtual void RunReplaceDialog(ReplaceDialogDriver& driver) { (void)driver; }
+    // Asks for a line number from 1 to `lineCount`, offering `current`; 0 when cancelled.
+    virtual int AskLineNumber(int current, int lineCount) {
+        (void)current;
+        (void)lineCount;
+        return 0;
+    }
     // Beeps, for refused input.
     virtual void MessageBeep() = 0;
 };

@@ -73,6 +73,8 @@ constexpr std::array kTextView = std::to_array<Accelerator>({
     {'V', C, ID_EDIT_PASTE},
     {VK_INSERT, S, ID_EDIT_PASTE},
     {VK_F3, 0, ID_EDIT_REPEAT},
+    {VK_F3, S, ID_EDIT_REPEAT_PREVIOUS},
+    {'G', C, ID_EDIT_GOTO_LINE},
     {'H', C, ID_EDIT_REPLACE},
     {'A', C, ID_EDIT_SELECT_ALL},
     {'Z', C, ID_EDIT_UNDO},

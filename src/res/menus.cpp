@@ -73,7 +73,10 @@ constexpr std::array kDocEditItems = std::to_array<MenuItem>({
     Separator(),
     Item(ID_EDIT_FIND, "&Find...\tCtrl+F"),
     Item(ID_EDIT_REPEAT, "Find &Next\tF3"),
+    Item(ID_EDIT_REPEAT_PREVIOUS, "Find Pre&vious\tShift+F3"),
     Item(ID_EDIT_REPLACE, "R&eplace...\tCtrl+H"),
+    Separator(),
+    Item(ID_EDIT_GOTO_LINE, "&Go To Line...\tCtrl+G"),
 });
 
 constexpr std::array kDocViewItems = std::to_array<MenuItem>({

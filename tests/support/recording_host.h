@@ -324,6 +324,13 @@ public:
         return IDOK;
     }
     int TrackPopupMenu(int, CPoint) override { return 0; }
+    // Go To Line answers `lineAnswer` and records what it was offered.
+    int lineAnswer = 0;
+    std::vector<std::pair<int, int>> lineQuestions;
+    int AskLineNumber(int current, int lineCount) override {
+        lineQuestions.emplace_back(current, lineCount);
+        return lineAnswer;
+    }
     void MessageBeep() override { beeps.push_back(0); }
 };
 

@@ -9,7 +9,9 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -529,6 +531,14 @@ std::unique_ptr<ImageList> TextViewWidget::LoadImageList(int resourceId) {
 
 bool TextViewWidget::RunFindDialog(FindDialogDriver& driver) {
     return FindDialog::Run(driver, this);
+}
+
+int TextViewWidget::AskLineNumber(int current, int lineCount) {
+    bool ok = false;
+    const int line = QInputDialog::getInt(
+        this, tr("Go To Line"), tr("&Line number (1 - %1):").arg(QLocale().toString(lineCount)),
+        std::clamp(current, 1, std::max(lineCount, 1)), 1, std::max(lineCount, 1), 1, &ok);
+    return ok ? line : 0;
 }
 
 void TextViewWidget::RunReplaceDialog(ReplaceDialogDriver& driver) {

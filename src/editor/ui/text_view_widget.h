@@ -78,6 +78,7 @@ public:
     int MessageBox(std::string_view text, std::string_view caption, int type) override;
     int TrackPopupMenu(int menuId, CPoint clientPoint) override;
     bool RunFindDialog(FindDialogDriver& driver) override;
+    int AskLineNumber(int current, int lineCount) override;
     void RunReplaceDialog(ReplaceDialogDriver& driver) override;
     void MessageBeep() override;
 

@@ -1,5 +1,7 @@
 #include "editor/view/text_view_commands.h"
 
+#include <algorithm>
+
 #include "editor/view/text_view.h"
 #include "res/command_ids.h"
 
@@ -11,6 +13,18 @@ template <void (CTextView::*Step)(bool extend)>
 void AddMove(CCommandTarget& table, CTextView& view, int plain, int extended) {
     table.Handle(plain, [&view] { (view.*Step)(false); });
     table.Handle(extended, [&view] { (view.*Step)(true); });
+}
+
+// Ctrl+G: the caret to the start of the line asked for, shown.
+void GoToLine(CTextView& view) {
+    const int count = view.ViewLineCount();
+    const int asked = view.Host().AskLineNumber(view.CursorPos().y + 1, count);
+    if (asked <= 0) return;
+    const CPoint pt(0, std::min(asked, count) - 1);
+    view.PlaceCursor(pt);
+    view.SelectRange(pt, pt);
+    view.PlaceAnchor(pt);
+    view.ScrollIntoView(pt);
 }
 }  // namespace
 
@@ -33,6 +47,8 @@ TextViewCommands::TextViewCommands(CTextView& view) {
     Handle(ID_EDIT_COPY, [&view] { view.CopySelection(); });
     Update(ID_EDIT_COPY, [&view](CmdUI& ui) { ui.Enable(view.HasSelection()); });
     Handle(ID_EDIT_SELECT_ALL, [&view] { view.SelectWholeText(); });
+    Handle(ID_EDIT_GOTO_LINE, [&view] { GoToLine(view); });
+    Update(ID_EDIT_GOTO_LINE, [&view](CmdUI& ui) { ui.Enable(view.ViewLineCount() > 0); });
     Update(ID_EDIT_SELECT_ALL, [](CmdUI& ui) { ui.Enable(); });
 
     Handle(ID_EDIT_CLEAR_BOOKMARKS, [] {});  // bound to a key, deliberately inert
