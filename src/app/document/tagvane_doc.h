@@ -79,7 +79,8 @@ public:
     bool KeepForRecovery(std::string& error);
     const DocumentJournal& Journal() const { return journal; }
 
-    // The whole text, lines joined with CR LF; what is saved and previewed.
+    // The whole text, each line with its own break (the bytes read come back unchanged);
+    // what is saved and previewed.
     std::string GetSourceText() const { return buffer.GetWholeText(); }
 
     const QString& PathName() const { return pathName; }
