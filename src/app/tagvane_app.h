@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/windows/main_frame_owner.h"
 #include "app/recent_file_list.h"
+#include "app/windows/main_frame_owner.h"
 #include "files/preview_file.h"
 #include "options/syntax_settings.h"
 
@@ -18,7 +18,6 @@ class ExitWatchdog;
 class DiskWatch;
 class Profile;
 struct FileIdentity;
-struct OrphanJournal;
 
 // The application object: start-up, the open documents, the recent-file list, the
 // application's commands (About, Open, New, Exit, the recent files) and exit. It makes
@@ -58,9 +57,7 @@ public:
     const std::vector<std::unique_ptr<CTagvaneDoc>>& Documents() const { return documents; }
     const RecentFileList& RecentFiles() const override { return recentFiles; }
     Profile* GetProfile() const { return profile.get(); }
-    // The user's folders for what outlives a run: the texts kept whole by earlier versions
-    // (the journals are in JournalFolder()), and the notes of the instances now running.
-    static QString RecoveryFolder();
+    // The user's folder for what outlives a run: the notes of the instances now running.
     static QString RuntimeFolder();
 
 private:
@@ -75,8 +72,6 @@ private:
     // A kept text as a new modified document, on `path` (whose file is `identity`) or none.
     CTagvaneDoc* OpenRecovered(const std::string& text, const QString& path,
                                const FileIdentity& identity);
-    // Opens what a journal left behind keeps; false when it should stay for another try.
-    bool OpenJournal(const OrphanJournal& journal);
     // The status bar, and once a message, say when a document's text cannot be kept.
     void WatchJournal(CTagvaneDoc* doc);
 
