@@ -1,3 +1,4 @@
+// The program's entry: prepares the browser, starts the application and runs it.
 #include <QApplication>
 #include <QIcon>
 

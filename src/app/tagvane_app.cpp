@@ -1,3 +1,4 @@
+// The application: start-up, making and closing documents, its commands and exit.
 #include "app/tagvane_app.h"
 
 #include <QApplication>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The application: start-up, the open documents, its commands and exit.
+
 #include <QObject>
 #include <QStringList>
 #include <memory>

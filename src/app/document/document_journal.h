@@ -1,5 +1,7 @@
 #pragma once
 
+// A document's recovery journal: its unsaved text kept on disk until it is saved.
+
 #include <QObject>
 #include <QString>
 #include <QTimer>

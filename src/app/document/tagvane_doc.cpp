@@ -1,3 +1,4 @@
+// The document: its text, reading its file with progress shown, saving it, and closing.
 #include "app/document/tagvane_doc.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The document: its text, its file, and reading and saving it.
+
 #include <QObject>
 #include <QPointer>
 #include <QString>

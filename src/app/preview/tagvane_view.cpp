@@ -1,3 +1,4 @@
+// The Preview face: its preview file, its page, and printing it.
 #include "app/preview/tagvane_view.h"
 
 #include <QDir>

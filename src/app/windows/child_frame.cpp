@@ -1,3 +1,4 @@
+// A document window: its commands, its title, its place, and closing with its document.
 #include "app/windows/child_frame.h"
 
 #include <QCloseEvent>

@@ -1,5 +1,7 @@
 #pragma once
 
+// A document window inside the main window: its faces, title and closing.
+
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <optional>

@@ -1,3 +1,4 @@
+// The main window: its area, its route, its own commands, its title, drops and closing.
 #include "app/windows/main_frame.h"
 
 #include <QCloseEvent>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The main window: the document windows' area, the command route, and exit.
+
 #include <QMainWindow>
 #include <QTimer>
 #include <memory>
