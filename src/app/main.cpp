@@ -2,8 +2,8 @@
 #include <QApplication>
 #include <QIcon>
 
-#include "app/tagvane_app.h"
 #include "app/preview/webengine_setup.h"
+#include "app/tagvane_app.h"
 #include "res/command_ids.h"
 #include "res/icon_files.h"
 

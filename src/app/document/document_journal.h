@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "editor/text/text_buffer.h"
 #include "files/file_identity.h"
 #include "files/recovery_journal.h"
-#include "editor/text/text_buffer.h"
 
 // Keeps a document's unsaved text in a recovery journal from its first edit until it is
 // saved, closed or unmodified again: the journal starts from a snapshot of a small text
