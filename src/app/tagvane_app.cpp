@@ -2,18 +2,14 @@
 #include "app/tagvane_app.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPrinter>
 #include <QStandardPaths>
 #include <QStatusBar>
-#include <QTimer>
-#include <cstdio>
 #include <utility>
 
 #include "app/about_box.h"
@@ -45,22 +41,6 @@ QString CanonicalPath(const QString& path) {
     const QString canonical = info.canonicalFilePath();
     return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
 }
-
-// While the program is made to end, every dialog that comes up is closed as it shows:
-// nobody may be there to answer it.
-class DialogCloser : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show) {
-            if (auto* dialog = qobject_cast<QDialog*>(watched); dialog && dialog->isWindow())
-                QTimer::singleShot(0, dialog, [dialog] { dialog->reject(); });
-        }
-        return false;
-    }
-};
 }  // namespace
 
 CTagvaneApp::CTagvaneApp() {
@@ -321,12 +301,12 @@ CTagvaneDoc* CTagvaneApp::OpenRecovered(const std::string& text, const QString& 
     return doc;
 }
 
-// --- an exit the user did not ask for from the program, and what it keeps
+// --- what is kept when the program is made to end
 
 void CTagvaneApp::WatchJournal(CTagvaneDoc* doc) {
     QObject::connect(
         doc, &CTagvaneDoc::journalTroubleChanged, doc, [this, doc](const QString& why) {
-            if (!mainFrame || closingForSignal) return;
+            if (!mainFrame || signalExit.Closing()) return;
             const QString name = QDir::toNativeSeparators(
                 doc->PathName().isEmpty() ? doc->Title() : doc->PathName());
             if (why.isEmpty()) {
@@ -349,50 +329,4 @@ void CTagvaneApp::WatchJournal(CTagvaneDoc* doc) {
         });
 }
 
-void CTagvaneApp::CloseForSignal() {
-    if (!closingForSignal) {
-        closingForSignal = true;
-        CTagvaneDoc::CancelOpens(true);
-        // The text of every modified document goes to the disk first: nothing else is copied.
-        unkeptForSignal.clear();
-        for (const auto& doc : documents) {
-            std::string error;
-            if (!doc->KeepForRecovery(error)) {
-                std::fprintf(stderr, "tagvane: the unsaved text of %s could not be kept: %s\n",
-                             LocalPath(doc->Title()).c_str(), error.c_str());
-                unkeptForSignal.push_back(doc.get());
-            }
-        }
-        dialogCloser = new DialogCloser(qApp);
-        qApp->installEventFilter(dialogCloser);
-        if (unkeptForSignal.empty()) {
-            // Everything is on the disk: whatever holds the program up, it ends soon.
-            exitWatchdog = std::make_unique<ExitWatchdog>(5);
-        }
-    }
-    // An open still reading, or a dialog up, holds the exit up: they are cancelled first, and
-    // the rest waits until their own loops have ended.
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal || CTagvaneDoc::OpensInProgress() > 0) {
-        if (auto* dialog = qobject_cast<QDialog*>(modal))
-            dialog->reject();
-        else if (modal)
-            modal->close();
-        QTimer::singleShot(20, mainFrame.get(), [this] { CloseForSignal(); });
-        return;
-    }
-    delete dialogCloser;
-    dialogCloser = nullptr;
-    CTagvaneDoc::CancelOpens(false);
-    // What could not be kept is asked about, as a normal close asks; Cancel keeps the program.
-    std::vector<QPointer<CTagvaneDoc>> unkept(unkeptForSignal.begin(), unkeptForSignal.end());
-    unkeptForSignal.clear();
-    for (const QPointer<CTagvaneDoc>& doc : unkept) {
-        if (doc && !doc->SaveModified()) {
-            closingForSignal = false;
-            return;
-        }
-    }
-    if (mainFrame) mainFrame->CloseWithoutPrompts();
-    QCoreApplication::quit();
-}
+void CTagvaneApp::CloseForSignal() { signalExit.Close(); }

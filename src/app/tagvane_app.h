@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/recent_file_list.h"
+#include "app/signal_exit.h"
 #include "app/windows/main_frame_owner.h"
 #include "files/preview_file.h"
 #include "options/syntax_settings.h"
@@ -16,7 +17,6 @@ class CChildFrame;
 class CMainFrame;
 class CTagvaneDoc;
 class ExitSignals;
-class ExitWatchdog;
 class DiskWatch;
 class Profile;
 struct FileIdentity;
@@ -82,16 +82,13 @@ private:
     // The notes of this run's preview files, for the next start's clean-up.
     std::unique_ptr<PreviewLedger> previewNotes = std::make_unique<PreviewLedger>();
     std::unique_ptr<ExitSignals> exitSignals;
-    std::unique_ptr<ExitWatchdog> exitWatchdog;
+    // Declared before the documents and the main window it is given, and gone after them.
+    SignalExit signalExit{documents, mainFrame};
     // The open documents' files, followed as other programs change them.
     std::unique_ptr<DiskWatch> diskWatch;
     RecentFileList recentFiles;
     std::unique_ptr<CMainFrame> mainFrame;
     std::vector<std::unique_ptr<CTagvaneDoc>> documents;
     int untitledCount = 0;
-    bool closingForSignal = false;
-    // The documents whose text a signal could not keep, to be asked about.
-    std::vector<CTagvaneDoc*> unkeptForSignal;
-    QObject* dialogCloser = nullptr;
     bool journalTroubleTold = false;
 };
