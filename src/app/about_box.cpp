@@ -1,3 +1,4 @@
+// The About box, laid out in dialog units.
 #include "app/about_box.h"
 
 #include <QFontMetrics>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The About box: the program's name, version, maker and web address.
+
 #include <QDialog>
 
 #include "app/hyper_link.h"

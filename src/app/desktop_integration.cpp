@@ -1,3 +1,4 @@
+// The "Edit with Tagvane" entry of the desktop's file manager, written at each start.
 #include "app/desktop_integration.h"
 
 #include <QCoreApplication>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
-
 // The "Edit with Tagvane" command on HTML files in the desktop's file manager: a desktop
 // entry for the HTML types, kept out of the application menus, that runs this program on
 // the chosen file.
+
+#include <QByteArray>
+#include <QString>
 
 // Writes the entry for the running program, replacing whatever was there, so that a moved
 // program is found again after one start. Failures are silent; returns whether the entry

@@ -1,3 +1,4 @@
+// The signals that end the program, turned into a call on the user-interface thread.
 #include "app/exit_signals.h"
 
 #include <fcntl.h>

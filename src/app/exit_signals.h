@@ -1,5 +1,7 @@
 #pragma once
 
+// Ending as a normal exit does on SIGTERM, SIGINT and SIGHUP, with nothing left to hold it up.
+
 #include <QObject>
 #include <condition_variable>
 #include <functional>

@@ -1,3 +1,4 @@
+// The program's Open, Save and Save As dialogs and their file type filters.
 #include "app/file_dialogs.h"
 
 #include <QFileDialog>

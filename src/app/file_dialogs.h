@@ -1,12 +1,12 @@
 #pragma once
 
+// The program's file dialogs. Each returns the chosen path, or an empty string when the
+// user cancels.
+
 #include <QString>
 #include <QStringList>
 
 class QWidget;
-
-// The program's file dialogs. Each returns the chosen path, or an empty string when the
-// user cancels.
 
 // Open: the HTML types first, then all files; the file must exist.
 QString PromptOpenFileName(QWidget* parent);

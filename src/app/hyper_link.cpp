@@ -1,3 +1,4 @@
+// A label that is a link: its colours, pointer, tooltip and opening.
 #include "app/hyper_link.h"
 
 #include <QApplication>

@@ -1,5 +1,7 @@
 #pragma once
 
+// A label that is a link, opened in the user's browser.
+
 #include <QColor>
 #include <QLabel>
 #include <QString>

@@ -1,3 +1,4 @@
+// The application style that makes the title bar icons once.
 #include "app/icon_cache_style.h"
 
 #include <QApplication>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The application style that makes the title bar icons once.
+
 #include <QHash>
 #include <QIcon>
 #include <QProxyStyle>

@@ -1,5 +1,7 @@
 #pragma once
 
+// File names between Qt and the core: the bytes the file system holds.
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>

@@ -1,8 +1,9 @@
+// The program's entry: prepares the browser, starts the application and runs it.
 #include <QApplication>
 #include <QIcon>
 
-#include "app/tagvane_app.h"
 #include "app/preview/webengine_setup.h"
+#include "app/tagvane_app.h"
 #include "res/command_ids.h"
 #include "res/icon_files.h"
 

@@ -1,3 +1,4 @@
+// The most recently opened files, read from and written to the profile.
 #include "app/recent_file_list.h"
 
 #include <algorithm>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The most recently opened files, as the File menu lists them.
+
 #include <set>
 #include <string>
 #include <string_view>

@@ -1,12 +1,15 @@
 #pragma once
 
+// The application: start-up, the open documents, its commands and exit.
+
 #include <QObject>
 #include <QStringList>
 #include <memory>
 #include <vector>
 
-#include "app/windows/main_frame_owner.h"
 #include "app/recent_file_list.h"
+#include "app/signal_exit.h"
+#include "app/windows/main_frame_owner.h"
 #include "files/preview_file.h"
 #include "options/syntax_settings.h"
 
@@ -14,11 +17,9 @@ class CChildFrame;
 class CMainFrame;
 class CTagvaneDoc;
 class ExitSignals;
-class ExitWatchdog;
 class DiskWatch;
 class Profile;
 struct FileIdentity;
-struct OrphanJournal;
 
 // The application object: start-up, the open documents, the recent-file list, the
 // application's commands (About, Open, New, Exit, the recent files) and exit. It makes
@@ -58,9 +59,7 @@ public:
     const std::vector<std::unique_ptr<CTagvaneDoc>>& Documents() const { return documents; }
     const RecentFileList& RecentFiles() const override { return recentFiles; }
     Profile* GetProfile() const { return profile.get(); }
-    // The user's folders for what outlives a run: the texts kept whole by earlier versions
-    // (the journals are in JournalFolder()), and the notes of the instances now running.
-    static QString RecoveryFolder();
+    // The user's folder for what outlives a run: the notes of the instances now running.
     static QString RuntimeFolder();
 
 private:
@@ -75,8 +74,6 @@ private:
     // A kept text as a new modified document, on `path` (whose file is `identity`) or none.
     CTagvaneDoc* OpenRecovered(const std::string& text, const QString& path,
                                const FileIdentity& identity);
-    // Opens what a journal left behind keeps; false when it should stay for another try.
-    bool OpenJournal(const OrphanJournal& journal);
     // The status bar, and once a message, say when a document's text cannot be kept.
     void WatchJournal(CTagvaneDoc* doc);
 
@@ -85,16 +82,13 @@ private:
     // The notes of this run's preview files, for the next start's clean-up.
     std::unique_ptr<PreviewLedger> previewNotes = std::make_unique<PreviewLedger>();
     std::unique_ptr<ExitSignals> exitSignals;
-    std::unique_ptr<ExitWatchdog> exitWatchdog;
+    // Declared before the documents and the main window it is given, and gone after them.
+    SignalExit signalExit{documents, mainFrame};
     // The open documents' files, followed as other programs change them.
     std::unique_ptr<DiskWatch> diskWatch;
     RecentFileList recentFiles;
     std::unique_ptr<CMainFrame> mainFrame;
     std::vector<std::unique_ptr<CTagvaneDoc>> documents;
     int untitledCount = 0;
-    bool closingForSignal = false;
-    // The documents whose text a signal could not keep, to be asked about.
-    std::vector<CTagvaneDoc*> unkeptForSignal;
-    QObject* dialogCloser = nullptr;
     bool journalTroubleTold = false;
 };

@@ -15,15 +15,16 @@
 
 #include "files/interrupted_rewrite.h"
 #include "files/posix_file.h"
-#include "files/save_steps.h"
+#include "files/replace_by_rename.h"
+#include "files/rewrite_in_place.h"
+#include "files/save_plan.h"
 
 using posix_file::ErrorText;
+using save_steps::kTemporaryPrefix;
+using save_steps::kTemporarySuffixLength;
 using save_steps::Target;
 
 namespace {
-
-constexpr std::string_view kTemporaryPrefix = ".tagvane-";
-constexpr std::size_t kTemporarySuffixLength = 6;
 
 bool ReadLink(const std::string& path, std::string& out) {
     std::string buffer(256, '\0');
@@ -140,49 +141,6 @@ void RemoveStaleTemporaries(const std::string& folder) {
 }
 
 }  // namespace
-
-std::string TemporaryFileName(long pid, std::string_view suffix) {
-    return std::string(kTemporaryPrefix) + std::to_string(pid) + "-" + std::string(suffix);
-}
-
-namespace save_steps {
-
-bool WriteBlocks(int fd, const SaveText& text, const SaveOptions& options,
-                 std::uint64_t& written) {
-    const posix_file::Calls& calls = CallsOf(options);
-    written = 0;
-    // A large text goes to the disk in stretches while the next ones are written: the
-    // save then needs little of the page cache, and its fsync finds most of it done.
-    constexpr std::uint64_t kStretch = std::uint64_t(8) << 20;
-    std::uint64_t started = 0;  // the stretches before this are being written out
-    bool streaming = true;
-    const auto stream = [&] {
-        while (streaming && written - started >= kStretch) {
-            bool ok = posix_file::StartWriteBack(fd, started, kStretch, calls);
-            if (ok && started >= kStretch)
-                ok = posix_file::FinishWriteBack(fd, started - kStretch, kStretch, calls);
-            if (!ok) {
-                if (!posix_file::NotStreamable(errno)) return false;
-                streaming = false;  // the final fsync does it all
-            }
-            started += kStretch;
-        }
-        return true;
-    };
-    return text([&](std::string_view bytes) {
-        while (!bytes.empty()) {
-            const std::size_t block = std::min(bytes.size(), kWriteBlockBytes);
-            if (!posix_file::WriteAll(fd, bytes.data(), block, calls)) return false;
-            bytes.remove_prefix(block);
-            written += block;
-            if (!stream()) return false;
-            Checkpoint(options);
-        }
-        return true;
-    });
-}
-
-}  // namespace save_steps
 
 SaveStatus SaveDocumentBytes(const std::string& path, std::string_view bytes, std::string& error,
                              const SaveOptions& options) {

@@ -1,5 +1,7 @@
 // Saving through a complete new file: a new document is linked into place, an existing
 // file is replaced by a rename once the new file carries everything the old one had.
+#include "files/replace_by_rename.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -10,9 +12,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "files/document_save.h"
 #include "files/posix_file.h"
-#include "files/save_steps.h"
+#include "files/save_plan.h"
 
 using posix_file::Calls;
 using posix_file::ErrorText;
@@ -24,7 +25,8 @@ namespace {
 constexpr int kNameTries = 100;
 
 std::string NewTemporaryPath(const std::string& folder) {
-    return folder + "/" + TemporaryFileName(::getpid(), posix_file::RandomSuffix(6));
+    return folder + "/" +
+           TemporaryFileName(::getpid(), posix_file::RandomSuffix(kTemporarySuffixLength));
 }
 
 std::string ProcPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }

@@ -3,6 +3,8 @@
 // the backup folder and synced, and a record naming the file and the copy is kept in the
 // state folder until the new contents are synced, so that a failure puts the old contents
 // back at once and a crash midway is finished or undone at the next start.
+#include "files/rewrite_in_place.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -14,11 +16,10 @@
 #include <vector>
 
 #include "files/content_hash.h"
-#include "files/document_save.h"
 #include "files/interrupted_rewrite.h"
 #include "files/posix_file.h"
 #include "files/rewrite_record.h"
-#include "files/save_steps.h"
+#include "files/save_plan.h"
 
 using posix_file::Calls;
 using posix_file::ErrorText;
@@ -29,8 +30,6 @@ namespace {
 
 constexpr std::size_t kRandomLength = 8;
 constexpr std::string_view kNotChanged = "; the file was not changed";
-
-std::string DefaultBackupFolder() { return posix_file::UserFolder("XDG_CACHE_HOME", ".cache"); }
 
 // The backup and state folders hold copies of files other users may not read and names of
 // the user's files, so they must be the user's own and private. `label` names the folder
@@ -225,14 +224,6 @@ bool ReserveRoom(int fd, std::uint64_t oldSize, std::uint64_t newSize, const Cal
 }
 
 }  // namespace
-
-std::string BackupFolderOf(const SaveOptions& options) {
-    return options.backupFolder.empty() ? DefaultBackupFolder() : options.backupFolder;
-}
-
-std::string StateFolderOf(const SaveOptions& options) {
-    return options.stateFolder.empty() ? DefaultRewriteStateFolder() : options.stateFolder;
-}
 
 bool RewriteInPlace(const Target& target, const SaveText& text, const SaveOptions& options,
                     std::string& error) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ostream>
 #include <set>
 #include <string>
@@ -14,8 +15,24 @@ struct SplitCase {
     Tags expected;
 };
 
-// The stored text names each case.
-void PrintTo(const SplitCase& c, std::ostream* os) { *os << '"' << c.list << '"'; }
+// The stored text names each case, in plain ASCII: white space and bytes past it are
+// written as C escapes, so that no name carries a tab or a windows-1252 letter.
+void PrintTo(const SplitCase& c, std::ostream* os) {
+    static const char spaces[] = "\t\r\n\v\f";
+    static const char letters[] = "trnvf";
+    static const char hex[] = "0123456789ABCDEF";
+    *os << '"';
+    for (const char* p = c.list; *p; ++p) {
+        const auto byte = static_cast<unsigned char>(*p);
+        if (const char* space = std::strchr(spaces, *p))
+            *os << '\\' << letters[space - spaces];
+        else if (byte >= 0x20 && byte < 0x7F)
+            *os << *p;
+        else
+            *os << "\\x" << hex[byte >> 4] << hex[byte & 15];
+    }
+    *os << '"';
+}
 
 class TagListSplitTest : public testing::TestWithParam<SplitCase> {};
 

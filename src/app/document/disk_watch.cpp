@@ -1,3 +1,4 @@
+// Watching the open documents' files, and having each look once a burst of changes settles.
 #include "app/document/disk_watch.h"
 
 #include <QFileInfo>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Watching the open documents' files for the changes other programs make.
+
 #include <QElapsedTimer>
 #include <QFileSystemWatcher>
 #include <QObject>

@@ -1,3 +1,4 @@
+// A document's recovery journal, fed by the buffer's edits and rewritten when the user pauses.
 #include "app/document/document_journal.h"
 
 #include <QDateTime>

@@ -1,14 +1,16 @@
 #pragma once
 
+// A document's recovery journal: its unsaved text kept on disk until it is saved.
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
 #include <memory>
 #include <string>
 
+#include "editor/text/text_buffer.h"
 #include "files/file_identity.h"
 #include "files/recovery_journal.h"
-#include "editor/text/text_buffer.h"
 
 // Keeps a document's unsaved text in a recovery journal from its first edit until it is
 // saved, closed or unmodified again: the journal starts from a snapshot of a small text

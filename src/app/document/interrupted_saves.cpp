@@ -1,3 +1,4 @@
+// Finishing or undoing the saves in place a crash stopped, and telling the user in one box.
 #include "app/document/interrupted_saves.h"
 
 #include <QDir>

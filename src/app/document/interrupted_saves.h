@@ -1,5 +1,7 @@
 #pragma once
 
+// What the user is told of saves in place that were stopped midway.
+
 #include <vector>
 
 #include "files/interrupted_rewrite.h"

@@ -1,3 +1,4 @@
+// The document: its text, reading its file with progress shown, saving it, and closing.
 #include "app/document/tagvane_doc.h"
 
 #include <QCoreApplication>
@@ -7,10 +8,12 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <utility>
 
+#include "app/file_dialogs.h"
 #include "app/local_path.h"
 #include "app/recent_file_list.h"
 #include "files/content_hash.h"
@@ -18,6 +21,7 @@
 #include "files/document_save.h"
 #include "files/text_file.h"
 #include "res/command_ids.h"
+#include "res/strings.h"
 
 CTagvaneDoc::CTagvaneDoc(DocumentContext context)
     : context(std::move(context)), journal(buffer, JournalFolder()) {
@@ -160,9 +164,7 @@ ReadStatus CTagvaneDoc::ReadWithProgress(const QString& path, std::string& bytes
 }
 
 void CTagvaneDoc::SetDiskFile(const std::string& path, const FileIdentity& identity) {
-    diskFile = identity;
-    seenOnDisk = identity;
-    toldGone = false;
+    disk.Took(identity);
     journal.SetFile(path, identity);
 }
 
@@ -180,11 +182,47 @@ bool CTagvaneDoc::KeepForRecovery(std::string& error) {
     return journal.Keep(error);
 }
 
+bool CTagvaneDoc::ReloadFromDisk() {
+    if (pathName.isEmpty()) return false;
+    std::string bytes;
+    std::string error;
+    FileIdentity identity;
+    CTextBuffer::LoadAhead ahead(buffer);
+    const ReadStatus status = ReadWithProgress(pathName, bytes, identity, ahead, {}, error);
+    if (status == ReadStatus::Cancelled) return false;
+    if (status != ReadStatus::Read) {
+        TellFileError(QStringLiteral("read again"), pathName, error);
+        return false;
+    }
+    const std::string local = LocalPath(pathName);
+    if (!IsModified() && disk.HoldsSameBytes(identity)) {
+        // Touched, or written with the same bytes: nothing to read again.
+        ahead.Stop();
+        SetDiskFile(local, identity);
+        return true;
+    }
+    // Bookmarks stay on their line numbers where the lines still are.
+    std::array<int, 10> marks{};
+    for (int n = 0; n < 10; ++n) marks[std::size_t(n)] = buffer.FindLineWithBit(LN_BOOKMARK(n));
+    Q_EMIT aboutToReload();
+    // The read refuses a file with a NUL.
+    buffer.ReloadWholeText(nullptr, std::move(bytes), true, &ahead);
+    for (int n = 0; n < 10; ++n) {
+        const int line = marks[std::size_t(n)];
+        if (line >= 0 && line < buffer.LineCount())
+            buffer.ChangeLineFlag(line, LN_BOOKMARK(n), true, true);
+    }
+    buffer.SetSavePoint();
+    SetDiskFile(local, identity);
+    Q_EMIT reloaded();
+    return true;
+}
+
 bool CTagvaneDoc::OnSaveDocument(const QString& path) { return SaveTo(path) == SaveResult::Saved; }
 
 CTagvaneDoc::SaveResult CTagvaneDoc::SaveTo(const QString& path) {
     // A change another program made that the user has not seen is not written over unasked.
-    if (!MayWriteOverFile(path)) return SaveResult::Failed;
+    if (!disk.MayWriteOver(path)) return SaveResult::Failed;
     std::string error;
     // The checksum of what is written, for telling later whether the file still holds it.
     // A save may write the text more than once: the last time is what the file holds.
@@ -247,3 +285,68 @@ void CTagvaneDoc::SetTitle(const QString& newTitle) {
     journal.SetTitle(LocalPath(title));
     Q_EMIT titleChanged(title);
 }
+
+bool CTagvaneDoc::SaveModified() {
+    if (!IsModified()) return true;
+    const QString name = pathName.isEmpty() ? title : pathName;
+    const auto answer = QMessageBox::question(
+        DialogParent(), QStringLiteral("Tagvane"), QStringLiteral("Save changes to %1?").arg(name),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    if (answer == QMessageBox::Cancel) return false;
+    if (answer == QMessageBox::No) return true;
+    return DoFileSave();
+}
+
+bool CTagvaneDoc::DoFileSave() {
+    const QFileInfo info(pathName);
+    // A file that is gone gets a new name, as a new document does; a read-only one is
+    // told of first (SaveTo).
+    if (pathName.isEmpty() || !info.exists()) return DoSave(QString());
+    return DoSave(pathName);
+}
+
+bool CTagvaneDoc::DoSave(const QString& path, bool replace) {
+    QString target = path;
+    if (target.isEmpty()) {
+        QString proposed = pathName.isEmpty() ? title : pathName;
+        if (!proposed.isEmpty() && QFileInfo(proposed).suffix().isEmpty())
+            proposed += QString::fromLatin1(DocTemplateField(DocField::FilterExt));
+        target = PromptSaveFileName(DialogParent(), proposed);
+        if (target.isEmpty()) return false;
+    }
+    switch (SaveTo(target)) {
+        case SaveResult::Saved:
+            break;
+        case SaveResult::AnotherName:
+            return DoSave(QString());
+        case SaveResult::Failed:
+            return false;
+    }
+    if (replace) SetPathName(target);
+    return true;
+}
+
+void CTagvaneDoc::OnFileSaveAs() {
+    const QString target =
+        PromptSaveAsFileName(DialogParent(), pathName.isEmpty() ? title : pathName);
+    if (target.isEmpty()) return;
+    switch (SaveTo(target)) {
+        case SaveResult::Saved:
+            break;
+        case SaveResult::AnotherName:
+            OnFileSaveAs();
+            return;
+        case SaveResult::Failed:
+            return;
+    }
+    // The new file becomes the document's file: its title, the recent list, the preview's
+    // folder and every later Save follow it, so no edit is left only in the old file.
+    SetPathName(target);
+}
+
+void CTagvaneDoc::OnCloseDocument() {
+    // The last window to go takes the document with it: nothing of `this` is used after.
+    Q_EMIT closeRequested();
+}
+
+void CTagvaneDoc::UpdateAllViews() { Q_EMIT viewsUpdateRequested(); }

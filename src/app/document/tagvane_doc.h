@@ -1,5 +1,7 @@
 #pragma once
 
+// The document: its text, its file, and reading and saving it.
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -7,11 +9,12 @@
 #include <functional>
 #include <string>
 
-#include "commands/command_target.h"
 #include "app/document/document_journal.h"
+#include "app/document/file_on_disk.h"
+#include "commands/command_target.h"
+#include "editor/text/text_buffer.h"
 #include "files/document_read.h"
 #include "files/file_identity.h"
-#include "editor/text/text_buffer.h"
 
 class RecentFileList;
 
@@ -65,13 +68,13 @@ public:
     // Looks at the file: a change another program made is followed (an unmodified document
     // reads the file again), asked about once (a modified one: Reload or Keep Mine), or, for
     // a file that is gone, told of once. Cheap when nothing changed: one stat.
-    void CheckFileOnDisk();
+    void CheckFileOnDisk() { disk.Check(); }
     // Reads the file again as one undo step, keeping bookmarks where their lines still
     // are; the windows keep their caret lines and scroll positions. False when it could
     // not be read (the user has been told) or was cancelled.
     bool ReloadFromDisk();
     // What the document last read from or wrote to its file.
-    const FileIdentity& DiskFile() const { return diskFile; }
+    const FileIdentity& DiskFile() const { return disk.File(); }
 
     // For a program made to end: makes sure the unsaved text is on the disk in the
     // document's recovery journal, which then stays for the next start. False with why when
@@ -79,7 +82,8 @@ public:
     bool KeepForRecovery(std::string& error);
     const DocumentJournal& Journal() const { return journal; }
 
-    // The whole text, lines joined with CR LF; what is saved and previewed.
+    // The whole text, each line with its own break (the bytes read come back unchanged);
+    // what is saved and previewed.
     std::string GetSourceText() const { return buffer.GetWholeText(); }
 
     const QString& PathName() const { return pathName; }
@@ -107,6 +111,8 @@ public:
     void OnCloseDocument();
     // Every view of the document takes up the text and the settings again.
     void UpdateAllViews();
+    // The window its questions and messages belong to; null when they stand alone.
+    QWidget* DialogParent() const { return context.dialogParent; }
 
 Q_SIGNALS:
     void titleChanged(const QString& title);
@@ -133,11 +139,7 @@ private:
                                 std::string& error);
     // The file as the document just read or wrote it.
     void SetDiskFile(const std::string& path, const FileIdentity& identity);
-    // Before a save over the document's own file: true when the file holds what the
-    // document last read or wrote, or the user has seen its change or says to write over it.
-    bool MayWriteOverFile(const QString& path);
     void TellFileError(const QString& what, const QString& path, const std::string& error);
-    QWidget* DialogParent() const { return context.dialogParent; }
 
     DocumentContext context;
     CTextBuffer buffer;
@@ -146,11 +148,5 @@ private:
     QString pathName;
     QString title;
     bool hasText = false;
-    // The file as last read or written, the change on disk the user has seen and kept their
-    // text over, the change last asked about, and whether a missing file was told of.
-    FileIdentity diskFile;
-    FileIdentity seenOnDisk;
-    FileIdentity askedAbout;
-    bool toldGone = false;
-    bool checkingDisk = false;
+    FileOnDisk disk{*this};
 };

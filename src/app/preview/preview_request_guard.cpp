@@ -1,3 +1,4 @@
+// The preview's guard on every request for its own scheme or for a file.
 #include "app/preview/preview_request_guard.h"
 
 #include <QRandomGenerator>

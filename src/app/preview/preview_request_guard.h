@@ -1,5 +1,7 @@
 #pragma once
 
+// The preview's guard on every request, so that a page's script reads no local file.
+
 #include <QByteArray>
 #include <QSet>
 #include <QString>

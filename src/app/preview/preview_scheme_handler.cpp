@@ -1,3 +1,4 @@
+// The preview's own scheme, answered from the local disk.
 #include "app/preview/preview_scheme_handler.h"
 
 #include <fcntl.h>

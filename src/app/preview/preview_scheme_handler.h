@@ -1,5 +1,7 @@
 #pragma once
 
+// The preview's own scheme: a page's document, a folder listing, or a part passed on.
+
 #include <QWebEngineUrlSchemeHandler>
 
 class PreviewRequestGuard;

@@ -1,3 +1,4 @@
+// The Preview face: its preview file, its page, and printing it.
 #include "app/preview/tagvane_view.h"
 
 #include <QDir>
@@ -15,12 +16,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "app/document/tagvane_doc.h"
 #include "app/local_path.h"
 #include "app/preview/preview_request_guard.h"
-#include "app/document/tagvane_doc.h"
 #include "app/preview/webengine_setup.h"
-#include "files/preview_file.h"
 #include "editor/ui/text_view_printing.h"
+#include "files/preview_file.h"
 
 CTagvaneView::CTagvaneView(CTagvaneDoc* doc, PreviewLedger* previewNotes, QWidget* parent)
     : QWidget(parent),

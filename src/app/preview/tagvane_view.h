@@ -1,5 +1,7 @@
 #pragma once
 
+// The Preview face: a browser showing the document's text as of the last refresh.
+
 #include <QString>
 #include <QWidget>
 #include <memory>

@@ -1,3 +1,4 @@
+// Setting up the embedded browser: its flags, the preview scheme and its profile.
 #include "app/preview/webengine_setup.h"
 
 #include <unistd.h>

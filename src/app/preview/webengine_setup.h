@@ -1,5 +1,7 @@
 #pragma once
 
+// Setting up the embedded browser for the preview, before and after the application starts.
+
 #include <QByteArray>
 
 class QWebEnginePage;

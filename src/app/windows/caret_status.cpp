@@ -1,3 +1,4 @@
+// What the status bar tells of the active source view, read from the view.
 #include "app/windows/caret_status.h"
 
 #include "editor/edit/edit_view.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// What the status bar tells of the active source view's caret and text.
+
 #include <string>
 
 class CEditView;

@@ -1,16 +1,14 @@
+// A document window: its commands, its title, its place, and closing with its document.
 #include "app/windows/child_frame.h"
 
 #include <QCloseEvent>
 #include <QIcon>
 #include <QMdiArea>
-#include <QStackedWidget>
-#include <QTabBar>
 #include <QTimer>
-#include <QVBoxLayout>
 
-#include "app/windows/frame_placement.h"
 #include "app/document/tagvane_doc.h"
 #include "app/preview/tagvane_view.h"
+#include "app/windows/frame_placement.h"
 #include "editor/ui/text_view_printing.h"
 #include "editor/ui/text_view_widget.h"
 #include "html/view_html_src.h"
@@ -20,12 +18,9 @@
 CChildFrame::CChildFrame(CTagvaneDoc* doc, const SyntaxSettings& settings, Profile* profile,
                          PreviewLedger* previewNotes)
     : document(doc),
-      settings(settings),
-      previewNotes(previewNotes),
       profile(profile),
       placement(new CFramePlacement(this, "Child Windows", profile)),
-      tabBar(new QTabBar),
-      faces(new QStackedWidget) {
+      faces(doc, settings, profile, previewNotes) {
     setAttribute(Qt::WA_DeleteOnClose);
     // One icon for every document window, so that its drawing at the title bar's size is
     // made once, not for each window. Kept to the end of the process, past the application.
@@ -33,69 +28,46 @@ CChildFrame::CChildFrame(CTagvaneDoc* doc, const SyntaxSettings& settings, Profi
         new QIcon(QStringLiteral(":/icons/") + QString::fromLatin1(IconFile(IDR_TAGVNTYPE)));
     setWindowIcon(*documentIcon);
 
-    auto* client = new QWidget;
-    auto* layout = new QVBoxLayout(client);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    tabBar->setExpanding(false);
-    tabBar->setDrawBase(true);
-    tabBar->addTab(QStringLiteral("HTML Source"));
-    tabBar->addTab(QStringLiteral("Preview"));
-    layout->addWidget(tabBar);
-    layout->addWidget(faces, 1);
-    setWidget(client);
+    setWidget(faces.Client());
     resize(640, 480);
-    connect(tabBar, &QTabBar::currentChanged, this, [this](int index) {
-        if (index == 0) ShowFace(ID_VIEW_SOURCE);
-        if (index == 1) ShowFace(ID_VIEW_PREVIEW);
-    });
 
     Handle(ID_VIEW_SOURCE, [this] { ShowFace(ID_VIEW_SOURCE); });
     Update(ID_VIEW_SOURCE, [this](CmdUI& ui) {
         ui.Enable();
-        ui.SetCheck(currentViewId == ID_VIEW_SOURCE);
+        ui.SetCheck(CurrentViewId() == ID_VIEW_SOURCE);
     });
     Handle(ID_VIEW_PREVIEW, [this] { ShowFace(ID_VIEW_PREVIEW); });
     Update(ID_VIEW_PREVIEW, [this](CmdUI& ui) {
         ui.Enable();
-        ui.SetCheck(currentViewId == ID_VIEW_PREVIEW);
+        ui.SetCheck(CurrentViewId() == ID_VIEW_PREVIEW);
     });
     Handle(ID_VIEW_TOGGLE, [this] {
-        if (currentViewId == ID_VIEW_SOURCE)
+        if (CurrentViewId() == ID_VIEW_SOURCE)
             ShowFace(ID_VIEW_PREVIEW);
-        else if (currentViewId == ID_VIEW_PREVIEW)
+        else if (CurrentViewId() == ID_VIEW_PREVIEW)
             ShowFace(ID_VIEW_SOURCE);
     });
     Handle(ID_VIEW_REFRESH, [this] {
         if (document) document->UpdateAllViews();
     });
-    Update(ID_VIEW_REFRESH, [this](CmdUI& ui) { ui.Enable(currentViewId == ID_VIEW_PREVIEW); });
-    previewCommands.Handle(ID_FILE_PRINT, [this] {
-        if (previewView) previewView->Print();
-    });
-    previewCommands.Update(ID_FILE_PRINT, [this](CmdUI& ui) { ui.Enable(previewView != nullptr); });
-    previewCommands.Handle(ID_FILE_PRINT_PREVIEW, [this] {
-        if (previewView) previewView->PrintPreview();
-    });
-    previewCommands.Update(ID_FILE_PRINT_PREVIEW,
-                           [this](CmdUI& ui) { ui.Enable(previewView != nullptr); });
+    Update(ID_VIEW_REFRESH, [this](CmdUI& ui) { ui.Enable(CurrentViewId() == ID_VIEW_PREVIEW); });
     // The source face prints its text; these reach the window when the source is shown.
     const auto sourcePrinting = [this](CmdUI& ui) {
-        ui.Enable(currentViewId == ID_VIEW_SOURCE && sourceView && this->profile);
+        ui.Enable(CurrentViewId() == ID_VIEW_SOURCE && SourceView() && this->profile);
     };
     Handle(ID_FILE_PRINT, [this] {
-        if (currentViewId == ID_VIEW_SOURCE && sourceView && this->profile)
-            RunPrintDialog(*sourceView, SharedPrinter(), *this->profile, this);
+        if (CurrentViewId() == ID_VIEW_SOURCE && SourceView() && this->profile)
+            RunPrintDialog(*SourceView(), SharedPrinter(), *this->profile, this);
     });
     Update(ID_FILE_PRINT, sourcePrinting);
     Handle(ID_FILE_PRINT_DIRECT, [this] {
-        if (currentViewId == ID_VIEW_SOURCE && sourceView && this->profile)
-            RunPrintDirect(*sourceView, SharedPrinter(), *this->profile);
+        if (CurrentViewId() == ID_VIEW_SOURCE && SourceView() && this->profile)
+            RunPrintDirect(*SourceView(), SharedPrinter(), *this->profile);
     });
     Update(ID_FILE_PRINT_DIRECT, sourcePrinting);
     Handle(ID_FILE_PRINT_PREVIEW, [this] {
-        if (currentViewId == ID_VIEW_SOURCE && sourceView && this->profile)
-            RunPrintPreview(*sourceView, SharedPrinter(), *this->profile, this);
+        if (CurrentViewId() == ID_VIEW_SOURCE && SourceView() && this->profile)
+            RunPrintPreview(*SourceView(), SharedPrinter(), *this->profile, this);
     });
     Update(ID_FILE_PRINT_PREVIEW, sourcePrinting);
     Handle(ID_FILE_PAGE_SETUP, [this] {
@@ -109,20 +81,20 @@ CChildFrame::CChildFrame(CTagvaneDoc* doc, const SyntaxSettings& settings, Profi
     connect(doc, &CTagvaneDoc::closeRequested, this, &CChildFrame::CloseWithoutPrompt);
     // A text read again keeps the caret on its line and the view where it was.
     connect(doc, &CTagvaneDoc::aboutToReload, this, [this] {
-        if (!sourceView) return;
-        placeBeforeReload = {sourceView->CursorPos(), sourceView->TopLine()};
+        if (!SourceView()) return;
+        placeBeforeReload = {SourceView()->CursorPos(), SourceView()->TopLine()};
     });
     connect(doc, &CTagvaneDoc::reloaded, this, [this] {
-        if (!sourceView || !placeBeforeReload) return;
+        if (!SourceView() || !placeBeforeReload) return;
         const auto [caret, top] = *placeBeforeReload;
         placeBeforeReload.reset();
         const CTextBuffer& text = document->Buffer();
         const int line = std::min(caret.y, text.LineCount() - 1);
         int x = std::min(caret.x, text.LineLength(line));
         // On a character's first byte: a UTF-8 character is one caret stop.
-        if (x < text.LineLength(line)) x = sourceView->PrevCharPos(line, x + 1);
-        sourceView->ScrollToTopLine(top);
-        sourceView->PlaceCursor(CPoint(x, line));
+        if (x < text.LineLength(line)) x = SourceView()->PrevCharPos(line, x + 1);
+        SourceView()->ScrollToTopLine(top);
+        SourceView()->PlaceCursor(CPoint(x, line));
     });
 
     // Both faces are made now, the source last shown; the preview writes nothing until the
@@ -135,7 +107,7 @@ CChildFrame::CChildFrame(CTagvaneDoc* doc, const SyntaxSettings& settings, Profi
 
 CChildFrame::~CChildFrame() {
     if (!placementSaved) placement->SavePlacement();
-    DestroyViews();
+    faces.DestroyViews();
 }
 
 std::vector<CChildFrame*> CChildFrame::WindowsShowing(const QMdiArea* area,
@@ -163,16 +135,10 @@ void CChildFrame::NumberWindows(const std::vector<CChildFrame*>& windows) {
     for (int i = 0; i < count; ++i) windows[i]->SetWindowNumber(count > 1 ? i + 1 : 0);
 }
 
-CCommandTarget* CChildFrame::ActiveViewTarget() {
-    if (currentViewId == ID_VIEW_SOURCE) return sourceView ? &sourceView->Commands() : nullptr;
-    if (currentViewId == ID_VIEW_PREVIEW) return &previewCommands;
-    return nullptr;
-}
-
 void CChildFrame::InitialUpdateFrame() {
-    if (sourceWidget) sourceWidget->InitialUpdate();
+    if (SourceWidget()) SourceWidget()->InitialUpdate();
     // A preview that is not shown writes no file: every switch to it refreshes it anyway.
-    if (previewView && currentViewId == ID_VIEW_PREVIEW) previewView->OnInitialUpdate();
+    if (PreviewView() && CurrentViewId() == ID_VIEW_PREVIEW) PreviewView()->OnInitialUpdate();
 }
 
 void CChildFrame::ActivateFrame() {
@@ -191,8 +157,8 @@ void CChildFrame::ActivateFrame() {
 }
 
 void CChildFrame::UpdateViews() {
-    if (sourceView) sourceView->OnUpdate();
-    if (previewView && currentViewId == ID_VIEW_PREVIEW) previewView->OnUpdate();
+    if (SourceView()) SourceView()->OnUpdate();
+    if (PreviewView() && CurrentViewId() == ID_VIEW_PREVIEW) PreviewView()->OnUpdate();
 }
 
 void CChildFrame::SetWindowNumber(int number) {
@@ -253,7 +219,7 @@ void CChildFrame::closeEvent(QCloseEvent* event) {
     document = nullptr;
     NumberWindows(staying);
     // The views go now, while the document and its buffer still exist.
-    DestroyViews();
+    faces.Close();
     QMdiSubWindow::closeEvent(event);
     Q_EMIT closed(doc);
 }

@@ -1,13 +1,16 @@
 #pragma once
 
+// A document window inside the main window: its faces, title and closing.
+
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <optional>
 #include <utility>
 #include <vector>
 
-#include "commands/command_target.h"
 #include "app/document/tagvane_doc.h"
+#include "app/windows/child_frame_faces.h"
+#include "commands/command_target.h"
 
 class CFramePlacement;
 class CTagvaneView;
@@ -15,7 +18,6 @@ class CViewHTMLSrc;
 class PreviewLedger;
 class Profile;
 class QMdiArea;
-class QStackedWidget;
 class QTabBar;
 class SyntaxSettings;
 class TextViewWidget;
@@ -46,17 +48,17 @@ public:
     void NumberDocumentWindows();
 
     // --- faces: ID_VIEW_SOURCE or ID_VIEW_PREVIEW; 0 before the first switch
-    int CurrentViewId() const { return currentViewId; }
-    void ShowFace(int id);
-    QTabBar* GetTabControl() const { return tabBar; }
+    int CurrentViewId() const { return faces.CurrentViewId(); }
+    void ShowFace(int id) { faces.ShowFace(id); }
+    QTabBar* GetTabControl() const { return faces.TabBar(); }
     // Selects the tab of a face without asking for the switch again.
-    void SelectTab(int id);
-    TextViewWidget* SourceWidget() const { return sourceWidget; }
-    CViewHTMLSrc* SourceView() const { return sourceView; }
-    CTagvaneView* PreviewView() const { return previewView; }
-    QWidget* ActiveView() const { return activeView; }
+    void SelectTab(int id) { faces.SelectTab(id); }
+    TextViewWidget* SourceWidget() const { return faces.SourceWidget(); }
+    CViewHTMLSrc* SourceView() const { return faces.SourceView(); }
+    CTagvaneView* PreviewView() const { return faces.PreviewView(); }
+    QWidget* ActiveView() const { return faces.ActiveView(); }
     // The active view as the first stop of the command route; null before any face.
-    CCommandTarget* ActiveViewTarget();
+    CCommandTarget* ActiveViewTarget() { return faces.ActiveViewTarget(); }
 
     // --- the steps of opening a window
     // Every view takes up the document as it now is (after the file was read).
@@ -74,7 +76,7 @@ public:
     void CloseWithoutPrompt();
     bool IsClosing() const { return closing; }
     // The keyboard goes to the view of the face shown.
-    void FocusActiveView();
+    void FocusActiveView() { faces.FocusActiveView(); }
 
     // The size Cascade gives document windows: most of the MDI area.
     QSize sizeHint() const override;
@@ -91,26 +93,14 @@ private:
     // The source view's caret and top line while the document's text is read again.
     std::optional<std::pair<CPoint, int>> placeBeforeReload;
 
-    QWidget* CreateView(int id);
-    void DestroyViews();
-
     static void NumberWindows(const std::vector<CChildFrame*>& windows);
 
     QPointer<CTagvaneDoc> document;
     bool questionPending = false;
-    const SyntaxSettings& settings;
-    PreviewLedger* previewNotes;
-    // Where the source view keeps its search settings.
+    // Where printing keeps its page setup.
     Profile* profile;
     CFramePlacement* placement;
-    QTabBar* tabBar;
-    QStackedWidget* faces;
-    TextViewWidget* sourceWidget = nullptr;
-    CViewHTMLSrc* sourceView = nullptr;
-    CTagvaneView* previewView = nullptr;
-    QWidget* activeView = nullptr;
-    CCommandTarget previewCommands;
-    int currentViewId = 0;
+    ChildFrameFaces faces;
     int windowNumber = 0;
     bool promptOnClose = true;
     bool closing = false;

@@ -1,17 +1,60 @@
+// The two faces of a document window, its source and its preview, and the switch between
+// them.
+#include "app/windows/child_frame_faces.h"
+
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QVBoxLayout>
 
-#include "app/windows/child_frame.h"
 #include "app/document/tagvane_doc.h"
 #include "app/preview/tagvane_view.h"
-#include "html/view_html_src.h"
 #include "editor/ui/text_view_widget.h"
+#include "html/view_html_src.h"
 #include "res/command_ids.h"
 
-// The two faces of a document window and the switch between them.
+ChildFrameFaces::ChildFrameFaces(CTagvaneDoc* doc, const SyntaxSettings& settings, Profile* profile,
+                                 PreviewLedger* previewNotes)
+    : document(doc),
+      settings(settings),
+      profile(profile),
+      previewNotes(previewNotes),
+      client(new QWidget),
+      tabBar(new QTabBar),
+      faces(new QStackedWidget) {
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    tabBar->setExpanding(false);
+    tabBar->setDrawBase(true);
+    tabBar->addTab(QStringLiteral("HTML Source"));
+    tabBar->addTab(QStringLiteral("Preview"));
+    layout->addWidget(tabBar);
+    layout->addWidget(faces, 1);
+    connect(tabBar, &QTabBar::currentChanged, this, [this](int index) {
+        if (index == 0) ShowFace(ID_VIEW_SOURCE);
+        if (index == 1) ShowFace(ID_VIEW_PREVIEW);
+    });
+    previewCommands.Handle(ID_FILE_PRINT, [this] {
+        if (previewView) previewView->Print();
+    });
+    previewCommands.Update(ID_FILE_PRINT, [this](CmdUI& ui) { ui.Enable(previewView != nullptr); });
+    previewCommands.Handle(ID_FILE_PRINT_PREVIEW, [this] {
+        if (previewView) previewView->PrintPreview();
+    });
+    previewCommands.Update(ID_FILE_PRINT_PREVIEW,
+                           [this](CmdUI& ui) { ui.Enable(previewView != nullptr); });
+}
 
-void CChildFrame::SelectTab(int id) {
+ChildFrameFaces::~ChildFrameFaces() = default;
+
+CCommandTarget* ChildFrameFaces::ActiveViewTarget() {
+    if (currentViewId == ID_VIEW_SOURCE) return sourceView ? &sourceView->Commands() : nullptr;
+    if (currentViewId == ID_VIEW_PREVIEW) return &previewCommands;
+    return nullptr;
+}
+
+void ChildFrameFaces::SelectTab(int id) {
     if (!tabBar) return;
     const int index = id == ID_VIEW_SOURCE ? 0 : id == ID_VIEW_PREVIEW ? 1 : -1;
     if (index < 0) return;
@@ -19,7 +62,7 @@ void CChildFrame::SelectTab(int id) {
     tabBar->setCurrentIndex(index);
 }
 
-void CChildFrame::ShowFace(int id) {
+void ChildFrameFaces::ShowFace(int id) {
     if (id != ID_VIEW_SOURCE && id != ID_VIEW_PREVIEW) return;
     if (!document) return;  // the window is closing
     SelectTab(id);
@@ -33,7 +76,7 @@ void CChildFrame::ShowFace(int id) {
     FocusActiveView();
 }
 
-QWidget* CChildFrame::CreateView(int id) {
+QWidget* ChildFrameFaces::CreateView(int id) {
     if (id == ID_VIEW_SOURCE) {
         sourceWidget = new TextViewWidget;
         sourceView = &sourceWidget->CreateView<CViewHTMLSrc>(settings, &document->Buffer());
@@ -47,7 +90,7 @@ QWidget* CChildFrame::CreateView(int id) {
     return previewView;
 }
 
-void CChildFrame::DestroyViews() {
+void ChildFrameFaces::DestroyViews() {
     activeView = nullptr;
     currentViewId = 0;
     // The source view leaves its buffer as its window goes; the preview deletes its file.
@@ -58,6 +101,11 @@ void CChildFrame::DestroyViews() {
     previewView = nullptr;
 }
 
-void CChildFrame::FocusActiveView() {
+void ChildFrameFaces::Close() {
+    document = nullptr;
+    DestroyViews();
+}
+
+void ChildFrameFaces::FocusActiveView() {
     if (activeView) activeView->setFocus(Qt::OtherFocusReason);
 }

@@ -1,3 +1,4 @@
+// Where a window was left: saved to the profile, loaded and shown again.
 #include "app/windows/frame_placement.h"
 
 #include <QEvent>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Where a window was left, kept in the profile and brought back.
+
 #include <QObject>
 #include <QRect>
 #include <string>

@@ -1,3 +1,4 @@
+// The keyboard's lock lights, read through libX11 loaded at run time.
 #include "app/windows/lock_indicators.h"
 
 #include <QtGui/qguiapplication_platform.h>

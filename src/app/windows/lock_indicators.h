@@ -1,5 +1,7 @@
 #pragma once
 
+// The keyboard's lock lights, where the windowing system tells them.
+
 #include <optional>
 
 // The keyboard's Caps Lock, Num Lock and Scroll Lock lights, where the windowing system

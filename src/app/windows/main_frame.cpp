@@ -1,17 +1,21 @@
+// The main window: its area, its route, its own commands, its title, drops and closing.
 #include "app/windows/main_frame.h"
 
 #include <QCloseEvent>
 #include <QDropEvent>
+#include <QEvent>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <QStatusBar>
+#include <QToolBar>
 #include <QUrl>
 
+#include "app/document/tagvane_doc.h"
 #include "app/windows/child_frame.h"
 #include "app/windows/frame_placement.h"
 #include "app/windows/main_frame_owner.h"
-#include "app/document/tagvane_doc.h"
 #include "res/command_ids.h"
 #include "res/icon_files.h"
 #include "res/strings.h"
@@ -38,12 +42,9 @@ CMainFrame::CMainFrame(MainFrameOwner& owner, Profile* profile)
     setAcceptDrops(true);
     placement->SetSaveBarState(true);
 
-    noDocumentMenus = BuildMenu(IDR_MAINFRAME);
-    documentMenus = BuildMenu(IDR_TAGVNTYPE);
+    menus = std::make_unique<MainFrameMenus>(*this, owner);
     UpdateMenuBar();
-    BuildToolBar();
-    BuildStatusBar();
-    BuildAccelerators();
+    bars = std::make_unique<MainFrameBars>(*this);
     RegisterCommands();
 
     connect(mdiArea, &QMdiArea::subWindowActivated, this, [this] {
@@ -135,4 +136,70 @@ void CMainFrame::dropEvent(QDropEvent* event) {
     activateWindow();
     for (const QUrl& url : urls)
         if (url.isLocalFile()) owner.OpenDocumentFile(url.toLocalFile());
+}
+
+void CMainFrame::RegisterCommands() {
+    Handle(ID_VIEW_TOOLBAR, [this] { ToolBar()->setVisible(ToolBar()->isHidden()); });
+    Update(ID_VIEW_TOOLBAR, [this](CmdUI& ui) {
+        ui.Enable();
+        ui.SetCheck(!ToolBar()->isHidden());
+    });
+    Handle(ID_VIEW_STATUS_BAR, [this] { statusBar()->setVisible(statusBar()->isHidden()); });
+    Update(ID_VIEW_STATUS_BAR, [this](CmdUI& ui) {
+        ui.Enable();
+        ui.SetCheck(!statusBar()->isHidden());
+    });
+
+    Handle(ID_WINDOW_NEW, [this] {
+        if (CChildFrame* frame = ActiveChildFrame()) owner.OnWindowNew(frame->Document());
+    });
+    Handle(ID_WINDOW_CASCADE, [this] { mdiArea->cascadeSubWindows(); });
+    Handle(ID_WINDOW_TILE_HORZ, [this] { mdiArea->tileSubWindows(); });
+    Handle(ID_WINDOW_ARRANGE, [this] { ArrangeIcons(); });
+    // The window commands need a document window to work on.
+    const auto needsWindow = [this](CmdUI& ui) { ui.Enable(ActiveChildFrame() != nullptr); };
+    Update(ID_WINDOW_NEW, needsWindow);
+    Update(ID_WINDOW_CASCADE, needsWindow);
+    Update(ID_WINDOW_TILE_HORZ, needsWindow);
+    Update(ID_WINDOW_ARRANGE, needsWindow);
+}
+
+QString CMainFrame::FrameTitle() const {
+    QString title = QString::fromLatin1(LoadString(IDR_MAINFRAME));
+    if (CChildFrame* frame = ActiveChildFrame())
+        title += QStringLiteral(" - ") + frame->windowTitle();
+    return title;
+}
+
+void CMainFrame::UpdateFrameTitle() { setWindowTitle(FrameTitle()); }
+
+void CMainFrame::changeEvent(QEvent* event) {
+    // A maximised document window adds " - [its title]" to ours, which already names it:
+    // the title is put back to ours, so the name shows once.
+    if (event->type() == QEvent::WindowTitleChange && windowTitle() != FrameTitle())
+        setWindowTitle(FrameTitle());
+    QMainWindow::changeEvent(event);
+}
+
+void CMainFrame::ArrangeIcons() {
+    // Minimised windows in a row along the bottom of the area, left to right, wrapping
+    // upwards when the row is full.
+    const QRect area = mdiArea->viewport()->rect();
+    int x = 0;
+    int y = area.bottom() + 1;
+    int rowHeight = 0;
+    for (QMdiSubWindow* window : mdiArea->subWindowList()) {
+        if (!window->isMinimized()) continue;
+        const QSize size = window->size();
+        if (rowHeight == 0) {
+            rowHeight = size.height();
+            y -= rowHeight;
+        }
+        if (x > 0 && x + size.width() > area.width()) {
+            x = 0;
+            y -= rowHeight;
+        }
+        window->move(x, y);
+        x += size.width();
+    }
 }

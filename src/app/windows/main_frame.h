@@ -1,12 +1,16 @@
 #pragma once
 
+// The main window: the document windows' area, the command route, and exit.
+
 #include <QMainWindow>
 #include <QTimer>
+#include <memory>
 #include <vector>
 
+#include "app/windows/main_frame_bars.h"
+#include "app/windows/main_frame_menus.h"
 #include "commands/command_route.h"
 #include "commands/command_target.h"
-#include "app/windows/lock_indicators.h"
 
 class CChildFrame;
 class CFramePlacement;
@@ -15,8 +19,6 @@ class Profile;
 class QLabel;
 class QMdiArea;
 class QMenu;
-class QToolBar;
-struct MenuItem;
 
 // The one main window: menus, toolbar and status bar around an MDI area holding a window
 // per open document. It routes every command (menu, toolbar, key) to the active view,
@@ -46,15 +48,18 @@ public:
 
     // --- menus, toolbar, status bar
     // The menu of no document (128) or of documents (129), whichever fits now.
-    void UpdateMenuBar();
-    int MenuShown() const { return menuShown; }
+    void UpdateMenuBar() { menus->Update(); }
+    int MenuShown() const { return menus->Shown(); }
     // The popups of the menu bar now shown.
-    const std::vector<QMenu*>& CurrentMenus() const;
+    const std::vector<QMenu*>& CurrentMenus() const { return menus->Current(); }
     // Brings the toolbar buttons and the lock indicators up to date (done when idle).
-    void OnIdle();
-    void ShowCaretStatus();
-    QToolBar* ToolBar() const { return toolBar; }
-    QLabel* MessagePane() const { return messagePane; }
+    void OnIdle() { bars->OnIdle(); }
+    void ShowCaretStatus() { bars->ShowCaretStatus(); }
+    QToolBar* ToolBar() const { return bars->ToolBar(); }
+    QLabel* MessagePane() const { return bars->MessagePane(); }
+    // The prompt of command `id` in the status bar, or the idle message.
+    void ShowPrompt(int id) { bars->ShowPrompt(id); }
+    void ShowIdleMessage() { bars->ShowIdleMessage(); }
     // Closes as Exit does, but without asking about modified documents: for an exit the
     // user did not start from the program (a logout, a kill), once their text is kept.
     void CloseWithoutPrompts();
@@ -64,22 +69,9 @@ protected:
     void changeEvent(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // main_frame_menus.cpp
-    std::vector<QMenu*> BuildMenu(int menuId);
-    QMenu* BuildPopup(const MenuItem& popup);
-    void OnMenuAboutToShow(QMenu* menu);
-    void UpdateRecentFileItems(QMenu* menu);
-    void UpdateWindowList(QMenu* menu);
-    // main_frame_bars.cpp
-    void BuildToolBar();
-    void BuildStatusBar();
-    void BuildAccelerators();
-    void ShowPrompt(int id);
-    void ShowIdleMessage();
-    // main_frame_windows.cpp
+    // The main window's own commands: its bars and the arrangement of document windows.
     void RegisterCommands();
     void UpdateFrameTitle();
     QString FrameTitle() const;
@@ -89,15 +81,9 @@ private:
     bool askOnClose = true;
     QMdiArea* mdiArea;
     CFramePlacement* placement;
-    std::vector<QMenu*> noDocumentMenus;
-    std::vector<QMenu*> documentMenus;
-    int menuShown = 0;
-    QToolBar* toolBar = nullptr;
-    QLabel* messagePane = nullptr;
-    QLabel* lockPanes[3] = {};
-    // The active source view's caret line and column, encoding, line breaks, overwrite.
-    QLabel* caretPanes[4] = {};
-    LockIndicators locks;
+    // Made once the window itself is whole: the menus, then the bars.
+    std::unique_ptr<MainFrameMenus> menus;
+    std::unique_ptr<MainFrameBars> bars;
     QTimer idleTimer;
     bool placementSaved = false;
 };

@@ -1,3 +1,6 @@
+// The main window's toolbar, status bar and main keys.
+#include "app/windows/main_frame_bars.h"
+
 #include <QEvent>
 #include <QIcon>
 #include <QKeySequence>
@@ -7,16 +10,14 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "app/windows/main_frame.h"
 #include "app/windows/caret_status.h"
 #include "app/windows/child_frame.h"
+#include "app/windows/main_frame.h"
 #include "html/view_html_src.h"
 #include "res/accelerators.h"
 #include "res/command_ids.h"
 #include "res/strings.h"
 #include "res/toolbar.h"
-
-// The toolbar, the status bar and the main keys.
 
 namespace {
 
@@ -75,8 +76,14 @@ QKeySequence KeySequenceOf(const Accelerator& accelerator) {
 
 }  // namespace
 
-void CMainFrame::BuildToolBar() {
-    toolBar = addToolBar(QStringLiteral("Toolbar"));
+MainFrameBars::MainFrameBars(CMainFrame& frame) : frame(frame) {
+    BuildToolBar();
+    BuildStatusBar();
+    BuildAccelerators();
+}
+
+void MainFrameBars::BuildToolBar() {
+    toolBar = frame.addToolBar(QStringLiteral("Toolbar"));
     toolBar->setObjectName(QStringLiteral("Toolbar"));
     toolBar->setIconSize(QSize(16, 16));
     toolBar->setAllowedAreas(Qt::AllToolBarAreas);
@@ -92,7 +99,7 @@ void CMainFrame::BuildToolBar() {
         QAction* action = toolBar->addAction(icon, Text(ToolTipText(id)));
         action->setData(id);
         action->setToolTip(Text(ToolTipText(id)));
-        connect(action, &QAction::triggered, this, [this, id] { ExecuteCommand(id); });
+        connect(action, &QAction::triggered, this, [this, id] { frame.ExecuteCommand(id); });
         connect(action, &QAction::hovered, this, [this, id] { ShowPrompt(id); });
         auto* widget = qobject_cast<QToolButton*>(toolBar->widgetForAction(action));
         if (!widget) continue;
@@ -109,8 +116,8 @@ void CMainFrame::BuildToolBar() {
     }
 }
 
-void CMainFrame::BuildStatusBar() {
-    QStatusBar* bar = statusBar();
+void MainFrameBars::BuildStatusBar() {
+    QStatusBar* bar = frame.statusBar();
     messagePane = new QLabel;
     messagePane->setIndent(3);
     bar->addWidget(messagePane, 1);
@@ -122,8 +129,7 @@ void CMainFrame::BuildStatusBar() {
         pane->setFrameShape(QFrame::Panel);
         pane->setFrameShadow(QFrame::Sunken);
         pane->setAlignment(Qt::AlignCenter);
-        pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(QLatin1String(widest[i])) +
-                              12);
+        pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(QLatin1String(widest[i])) + 12);
         bar->addPermanentWidget(pane);
         caretPanes[i] = pane;
     }
@@ -141,35 +147,35 @@ void CMainFrame::BuildStatusBar() {
     ShowIdleMessage();
 }
 
-void CMainFrame::BuildAccelerators() {
+void MainFrameBars::BuildAccelerators() {
     // Keys of the views' own table are taken by the focused view before these.
     for (const Accelerator& accelerator : MainAccelerators()) {
         const QKeySequence keys = KeySequenceOf(accelerator);
         if (keys.isEmpty()) continue;
-        auto* shortcut = new QShortcut(keys, this);
+        auto* shortcut = new QShortcut(keys, &frame);
         shortcut->setContext(Qt::WindowShortcut);
         const int id = accelerator.command;
-        connect(shortcut, &QShortcut::activated, this, [this, id] { ExecuteCommand(id); });
+        connect(shortcut, &QShortcut::activated, this, [this, id] { frame.ExecuteCommand(id); });
     }
 }
 
-void CMainFrame::ShowPrompt(int id) {
+void MainFrameBars::ShowPrompt(int id) {
     if (messagePane) messagePane->setText(Text(StatusPrompt(id)));
 }
 
-void CMainFrame::ShowIdleMessage() {
+void MainFrameBars::ShowIdleMessage() {
     if (messagePane) messagePane->setText(Text(LoadString(IDS_IDLE_MESSAGE)));
 }
 
-bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+bool MainFrameBars::eventFilter(QObject* watched, QEvent* event) {
     // A toolbar button's prompt stays only while the pointer rests on it.
     if (event->type() == QEvent::Leave && qobject_cast<QToolButton*>(watched)) ShowIdleMessage();
-    return QMainWindow::eventFilter(watched, event);
+    return QObject::eventFilter(watched, event);
 }
 
-void CMainFrame::OnIdle() {
+void MainFrameBars::OnIdle() {
     if (toolBar && toolBar->isVisible()) {
-        const CommandRoute route = Route();
+        const CommandRoute route = frame.Route();
         for (QAction* action : toolBar->actions()) {
             const int id = action->data().toInt();
             if (id > 0) action->setEnabled(route.Query(id).enabled);
@@ -184,13 +190,13 @@ void CMainFrame::OnIdle() {
     }
 }
 
-void CMainFrame::ShowCaretStatus() {
-    CChildFrame* frame = ActiveChildFrame();
-    const CEditView* view = frame ? frame->SourceView() : nullptr;
+void MainFrameBars::ShowCaretStatus() {
+    CChildFrame* child = frame.ActiveChildFrame();
+    const CEditView* view = child ? child->SourceView() : nullptr;
     const CaretStatus status = view ? CaretStatusOf(*view) : CaretStatus{};
     if (!caretPanes[0]) return;
-    caretPanes[0]->setText(view ? QStringLiteral("Ln %1, Col %2").arg(status.line).arg(status.column)
-                                : QString());
+    caretPanes[0]->setText(
+        view ? QStringLiteral("Ln %1, Col %2").arg(status.line).arg(status.column) : QString());
     caretPanes[1]->setText(QString::fromStdString(status.encoding));
     caretPanes[2]->setText(QString::fromStdString(status.lineBreak));
     caretPanes[3]->setText(QStringLiteral("OVR"));

@@ -1,3 +1,6 @@
+// The main window's menus: built from the menu tables, brought up to date as they open.
+#include "app/windows/main_frame_menus.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -7,18 +10,14 @@
 #include <QMenuBar>
 #include <QPointer>
 
+#include "app/document/tagvane_doc.h"
+#include "app/recent_file_list.h"
 #include "app/windows/child_frame.h"
 #include "app/windows/main_frame.h"
 #include "app/windows/main_frame_owner.h"
-#include "app/recent_file_list.h"
-#include "app/document/tagvane_doc.h"
 #include "res/command_ids.h"
 #include "res/menus.h"
 #include "res/strings.h"
-
-// The menus, built from the menu tables. Their items have no keys of their own (the
-// accelerator table does that) and are enabled and checked by the update handlers each
-// time their popup opens.
 
 namespace {
 
@@ -44,15 +43,21 @@ void RemoveAddedItems(QMenu* menu) {
 
 }  // namespace
 
-std::vector<QMenu*> CMainFrame::BuildMenu(int menuId) {
+MainFrameMenus::MainFrameMenus(CMainFrame& frame, const MainFrameOwner& owner)
+    : frame(frame), owner(owner) {
+    noDocumentMenus = BuildMenu(IDR_MAINFRAME);
+    documentMenus = BuildMenu(IDR_TAGVNTYPE);
+}
+
+std::vector<QMenu*> MainFrameMenus::BuildMenu(int menuId) {
     std::vector<QMenu*> popups;
     if (const MenuResource* menu = FindMenu(menuId))
         for (const MenuItem& popup : menu->popups) popups.push_back(BuildPopup(popup));
     return popups;
 }
 
-QMenu* CMainFrame::BuildPopup(const MenuItem& popup) {
-    auto* menu = new QMenu(Text(popup.text), this);
+QMenu* MainFrameMenus::BuildPopup(const MenuItem& popup) {
+    auto* menu = new QMenu(Text(popup.text), &frame);
     for (const MenuItem& item : popup.items) {
         if (item.kind == MenuItemKind::Separator) {
             menu->addSeparator();
@@ -63,30 +68,30 @@ QMenu* CMainFrame::BuildPopup(const MenuItem& popup) {
         const int id = item.command;
         action->setData(id);
         action->setEnabled(!item.grayed);
-        connect(action, &QAction::triggered, this, [this, id] { ExecuteCommand(id); });
-        connect(action, &QAction::hovered, this, [this, id] { ShowPrompt(id); });
+        connect(action, &QAction::triggered, this, [this, id] { frame.ExecuteCommand(id); });
+        connect(action, &QAction::hovered, this, [this, id] { frame.ShowPrompt(id); });
     }
-    connect(menu, &QMenu::aboutToShow, this, [this, menu] { OnMenuAboutToShow(menu); });
-    connect(menu, &QMenu::aboutToHide, this, &CMainFrame::ShowIdleMessage);
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { OnAboutToShow(menu); });
+    connect(menu, &QMenu::aboutToHide, this, [this] { frame.ShowIdleMessage(); });
     return menu;
 }
 
-void CMainFrame::UpdateMenuBar() {
-    const int wanted = mdiArea->subWindowList().isEmpty() ? IDR_MAINFRAME : IDR_TAGVNTYPE;
-    if (wanted == menuShown) return;
-    menuShown = wanted;
-    menuBar()->clear();  // the popups belong to this window and stay for the next switch
-    for (QMenu* menu : CurrentMenus()) menuBar()->addMenu(menu);
+void MainFrameMenus::Update() {
+    const int wanted = frame.MdiArea()->subWindowList().isEmpty() ? IDR_MAINFRAME : IDR_TAGVNTYPE;
+    if (wanted == shown) return;
+    shown = wanted;
+    frame.menuBar()->clear();  // the popups belong to the window and stay for the next switch
+    for (QMenu* menu : Current()) frame.menuBar()->addMenu(menu);
 }
 
-const std::vector<QMenu*>& CMainFrame::CurrentMenus() const {
-    return menuShown == IDR_TAGVNTYPE ? documentMenus : noDocumentMenus;
+const std::vector<QMenu*>& MainFrameMenus::Current() const {
+    return shown == IDR_TAGVNTYPE ? documentMenus : noDocumentMenus;
 }
 
-void CMainFrame::OnMenuAboutToShow(QMenu* menu) {
+void MainFrameMenus::OnAboutToShow(QMenu* menu) {
     UpdateRecentFileItems(menu);
     UpdateWindowList(menu);
-    const CommandRoute route = Route();
+    const CommandRoute route = frame.Route();
     for (QAction* action : menu->actions()) {
         const int id = CommandOf(action);
         if (id <= 0 || action->property(kAddedItem).toBool()) continue;
@@ -98,7 +103,7 @@ void CMainFrame::OnMenuAboutToShow(QMenu* menu) {
     }
 }
 
-void CMainFrame::UpdateRecentFileItems(QMenu* menu) {
+void MainFrameMenus::UpdateRecentFileItems(QMenu* menu) {
     QAction* placeholder = nullptr;
     for (QAction* action : menu->actions())
         if (CommandOf(action) == ID_FILE_MRU_FILE1 && !action->property(kAddedItem).toBool())
@@ -116,8 +121,8 @@ void CMainFrame::UpdateRecentFileItems(QMenu* menu) {
         action->setProperty(kAddedItem, true);
         action->setData(id);
         action->setToolTip(path);
-        connect(action, &QAction::triggered, this, [this, id] { ExecuteCommand(id); });
-        connect(action, &QAction::hovered, this, [this, id] { ShowPrompt(id); });
+        connect(action, &QAction::triggered, this, [this, id] { frame.ExecuteCommand(id); });
+        connect(action, &QAction::hovered, this, [this, id] { frame.ShowPrompt(id); });
         menu->insertAction(placeholder, action);
     }
 }
@@ -158,17 +163,17 @@ QHash<QString, QString> FolderHints(const QStringList& paths) {
 }
 }  // namespace
 
-void CMainFrame::UpdateWindowList(QMenu* menu) {
+void MainFrameMenus::UpdateWindowList(QMenu* menu) {
     bool isWindowMenu = false;
     for (QAction* action : menu->actions())
         isWindowMenu = isWindowMenu || CommandOf(action) == ID_WINDOW_NEW;
     if (!isWindowMenu) return;
     RemoveAddedItems(menu);
-    const QList<QMdiSubWindow*> windows = mdiArea->subWindowList();
+    const QList<QMdiSubWindow*> windows = frame.MdiArea()->subWindowList();
     if (windows.isEmpty()) return;
     QAction* separator = menu->addSeparator();
     separator->setProperty(kAddedItem, true);
-    QMdiSubWindow* current = mdiArea->currentSubWindow();
+    QMdiSubWindow* current = frame.MdiArea()->currentSubWindow();
     QStringList paths;
     for (QMdiSubWindow* window : windows)
         if (auto* frame = qobject_cast<CChildFrame*>(window); frame && frame->Document())
@@ -192,9 +197,10 @@ void CMainFrame::UpdateWindowList(QMenu* menu) {
         connect(action, &QAction::triggered, this, [this, window = QPointer(window)] {
             if (window) {
                 if (window->isMinimized()) window->showNormal();
-                mdiArea->setActiveSubWindow(window);
+                frame.MdiArea()->setActiveSubWindow(window);
             }
         });
-        connect(action, &QAction::hovered, this, [this] { ShowPrompt(IDS_SC_ACTIVATE_CHILD); });
+        connect(action, &QAction::hovered, this,
+                [this] { frame.ShowPrompt(IDS_SC_ACTIVATE_CHILD); });
     }
 }

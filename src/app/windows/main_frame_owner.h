@@ -1,5 +1,7 @@
 #pragma once
 
+// What the main window asks of the application that owns it.
+
 #include "commands/command_target.h"
 
 class CChildFrame;

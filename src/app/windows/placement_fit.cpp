@@ -1,3 +1,4 @@
+// Bringing a stored window placement where the window can be seen and used.
 #include "app/windows/placement_fit.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 #pragma once
 
+// Bringing a stored window placement where the window can be seen and used, free of any
+// toolkit.
+
 #include <vector>
 
 #include "platform/geometry.h"
-
-// Bringing a stored window placement where the window can be seen and used, free of any
-// toolkit.
 
 // What is drawn around a window's rectangle: the window manager's frame, its title bar
 // on top. A document window inside the MDI area draws its own title bar within its

@@ -1,3 +1,4 @@
+// The saved text of a window's placement, written and read back.
 #include "app/windows/placement_text.h"
 
 #include <cstdio>

@@ -1,13 +1,13 @@
 #pragma once
 
+// The saved form of a window's placement, free of any toolkit: the "Rectangle" text and
+// the "Iconized" / "Maximized" pair.
+
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/geometry.h"
-
-// The saved form of a window's placement, free of any toolkit: the "Rectangle" text and
-// the "Iconized" / "Maximized" pair.
 
 // Left, top, right and bottom as "%04d %04d %04d %04d". A coordinate that needs more than
 // four characters pushes the following fields to the right.
