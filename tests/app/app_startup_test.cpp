@@ -115,8 +115,11 @@ TEST_F(AppStartupTest, MenusFollowWhetherADocumentIsOpenAndDisabledItemsStayDisa
         }
         if (action->data().toInt() == ID_FILE_SAVE) {
             EXPECT_TRUE(action->isEnabled());
-            EXPECT_EQ(action->text(), "&Save\tCtrl+S");
-            EXPECT_TRUE(action->shortcut().isEmpty());
+            // The key shows through the menu's own shortcut display, not in the name, and
+            // acts only while the menu is open: the key tables carry keys out.
+            EXPECT_EQ(action->text(), "&Save");
+            EXPECT_EQ(action->shortcut().toString(), "Ctrl+S");
+            EXPECT_EQ(action->shortcutContext(), Qt::WidgetShortcut);
         }
         // An empty recent-file list shows its grayed placeholder.
         if (action->data().toInt() == ID_FILE_MRU_FILE1) {

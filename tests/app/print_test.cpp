@@ -130,7 +130,10 @@ TEST_F(PrintTest, PrintPreviewShowsTheSamePages) {
 TEST_F(PrintTest, PageSetupIsOnTheFileMenuAndItsMarginsAreKept) {
     ASSERT_TRUE(StartWithLongPage());
     QStringList items;
-    for (QAction* action : Frame()->CurrentMenus()[0]->actions()) items << action->text();
+    for (QAction* action : Frame()->CurrentMenus()[0]->actions())
+        items << action->text() + (action->shortcut().isEmpty()
+                                       ? QString()
+                                       : QLatin1Char('\t') + action->shortcut().toString());
     const qsizetype setup = items.indexOf("Page Set&up...");
     ASSERT_GE(setup, 0);
     EXPECT_EQ(items.at(setup + 1), "&Print...\tCtrl+P");

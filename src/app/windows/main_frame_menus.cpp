@@ -15,6 +15,7 @@
 #include "app/windows/child_frame.h"
 #include "app/windows/main_frame.h"
 #include "app/windows/main_frame_owner.h"
+#include "platform/qt/menu_item_text.h"
 #include "res/command_ids.h"
 #include "res/menus.h"
 #include "res/strings.h"
@@ -63,8 +64,8 @@ QMenu* MainFrameMenus::BuildPopup(const MenuItem& popup) {
             menu->addSeparator();
             continue;
         }
-        // "\t" in the text puts the key's name at the right; it binds no key.
-        QAction* action = menu->addAction(Text(item.text));
+        QAction* action = menu->addAction(QString());
+        SetMenuItemText(*action, item.text);
         const int id = item.command;
         action->setData(id);
         action->setEnabled(!item.grayed);

@@ -32,6 +32,7 @@
 #include "editor/ui/find_dialog.h"
 #include "editor/ui/replace_dialog.h"
 #include "platform/code_page.h"
+#include "platform/qt/menu_item_text.h"
 #include "platform/qt/key_mapping.h"
 #include "platform/qt/message_box.h"
 #include "platform/qt/qt_image_list.h"
@@ -560,12 +561,8 @@ int TextViewWidget::TrackPopupMenu(int menuId, CPoint clientPoint) {
             menu.addSeparator();
             continue;
         }
-        const std::string_view label = MenuItemLabel(item.text);
-        const std::string_view keys = MenuItemShortcut(item.text);
-        QString text = QString::fromUtf8(label.data(), qsizetype(label.size()));
-        if (!keys.empty())
-            text += QLatin1Char('\t') + QString::fromUtf8(keys.data(), qsizetype(keys.size()));
-        QAction* action = menu.addAction(text);
+        QAction* action = menu.addAction(QString());
+        SetMenuItemText(*action, item.text);
         action->setData(item.command);
         action->setEnabled(!item.grayed);
     }

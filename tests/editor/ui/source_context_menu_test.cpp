@@ -67,7 +67,7 @@ TEST_P(SourceContextMenuTest, ShowsTheSourceCommandsAndRunsTheChosenOne) {
         QAction* copy = nullptr;
         for (QAction* a : menu->actions()) {
             if (a->isSeparator()) continue;
-            texts << a->text();
+            texts << a->text() + QLatin1Char('\t') + a->shortcut().toString();
             if (a->data().toInt() == ID_EDIT_COPY) copy = a;
         }
         if (copy) {
