@@ -80,12 +80,14 @@ constexpr std::array kTextView = std::to_array<Accelerator>({
     {'Z', C, ID_EDIT_UNDO},
     {VK_BACK, A, ID_EDIT_UNDO},
     {'Y', C, ID_EDIT_REDO},
+    {'Z', C | S, ID_EDIT_REDO},
 });
 
 constexpr std::array kMain = std::to_array<Accelerator>({
     {'N', C, ID_FILE_NEW},
     {'O', C, ID_FILE_OPEN},
     {'S', C, ID_FILE_SAVE},
+    {'S', C | S, ID_FILE_SAVE_AS},
     {'P', C, ID_FILE_PRINT},
     {'Q', C, ID_VIEW_TOGGLE},
     {VK_F5, 0, ID_VIEW_REFRESH},
@@ -97,6 +99,7 @@ constexpr std::array kMain = std::to_array<Accelerator>({
     {VK_INSERT, S, ID_EDIT_PASTE},
     {VK_BACK, A, ID_EDIT_UNDO},
     {'Y', C, ID_EDIT_REDO},
+    {'Z', C | S, ID_EDIT_REDO},
     {VK_F6, 0, ID_NEXT_PANE},
     {VK_F6, S, ID_PREV_PANE},
 });

@@ -23,6 +23,7 @@ enum VirtualKey : int {
     VK_F1 = 0x70,
     VK_F2 = 0x71,
     VK_F3 = 0x72,
+    VK_F4 = 0x73,
     VK_F5 = 0x74,
     VK_F6 = 0x75,
 };

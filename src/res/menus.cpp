@@ -51,7 +51,7 @@ constexpr std::array kDocFileItems = std::to_array<MenuItem>({
     Item(ID_FILE_OPEN, "&Open...\tCtrl+O"),
     Item(ID_FILE_CLOSE, "&Close"),
     Item(ID_FILE_SAVE, "&Save\tCtrl+S"),
-    Item(ID_FILE_SAVE_AS, "Save &As..."),
+    Item(ID_FILE_SAVE_AS, "Save &As...\tCtrl+Shift+S"),
     Separator(),
     Item(ID_FILE_PAGE_SETUP, "Page Set&up..."),
     Item(ID_FILE_PRINT, "&Print...\tCtrl+P"),

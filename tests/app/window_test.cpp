@@ -103,6 +103,43 @@ TEST_F(WindowTest, CancelInTheSaveQuestionLeavesTheCloseButtonWorking) {
     EXPECT_TRUE(app->Documents().empty());
 }
 
+// The desktop's keys beside the program's own: Ctrl+Shift+Z redoes, Ctrl+Shift+S is
+// Save As, Ctrl+W and Ctrl+F4 close the document window as its close button does.
+TEST_F(WindowTest, TheDesktopsKeysRedoSaveAsAndCloseTheWindow) {
+    ASSERT_TRUE(Start());
+    QTest::keyClicks(Source(), "ab");
+    QTest::keyClick(Source(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Child()->Document()->GetSourceText(), "");
+    QTest::keyClick(Source(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Child()->Document()->GetSourceText(), "ab");
+
+    QPointer<CChildFrame> child = Child();
+    const auto kept = AnswerMessageBox(QMessageBox::Cancel);
+    QTest::keyClick(Source(), Qt::Key_W, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *kept; }, apptest::kTimeoutMs));
+    QApplication::processEvents();
+    ASSERT_FALSE(child.isNull()) << "Cancel keeps the modified document open";
+    // The offscreen platform gives the focus back to nobody after a dialog.
+    const auto refocus = [&] {
+        Frame()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Frame()));
+        Source()->setFocus();
+    };
+    refocus();
+
+    const auto saveAs = apptest::AnswerFileDialog(QString());
+    QTest::keyClick(Source(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saveAs->shown; }, apptest::kTimeoutMs));
+    EXPECT_EQ(saveAs->mode, QFileDialog::AcceptSave);
+    refocus();
+
+    const auto closed = AnswerMessageBox(QMessageBox::No);
+    QTest::keyClick(Source(), Qt::Key_F4, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return child.isNull(); }, apptest::kTimeoutMs));
+    EXPECT_TRUE(*closed);
+    EXPECT_TRUE(app->Documents().empty());
+}
+
 TEST_F(WindowTest, AfterAMaximisedWindowClosesTheNextOneTakesTheKeys) {
     ASSERT_TRUE(Start());
     CChildFrame* first = Child();
