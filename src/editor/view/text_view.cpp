@@ -172,28 +172,7 @@ int CTextView::VisibleColumnCount() {
 int CTextView::ColumnOf(int line, int charIndex) { return caches.ColumnAt(line, charIndex); }
 
 int CTextView::CharAtColumn(int line, int column) {
-    if (column <= 0) return 0;
-    int length = ViewLineLength(line);
-    // Every character a cell wide: a column inside none snaps to its right side.
-    if (TabSize() > 1 && caches.OneColumnPerChar(line)) return std::min(column, length);
-    const char* chars = ViewLineText(line);
-    const TextEncoding encoding = Encoding();
-    int tab = TabSize();
-    int col = 0;
-    for (int i = 0; i < length;) {
-        int width = 1;
-        int next = i + tab_columns::Step(chars, length, i, col, tab, encoding, width);
-        int end = col + width;
-        // A column inside a tab snaps to the nearer side of it, one inside a wide
-        // character to its right side.
-        if (end >= column) {
-            if (chars[i] != '\t') return next;
-            return column > end - tab / 2 ? next : i;
-        }
-        col = end;
-        i = next;
-    }
-    return length;
+    return caches.CharAtColumn(line, column, ColumnSnap::VerticalMove);
 }
 
 void CTextView::ExpandTabs(const char* chars, int offset, int count, std::string& out) const {

@@ -98,19 +98,7 @@ CPoint CTextView::PointToText(CPoint p) {
     line = std::max(std::min(line, lineCount - 1), 0);
     int column = std::max((p.x - MarginWidth()) / CharWidth() + firstColumn, 0);
 
-    int length = ViewLineLength(line);
-    const char* chars = ViewLineText(line);
-    const TextEncoding encoding = Encoding();
-    int tab = TabSize();
-    int col = 0;
-    for (int i = 0; i < length;) {
-        int width = 1;
-        int next = i + tab_columns::Step(chars, length, i, col, tab, encoding, width);
-        col += width;
-        if (col > column) return CPoint(i, line);
-        i = next;
-    }
-    return CPoint(length, line);
+    return CPoint(caches.CharAtColumn(line, column, ColumnSnap::HoldingChar), line);
 }
 
 CPoint CTextView::NudgeHalfChar(CPoint p) {
