@@ -63,6 +63,7 @@ int CLineCaches::CachedWidth(int line) const {
 }
 
 int CLineCaches::LineWidth(int line) {
+    assert(IsLine(line));
     if (!widthsMade) {
         widths.Assign(std::size_t(LineCount()));
         widthsMade = true;
@@ -87,6 +88,7 @@ int CLineCaches::MeasureWidth(int line) {
 }
 
 bool CLineCaches::OneColumnPerChar(int line) {
+    assert(IsLine(line));
     // Short lines are measured faster than looked up; a long line's width is measured
     // once and kept, and when it equals the length no tab widens anything. In UTF-8 a
     // line with tabs and multi-byte characters may come to its length by chance: only
@@ -142,8 +144,9 @@ const std::vector<CLineCaches::ColumnMark>& CLineCaches::MarksOf(int line) {
 }
 
 int CLineCaches::ColumnAt(int line, int pos) {
+    assert(IsLine(line));
     const int length = LineLength(line);
-    pos = std::clamp(pos, 0, length);
+    assert(pos >= 0 && pos <= length);
     if (pos == 0) return 0;
     if (OneColumnPerChar(line)) return pos;
     const char* chars = LineText(line);
@@ -159,6 +162,7 @@ int CLineCaches::ColumnAt(int line, int pos) {
 }
 
 int CLineCaches::CharAtColumn(int line, int column, ColumnSnap snap, int& col) {
+    assert(IsLine(line) && column >= 0);
     const int length = LineLength(line);
     col = 0;
     if (length == 0 || column <= 0) return 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -71,12 +72,18 @@ public:
 
     // The parse state, through the shared state; a plain text has cookie 0 everywhere
     // and no blocks.
-    std::uint32_t EndCookie(int line) { return state ? state->EndCookie(line) : 0; }
+    // Line -1 ends before the text, with cookie 0.
+    std::uint32_t EndCookie(int line) {
+        assert(line == -1 || IsLine(line));
+        return state ? state->EndCookie(line) : 0;
+    }
     int ParseForDrawing(int line, CharSpan shown) {
+        assert(IsLine(line));
         return state ? state->ParseForDrawing(line, shown) : 0;
     }
     const TextBlock* Blocks() const { return state ? state->Blocks() : nullptr; }
     void RefreshDrawn(int line) {
+        assert(IsLine(line));
         if (state) state->RefreshDrawn(line);
     }
 
@@ -94,6 +101,9 @@ public:
 
 private:
     int LineCount() const;
+    // The lines asked about are the view's: a line of the text, or line 0 of a view
+    // without one. A bad position is the caller's fault, caught in debug builds.
+    bool IsLine(int line) const { return line >= 0 && line < LineCount(); }
     TextEncoding Encoding() const;
     int LineLength(int line) const;
     const char* LineText(int line) const;

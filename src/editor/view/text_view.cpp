@@ -169,7 +169,11 @@ int CTextView::VisibleColumnCount() {
 
 // --- tab expansion
 
-int CTextView::ColumnOf(int line, int charIndex) { return caches.ColumnAt(line, charIndex); }
+// Others may ask for a position past the line's end (its column is the line's width); the
+// caches take only positions in the line.
+int CTextView::ColumnOf(int line, int charIndex) {
+    return caches.ColumnAt(line, std::clamp(charIndex, 0, ViewLineLength(line)));
+}
 
 int CTextView::CharAtColumn(int line, int column) {
     return caches.CharAtColumn(line, column, ColumnSnap::VerticalMove);
