@@ -162,7 +162,7 @@ int CLineCaches::ColumnAt(int line, int pos) {
 }
 
 int CLineCaches::CharAtColumn(int line, int column, ColumnSnap snap, int& col) {
-    assert(IsLine(line) && column >= 0);
+    assert(IsLine(line));
     const int length = LineLength(line);
     col = 0;
     if (length == 0 || column <= 0) return 0;

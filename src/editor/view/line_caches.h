@@ -62,8 +62,8 @@ public:
     // time it is asked for.
     int ColumnAt(int line, int pos);
     // The column map: the byte of a line at display column `column`, snapped as `snap`
-    // says (the line's length past its end), with the column that byte starts at
-    // (`col`). A long line is walked from the nearest of its column marks.
+    // says (the line's start before the line, its length past its end), with the column
+    // that byte starts at (`col`). A long line is walked from the nearest of its marks.
     int CharAtColumn(int line, int column, ColumnSnap snap, int& col);
     int CharAtColumn(int line, int column, ColumnSnap snap) {
         int col = 0;
