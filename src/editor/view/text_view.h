@@ -8,18 +8,18 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/search/view_search.h"
 #include "editor/text/buffer_view.h"
-#include "editor/text/tab_columns.h"
 #include "editor/view/caret_mover.h"
 #include "editor/view/caret_selection.h"
 #include "editor/view/line_caches.h"
 #include "editor/view/line_coloring.h"
 #include "editor/view/mouse_selection.h"
 #include "editor/view/row_painter.h"
-#include "editor/view/text_block.h"
 #include "editor/view/view_metrics.h"
 #include "editor/view/view_scroller.h"
+#include "editor/text/tab_columns.h"
+#include "editor/view/text_block.h"
+#include "editor/search/view_search.h"
 #include "platform/colorref.h"
 #include "platform/geometry.h"
 #include "platform/logfont.h"
