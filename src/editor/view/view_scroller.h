@@ -10,7 +10,7 @@ class CPositionUpdate;
 // Which part of the text a view shows: its top line and first column, moved by scrolling
 // (the window's pixels move by whole rows or columns) and kept in step with the scroll
 // bars; where a text position lies in the window and back; which rows a change repaints.
-// Sizes and the text it asks of the view.
+// The text's extent, the cell metrics and the caret it reaches through the view.
 class CViewScroller {
 public:
     CViewScroller(CTextView& view, WindowHost& host) : view(view), host(host) {}

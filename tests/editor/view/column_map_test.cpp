@@ -154,5 +154,29 @@ TEST_F(ColumnMapTest, UpAndDownOnLongLinesLandWhereTheColumnSnaps) {
     }
 }
 
+// A click far along a long line, the view scrolled there, finds the character under the
+// cell from the line's marks.
+TEST_F(ColumnMapTest, AClickOnALongLineFindsTheCharacterUnderTheCell) {
+    std::string zhong;
+    for (int i = 0; i < 10; ++i) zhong += kZhong;
+    // é at columns 0-3 (bytes 0-7), a at 4-4095 (bytes 8-4099), then 中 at 4096 + 2i
+    // (bytes 4100 + 3i).
+    Load({kE + kE + kE + kE + std::string(4092, 'a') + zhong});
+    view.OnHScroll(SB_THUMBTRACK, 4094);
+    ASSERT_EQ(view.FirstColumn(), 4094);
+    struct Case {
+        const char* name;
+        int cell, byte;
+    } cases[] = {
+        {"an ASCII character", 1, 4099}, {"a wide character's first cell", 2, 4100},
+        {"its second cell", 3, 4100},    {"the next one", 4, 4103},
+        {"past the end", 39, 4130},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(view.PointToText(CPoint(20 + 8 * c.cell + 1, 0)), CPoint(c.byte, 0));
+    }
+}
+
 }  // namespace
 }  // namespace testing_host
