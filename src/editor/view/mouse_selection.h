@@ -33,7 +33,7 @@ public:
     bool IsSelecting() const { return dragSelecting; }
     // The focus went: a selection in progress ends where it is.
     void CancelSelecting();
-    // A new text: no selection is in progress (the window lets go of the mouse itself).
+    // A new text: no selection is in progress any more.
     void ForgetSelecting() { dragSelecting = false; }
 
     // The text being dragged out, while the drag runs.
