@@ -63,6 +63,7 @@ int CLineCaches::CachedWidth(int line) const {
 }
 
 int CLineCaches::LineWidth(int line) {
+    assert(IsLine(line));
     if (!widthsMade) {
         widths.Assign(std::size_t(LineCount()));
         widthsMade = true;
@@ -87,6 +88,7 @@ int CLineCaches::MeasureWidth(int line) {
 }
 
 bool CLineCaches::OneColumnPerChar(int line) {
+    assert(IsLine(line));
     // Short lines are measured faster than looked up; a long line's width is measured
     // once and kept, and when it equals the length no tab widens anything. In UTF-8 a
     // line with tabs and multi-byte characters may come to its length by chance: only
@@ -142,8 +144,9 @@ const std::vector<CLineCaches::ColumnMark>& CLineCaches::MarksOf(int line) {
 }
 
 int CLineCaches::ColumnAt(int line, int pos) {
+    assert(IsLine(line));
     const int length = LineLength(line);
-    pos = std::clamp(pos, 0, length);
+    assert(pos >= 0 && pos <= length);
     if (pos == 0) return 0;
     if (OneColumnPerChar(line)) return pos;
     const char* chars = LineText(line);
@@ -158,21 +161,46 @@ int CLineCaches::ColumnAt(int line, int pos) {
                                 tab_columns::kTabSize, Encoding());
 }
 
-int CLineCaches::SkipToColumn(int line, int target, int& col) {
+int CLineCaches::CharAtColumn(int line, int column, ColumnSnap snap, int& col) {
+    assert(IsLine(line));
     const int length = LineLength(line);
     col = 0;
-    if (length == 0 || target <= 0) return 0;
-    if (OneColumnPerChar(line)) return col = std::min(target, length);
+    if (length == 0 || column <= 0) return 0;
+    if (OneColumnPerChar(line)) return col = std::min(column, length);
     const char* chars = LineText(line);
-    if (length < kLongLine || Encoding() == TextEncoding::Windows1252)
-        return tab_columns::SkipTo(chars, length, tab_columns::kTabSize, Encoding(), col, target);
-    const std::vector<ColumnMark>& marks = MarksOf(line);
-    const ColumnMark mark = *std::prev(
-        std::upper_bound(marks.begin(), marks.end(), target,
-                         [](int value, const ColumnMark& m) { return value < m.column; }));
-    col = mark.column;
-    return mark.pos + tab_columns::SkipTo(chars + mark.pos, length - mark.pos,
-                                          tab_columns::kTabSize, Encoding(), col, target);
+    const TextEncoding encoding = Encoding();
+    constexpr int tab = tab_columns::kTabSize;
+    int i = 0;
+    if (length >= kLongLine && encoding != TextEncoding::Windows1252) {
+        // Every character before the mark taken ends at or before its column: a holding
+        // character starts at the last mark not past the column, a vertical move's
+        // boundary after the last mark before it.
+        const std::vector<ColumnMark>& marks = MarksOf(line);
+        const auto after =
+            snap == ColumnSnap::HoldingChar
+                ? std::upper_bound(marks.begin(), marks.end(), column,
+                                   [](int value, const ColumnMark& m) { return value < m.column; })
+                : std::lower_bound(marks.begin(), marks.end(), column,
+                                   [](const ColumnMark& m, int value) { return m.column < value; });
+        const ColumnMark mark = *std::prev(after);
+        i = mark.pos;
+        col = mark.column;
+    }
+    if (snap == ColumnSnap::HoldingChar)
+        return i + tab_columns::SkipTo(chars + i, length - i, tab, encoding, col, column);
+    while (i < length) {
+        int width = 1;
+        const int next = i + tab_columns::Step(chars, length, i, col, tab, encoding, width);
+        const int end = col + width;
+        if (end >= column) {
+            if (chars[i] == '\t' && column <= end - tab / 2) return i;
+            col = end;
+            return next;
+        }
+        col = end;
+        i = next;
+    }
+    return length;
 }
 
 // Lines of one column a byte are as wide as they are long without a measure: of them,

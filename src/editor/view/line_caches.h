@@ -1,16 +1,28 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "editor/view/document_coloring.h"
 #include "editor/text/lazy_blocked_vector.h"
-#include "editor/view/line_coloring.h"
 #include "editor/text/position_update.h"
+#include "editor/view/document_coloring.h"
+#include "editor/view/line_coloring.h"
 #include "platform/text_encoding.h"
 
 class CTextBuffer;
+
+// Where a display column falls in a line's bytes, when it lies inside a character (a tab
+// or a wide character) or past the line.
+enum class ColumnSnap {
+    // The start of the character whose cells hold the column: where a click lands, the
+    // first character a row shows.
+    HoldingChar,
+    // The boundary Up and Down land on: inside a wide character its right side, inside a
+    // tab the nearer side (past half a tab stop).
+    VerticalMove,
+};
 
 // What a view remembers per line: display widths (with the widest of them) of its own,
 // and the parse state it shares with the other views of the text. A buffer notice goes
@@ -43,22 +55,34 @@ public:
     // Whether every character of a long line takes one column, so that columns and
     // character indexes are the same (known from its width).
     bool OneColumnPerChar(int line);
-    // The display column at byte `pos` of a line (a character start), and the byte of
-    // the last character that ends at or before column `target`, with the column it
-    // starts at (`col`). On a long line both start from the nearest of its column marks,
-    // made in one walk and kept until the line changes, so that the caret's column does
-    // not cost a walk over the line each time it is asked for.
+    // The display column at byte `pos` of a line (a character start). On a long line it
+    // starts from the nearest of its column marks, made in one walk and kept until the
+    // line changes, so that the caret's column does not cost a walk over the line each
+    // time it is asked for.
     int ColumnAt(int line, int pos);
-    int SkipToColumn(int line, int target, int& col);
+    // The column map: the byte of a line at display column `column`, snapped as `snap`
+    // says (the line's start before the line, its length past its end), with the column
+    // that byte starts at (`col`). A long line is walked from the nearest of its marks.
+    int CharAtColumn(int line, int column, ColumnSnap snap, int& col);
+    int CharAtColumn(int line, int column, ColumnSnap snap) {
+        int col = 0;
+        return CharAtColumn(line, column, snap, col);
+    }
 
     // The parse state, through the shared state; a plain text has cookie 0 everywhere
     // and no blocks.
-    std::uint32_t EndCookie(int line) { return state ? state->EndCookie(line) : 0; }
+    // Line -1 ends before the text, with cookie 0.
+    std::uint32_t EndCookie(int line) {
+        assert(line == -1 || IsLine(line));
+        return state ? state->EndCookie(line) : 0;
+    }
     int ParseForDrawing(int line, CharSpan shown) {
+        assert(IsLine(line));
         return state ? state->ParseForDrawing(line, shown) : 0;
     }
     const TextBlock* Blocks() const { return state ? state->Blocks() : nullptr; }
     void RefreshDrawn(int line) {
+        assert(IsLine(line));
         if (state) state->RefreshDrawn(line);
     }
 
@@ -76,6 +100,9 @@ public:
 
 private:
     int LineCount() const;
+    // The lines asked about are the view's: a line of the text, or line 0 of a view
+    // without one. A bad position is the caller's fault, caught in debug builds.
+    bool IsLine(int line) const { return line >= 0 && line < LineCount(); }
     TextEncoding Encoding() const;
     int LineLength(int line) const;
     const char* LineText(int line) const;

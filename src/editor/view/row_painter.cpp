@@ -79,7 +79,7 @@ void CRowPainter::PaintLine(Surface& dc, const CRect& rect, int line) {
     // the cells.
     const std::string_view bytes(chars, std::size_t(n));
     int col = 0;
-    int hidden = caches.SkipToColumn(line, firstColumn, col);
+    int hidden = caches.CharAtColumn(line, firstColumn, ColumnSnap::HoldingChar, col);
     int cells = (rect.Width() + cell - 1) / cell + 2 + view.TabSize();
     int shownEnd = hidden + tab_columns::SkipTo(chars + hidden, n - hidden, view.TabSize(),
                                                 encoding, col, col + cells);

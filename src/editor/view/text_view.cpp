@@ -1,10 +1,10 @@
 #include "editor/view/text_view.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <utility>
 
+#include "editor/text/position_update.h"
 #include "editor/text/text_buffer.h"
 #include "platform/system_colors.h"
 #include "res/command_ids.h"
@@ -23,12 +23,7 @@ CTextView::~CTextView() {
 // --- window life
 
 void CTextView::OnCreate() {
-    baseFont = LOGFONTA{};
-    std::strcpy(baseFont.lfFaceName, "FixedSys");
-    baseFont.lfHeight = 0;
-    baseFont.lfWeight = FW_NORMAL;
-    baseFont.lfItalic = 0;
-    baseFont.lfCharSet = 1;
+    metrics.SetDefaultFont();
     commands.SetKeys(TextViewAccelerators());
 }
 
@@ -37,14 +32,11 @@ void CTextView::OnInitialUpdate() { ConnectBuffer(nullptr); }
 void CTextView::OnDestroy() {
     DisconnectBuffer();
     commands.SetKeys({});
-    ReleaseFonts();
-    lineCache.reset();
+    metrics.Release();
 }
 
 void CTextView::OnSize() {
-    lineCache.reset();
-    visibleLines = -1;
-    visibleColumns = -1;
+    metrics.ForgetSize();
     SyncVertScrollBar(false);
     SyncHorzScrollBar(false);
 }
@@ -54,16 +46,11 @@ void CTextView::OnSysColorChange() { host.InvalidateRect(nullptr, true); }
 // --- state
 
 void CTextView::ResetFields() {
-    topLine = firstColumn = 0;
-    lineHeight = charWidth = -1;
-    visibleLines = visibleColumns = -1;
+    scroller.Reset();
+    metrics.Forget();
     caret.Reset();
     painter.ForgetIcons();
-    ReleaseFonts();
-    // The row surface may still hold one of the released fonts.
-    lineCache.reset();
-    dragSelecting = false;
-    horzBarLocked = false;
+    mouse.ForgetSelecting();
     commands.ViewReset();
     showInactiveSelection = false;
 }
@@ -110,17 +97,10 @@ void CTextView::SetLineColoring(std::shared_ptr<CLineColoring> lineColoring) {
     if (host.WindowExists()) host.InvalidateRect(nullptr, true);
 }
 
-// --- fonts and metrics
-
-void CTextView::ReleaseFonts() {
-    for (auto& f : fonts) f.reset();
-}
+// --- fonts
 
 void CTextView::ApplyFont(const LOGFONTA& lf) {
-    baseFont = lf;
-    visibleLines = visibleColumns = charWidth = lineHeight = -1;
-    lineCache.reset();
-    ReleaseFonts();
+    metrics.ApplyFont(lf);
     if (host.WindowExists()) {
         SyncVertScrollBar(false);
         SyncHorzScrollBar(false);
@@ -128,72 +108,16 @@ void CTextView::ApplyFont(const LOGFONTA& lf) {
     }
 }
 
-Font* CTextView::FontFor(bool italic, bool bold) {
-    int slot = (bold ? 1 : 0) + (italic ? 2 : 0);
-    if (fonts[slot]) return fonts[slot].get();
-    baseFont.lfWeight = bold ? FW_BOLD : FW_NORMAL;
-    baseFont.lfItalic = italic ? 1 : 0;
-    fonts[slot] = host.CreateFont(baseFont);
-    // The slot stays empty on failure so the next call tries again.
-    return fonts[slot] ? fonts[slot].get() : host.WindowFont();
-}
-
-void CTextView::MeasureCharCell() {
-    CSize extent = host.MeasureText(FontFor(false, false), "X");
-    // Rows are at least as high as the 16-pixel margin icons.
-    lineHeight = std::max(extent.cy, 16);
-    // A font that measures no width would make every column computation divide by zero.
-    charWidth = std::max(extent.cx, 1);
-}
-
-int CTextView::LineHeight() {
-    if (lineHeight == -1) MeasureCharCell();
-    return lineHeight;
-}
-
-int CTextView::CharWidth() {
-    if (charWidth == -1) MeasureCharCell();
-    return charWidth;
-}
-
-int CTextView::VisibleLineCount() {
-    if (visibleLines == -1) visibleLines = host.GetClientRect().Height() / LineHeight();
-    return visibleLines;
-}
-
-int CTextView::VisibleColumnCount() {
-    if (visibleColumns == -1)
-        visibleColumns = (host.GetClientRect().Width() - MarginWidth()) / CharWidth();
-    return visibleColumns;
-}
-
 // --- tab expansion
 
-int CTextView::ColumnOf(int line, int charIndex) { return caches.ColumnAt(line, charIndex); }
+// Others may ask for a position past the line's end (its column is the line's width); the
+// caches take only positions in the line.
+int CTextView::ColumnOf(int line, int charIndex) {
+    return caches.ColumnAt(line, std::clamp(charIndex, 0, ViewLineLength(line)));
+}
 
 int CTextView::CharAtColumn(int line, int column) {
-    if (column <= 0) return 0;
-    int length = ViewLineLength(line);
-    // Every character a cell wide: a column inside none snaps to its right side.
-    if (TabSize() > 1 && caches.OneColumnPerChar(line)) return std::min(column, length);
-    const char* chars = ViewLineText(line);
-    const TextEncoding encoding = Encoding();
-    int tab = TabSize();
-    int col = 0;
-    for (int i = 0; i < length;) {
-        int width = 1;
-        int next = i + tab_columns::Step(chars, length, i, col, tab, encoding, width);
-        int end = col + width;
-        // A column inside a tab snaps to the nearer side of it, one inside a wide
-        // character to its right side.
-        if (end >= column) {
-            if (chars[i] != '\t') return next;
-            return column > end - tab / 2 ? next : i;
-        }
-        col = end;
-        i = next;
-    }
-    return length;
+    return caches.CharAtColumn(line, column, ColumnSnap::VerticalMove);
 }
 
 void CTextView::ExpandTabs(const char* chars, int offset, int count, std::string& out) const {
@@ -202,6 +126,187 @@ void CTextView::ExpandTabs(const char* chars, int offset, int count, std::string
     int column = offset > 0 ? tab_columns::Advance(chars, offset, 0, TabSize(), Encoding()) : 0;
     tab_columns::ExpandStretch(chars + offset, count, column, std::numeric_limits<int>::max(),
                                TabSize(), Encoding(), out);
+}
+
+// --- focus
+
+void CTextView::OnSetFocus() {
+    focused = true;
+    if (HasSelection()) InvalidateLineSpan(caret.SelStart().y, caret.SelEnd().y);
+    RefreshCaret();
+}
+
+void CTextView::OnKillFocus() {
+    focused = false;
+    RefreshCaret();
+    if (HasSelection()) InvalidateLineSpan(caret.SelStart().y, caret.SelEnd().y);
+    mouse.CancelSelecting();
+}
+
+// --- caret and selection
+
+void CTextView::PlaceCursor(CPoint pt) {
+    caret.SetCursor(pt);
+    caret.SetIdealColumn(ColumnOf(pt.y, pt.x));
+    RefreshCaret();
+}
+
+void CTextView::MoveCursorKeepingColumn(CPoint pt) {
+    caret.SetCursor(pt);
+    RefreshCaret();
+}
+
+void CTextView::SelectRange(CPoint start, CPoint end) {
+    CPoint oldStart = caret.SelStart();
+    CPoint oldEnd = caret.SelEnd();
+    if (start == oldStart) {
+        if (end != oldEnd) InvalidateLineSpan(end.y, oldEnd.y);
+    } else {
+        InvalidateLineSpan(start.y, end.y);
+        InvalidateLineSpan(oldStart.y, oldEnd.y);
+    }
+    caret.SetSelection(start, end);
+}
+
+void CTextView::RefreshCaret() {
+    CPoint cursor = caret.Cursor();
+    if (focused && ColumnOf(cursor.y, cursor.x) >= FirstColumn()) {
+        host.CreateSolidCaret(2, LineHeight());
+        host.SetCaretPos(TextToPoint(cursor));
+        host.ShowCaret();
+    } else {
+        host.HideCaret();
+    }
+}
+
+// --- painting
+
+// Every row is drawn into a one-row off-screen surface and copied whole to the window,
+// so the window never shows a half-drawn row and nothing needs erasing first.
+void CTextView::OnDraw(Surface& dc, const CRect* clip) {
+    CRect client = host.GetClientRect();
+    int lineCount = ViewLineCount();
+    int rowHeight = LineHeight();
+
+    OffscreenSurface* rowSurface = metrics.RowSurface(dc, client.Width());
+
+    CRect marginCell(0, 0, MarginWidth(), rowHeight);
+    CRect textCell(MarginWidth(), 0, client.Width(), rowHeight);
+    // Rows are drawn only as wide as the area to paint, in row coordinates.
+    if (clip) painter.SetPaintArea(clip->left - client.left, clip->right - client.left);
+    for (int y = client.top, line = TopLine(); y < client.bottom; y += rowHeight, ++line) {
+        int shown = line < lineCount ? line : -1;
+        if (clip && (y >= clip->bottom || y + rowHeight <= clip->top)) {
+            // The window would cut this row away, so it is not drawn; but its colours
+            // feed the rows below, so the caches still take what drawing it would give.
+            if (shown != -1) caches.RefreshDrawn(shown);
+            continue;
+        }
+        if (rowSurface) {
+            PaintMargin(*rowSurface, marginCell, shown);
+            PaintLine(*rowSurface, textCell, shown);
+            dc.Blit(*rowSurface, client.left, y);
+        } else {
+            // Without an off-screen surface, paint the row in place.
+            CRect margin(client.left, y, client.left + MarginWidth(), y + rowHeight);
+            CRect text(client.left + MarginWidth(), y, client.right, y + rowHeight);
+            PaintMargin(dc, margin, shown);
+            PaintLine(dc, text, shown);
+        }
+    }
+    painter.ResetPaintArea();
+}
+
+// --- changes of the text
+
+void CTextView::OnBufferChanged(CBufferView*, const CPositionUpdate* adjust, std::uint32_t flags,
+                                int line) {
+    if (flags & UF_RESET) {
+        ResetViewState();
+        SyncVertScrollBar(false);
+        SyncHorzScrollBar(false);
+        return;
+    }
+    CLineCaches::Rows stale = caches.OnTextChanged(flags, line, adjust);
+    scroller.FollowChange(stale);
+
+    if (adjust) {
+        CPoint cursor = caret.Cursor();
+        CPoint anchor = caret.Anchor();
+        CPoint start = caret.SelStart();
+        CPoint end = caret.SelEnd();
+        for (CPoint* pt : {&cursor, &anchor, &start, &end}) adjust->AdjustPoint(*pt);
+        caret.SetCursor(cursor);
+        caret.SetAnchor(anchor);
+        caret.SetSelection(start, end);
+        mouse.AdjustDragged(*adjust);
+        scroller.AdjustTopLine(*adjust);
+        RefreshCaret();
+    }
+    if (flags & UF_VERTRANGE) SyncVertScrollBar(false);
+    if (flags & UF_HORZRANGE) {
+        caches.ForgetWidest();
+        if (!scroller.HorzBarLocked()) SyncHorzScrollBar(false);
+    }
+}
+
+// --- clipboard and whole text
+
+void CTextView::CopySelection() {
+    if (!HasSelection()) return;
+    CPoint start;
+    CPoint end;
+    SelectionBounds(start, end);
+    std::string text;
+    CopyRangeText(start, end, text);
+    WriteClipboardText(text);
+}
+
+void CTextView::SelectWholeText() {
+    int last = ViewLineCount() - 1;
+    CPoint end(ViewLineLength(last), last);
+    caret.SetCursor(end);
+    SelectRange(CPoint(0, 0), end);
+    RefreshCaret();
+}
+
+bool CTextView::ClipboardHasText() const { return host.ClipboardHasText(); }
+
+std::u16string CTextView::ToUnicodeText(std::string_view text) const {
+    return DecodeTextUtf16(ToClipboardText(text), Encoding());
+}
+
+bool CTextView::WriteClipboardText(std::string_view text) {
+    // Plain clipboard text ends at its first NUL.
+    text = text.substr(0, text.find('\0'));
+    if (text.empty()) return false;
+    return host.WriteClipboardText(ToUnicodeText(text));
+}
+
+bool CTextView::ReadClipboardText(std::string& text) {
+    std::u16string unicode;
+    if (!host.ReadClipboardText(unicode)) return false;
+    // A NUL would end the document's line there; the whole text is refused rather than
+    // pasted in part. Line breaks become the document's style as the buffer inserts it.
+    if (EncodeText(unicode, Encoding(), text) == EncodeStatus::HasNul) {
+        host.MessageBox(
+            "The clipboard text contains a NUL character, which a document cannot hold. "
+            "Nothing was pasted.",
+            "", MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> CTextView::MakeDragData() {
+    CPoint start;
+    CPoint end;
+    SelectionBounds(start, end);
+    if (start == end) return std::nullopt;
+    std::string text;
+    CopyRangeText(start, end, text);
+    mouse.SetDraggedRange(start, end);
+    return text;
 }
 
 // --- extension points: base behaviour

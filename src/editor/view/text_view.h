@@ -9,10 +9,14 @@
 #include <vector>
 
 #include "editor/text/buffer_view.h"
+#include "editor/view/caret_mover.h"
 #include "editor/view/caret_selection.h"
 #include "editor/view/line_caches.h"
 #include "editor/view/line_coloring.h"
+#include "editor/view/mouse_selection.h"
 #include "editor/view/row_painter.h"
+#include "editor/view/view_metrics.h"
+#include "editor/view/view_scroller.h"
 #include "editor/text/tab_columns.h"
 #include "editor/view/text_block.h"
 #include "editor/view/text_view_commands.h"
@@ -29,10 +33,12 @@ class CTextBuffer;
 // The read-only view of a CTextBuffer: a grid of fixed-width cells, one row per line,
 // with a selection margin at the left. It draws, scrolls, moves a caret, selects and
 // copies. It is composed of parts with their own state: the caret and selection
-// (CCaretSelection), the per-line caches with the parse state shared by the text's views
-// (CLineCaches), and the row painter (CRowPainter); the view wires them to the buffer and
-// to the window it lives in, reached through `host`. It paints only into the Surface
-// handed to OnDraw. Its handlers are split by concern over text_view*.cpp.
+// (CCaretSelection) and its movement commands (CCaretMover), the fonts and cell metrics
+// (CViewMetrics), the scroller (CViewScroller), selecting and dragging with the mouse
+// (CMouseSelection), the per-line caches with the column map and the parse state shared
+// by the text's views (CLineCaches), and the row painter (CRowPainter); the view wires
+// them to the buffer and to the window it lives in, reached through `host`. It paints
+// only into the Surface handed to OnDraw.
 class CTextView : public CBufferView, private CaretText {
 public:
     // The colour slots, also as CTextView::CI_... for the view's own use.
@@ -42,8 +48,8 @@ public:
     static constexpr std::uint32_t kUnknownCookie = CDocumentColoring::kUnknownCookie;
     // "No colour" in LineHighlight.
     static constexpr COLORREF kNoColor = 0xFFFFFFFFu;
-    static constexpr int kDragTimerId = 1001;
-    static constexpr int kDragTimerInterval = 100;
+    static constexpr int kDragTimerId = CMouseSelection::kDragTimerId;
+    static constexpr int kDragTimerInterval = CMouseSelection::kDragTimerInterval;
 
     explicit CTextView(WindowHost& host);
     ~CTextView() override;
@@ -65,15 +71,15 @@ public:
     virtual void OnKillFocus();
 
     // --- scroll bars (code is a ScrollCode; pos the thumb or track position)
-    virtual void OnVScroll(int code, int pos);
-    virtual void OnHScroll(int code, int pos);
+    virtual void OnVScroll(int code, int pos) { scroller.OnVScroll(code, pos); }
+    virtual void OnHScroll(int code, int pos) { scroller.OnHScroll(code, pos); }
 
     // --- mouse, client coordinates; Shift and Ctrl come from the host
-    virtual void OnLButtonDown(CPoint p);
-    virtual void OnMouseMove(CPoint p);
-    virtual void OnLButtonUp(CPoint p);
-    virtual void OnLButtonDblClk(CPoint p);
-    virtual void OnRButtonDown(CPoint p);
+    virtual void OnLButtonDown(CPoint p) { mouse.OnLButtonDown(p); }
+    virtual void OnMouseMove(CPoint p) { mouse.OnMouseMove(p); }
+    virtual void OnLButtonUp(CPoint p) { mouse.OnLButtonUp(p); }
+    virtual void OnLButtonDblClk(CPoint p) { mouse.OnLButtonDblClk(p); }
+    virtual void OnRButtonDown(CPoint p) { mouse.OnRButtonDown(p); }
     virtual void OnRButtonUp(CPoint p) { (void)p; }
     // The context menu at a client point (below the top-left corner when asked for from
     // the keyboard); false when the view has none, so the request goes to the windows
@@ -83,8 +89,8 @@ public:
         (void)fromKeyboard;
         return false;
     }
-    virtual void OnTimer(int id);
-    virtual void OnSetCursor(CPoint p);
+    virtual void OnTimer(int id) { mouse.OnTimer(id); }
+    virtual void OnSetCursor(CPoint p) { mouse.OnSetCursor(p); }
 
     // --- keys and commands, both through the view's command table (Commands())
     // Offers a key to the view's accelerator table; a key found there is consumed.
@@ -114,17 +120,17 @@ public:
 
     // --- fonts and metrics
     void ApplyFont(const LOGFONTA& lf);
-    const LOGFONTA& BaseFont() const { return baseFont; }
-    Font* FontFor(bool italic, bool bold);
-    int LineHeight();
-    int CharWidth();
+    const LOGFONTA& BaseFont() const { return metrics.BaseFont(); }
+    Font* FontFor(bool italic, bool bold) { return metrics.FontFor(italic, bold); }
+    int LineHeight() { return metrics.LineHeight(); }
+    int CharWidth() { return metrics.CharWidth(); }
     static constexpr int TabSize() { return tab_columns::kTabSize; }
-    static constexpr int MarginWidth() { return 20; }
-    int VisibleLineCount();
-    int VisibleColumnCount();
+    static constexpr int MarginWidth() { return CViewMetrics::kMarginWidth; }
+    int VisibleLineCount() { return metrics.VisibleLineCount(); }
+    int VisibleColumnCount() { return metrics.VisibleColumnCount(); }
     int WidestLine() { return caches.WidestLine(); }
-    int TopLine() const { return topLine; }
-    int FirstColumn() const { return firstColumn; }
+    int TopLine() const { return scroller.TopLine(); }
+    int FirstColumn() const { return scroller.FirstColumn(); }
 
     // --- tab expansion and the parser cookies
     int ColumnOf(int line, int charIndex) override;
@@ -133,11 +139,11 @@ public:
     // as they are in the whole line (`chars` is the line from its start).
     void ExpandTabs(const char* chars, int offset, int count, std::string& out) const;
     std::uint32_t EndCookie(int line) { return caches.EndCookie(line); }
-    void InvalidateLineSpan(int first, int last);
+    void InvalidateLineSpan(int first, int last) { scroller.InvalidateLineSpan(first, last); }
 
     // --- scroll bars
-    void SyncVertScrollBar(bool positionOnly);
-    void SyncHorzScrollBar(bool positionOnly);
+    void SyncVertScrollBar(bool positionOnly) { scroller.SyncVertScrollBar(positionOnly); }
+    void SyncHorzScrollBar(bool positionOnly) { scroller.SyncHorzScrollBar(positionOnly); }
 
     // --- the window and the command table
     WindowHost& Host() const { return host; }
@@ -160,37 +166,40 @@ public:
     void ShowInactiveSelection(bool show);
     bool SelectionPainted() const { return focused || showInactiveSelection; }
     void RefreshCaret();
-    void ScrollIntoView(CPoint pt);
-    CPoint TextToPoint(CPoint pt);
-    CPoint PointToText(CPoint p);
-    CPoint NudgeHalfChar(CPoint p);
+    void ScrollIntoView(CPoint pt) { scroller.ScrollIntoView(pt); }
+    CPoint TextToPoint(CPoint pt) { return scroller.TextToPoint(pt); }
+    CPoint PointToText(CPoint p) { return scroller.PointToText(p); }
+    CPoint NudgeHalfChar(CPoint p) {
+        p.x += CharWidth() / 2;
+        return p;
+    }
     CPoint WordStartAt(CPoint pt) const { return CCaretSelection::WordStartAt(*this, pt); }
     CPoint WordEndAt(CPoint pt) const { return CCaretSelection::WordEndAt(*this, pt); }
 
     // --- movement commands (extend: move the cursor and keep the anchor)
-    void CaretLeft(bool extend);
-    void CaretRight(bool extend);
-    void CaretWordLeft(bool extend);
-    void CaretWordRight(bool extend);
-    void CaretUp(bool extend);
-    void CaretDown(bool extend);
-    void CaretPageUp(bool extend);
-    void CaretPageDown(bool extend);
-    void CaretLineEnd(bool extend);
-    void CaretLineStart(bool extend);
-    void CaretTextStart(bool extend);
-    void CaretTextEnd(bool extend);
-    void ScrollLineUp();
-    void ScrollLineDown();
+    void CaretLeft(bool extend) { mover.Left(extend); }
+    void CaretRight(bool extend) { mover.Right(extend); }
+    void CaretWordLeft(bool extend) { mover.WordLeft(extend); }
+    void CaretWordRight(bool extend) { mover.WordRight(extend); }
+    void CaretUp(bool extend) { mover.Up(extend); }
+    void CaretDown(bool extend) { mover.Down(extend); }
+    void CaretPageUp(bool extend) { mover.PageUp(extend); }
+    void CaretPageDown(bool extend) { mover.PageDown(extend); }
+    void CaretLineEnd(bool extend) { mover.LineEnd(extend); }
+    void CaretLineStart(bool extend) { mover.LineStart(extend); }
+    void CaretTextStart(bool extend) { mover.TextStart(extend); }
+    void CaretTextEnd(bool extend) { mover.TextEnd(extend); }
+    void ScrollLineUp() { scroller.ScrollLineUp(); }
+    void ScrollLineDown() { scroller.ScrollLineDown(); }
     // Scrolls so that `line` (clamped to the text) is the top line.
-    void ScrollToTopLine(int line);
+    void ScrollToTopLine(int line) { scroller.ScrollToTopLine(line); }
 
     // --- numbered bookmarks 0 to 9, kept in the buffer's line flags
     void ToggleBookmark(int n);
     void GoToBookmark(int n);
 
     // --- mouse selection in progress
-    bool IsMouseSelecting() const { return dragSelecting; }
+    bool IsMouseSelecting() const { return mouse.IsSelecting(); }
 
     // --- clipboard and whole-text selection
     void CopySelection();
@@ -246,15 +255,12 @@ protected:
     WindowHost& host;
 
     // For the editing view: the text being dragged out, while the drag runs.
-    bool IsPreparingDrag() const { return preparingDrag; }
-    bool IsDraggingText() const { return draggingText; }
-    void DraggedRange(CPoint& begin, CPoint& end) const {
-        begin = draggedBegin;
-        end = draggedEnd;
-    }
+    bool IsPreparingDrag() const { return mouse.IsPreparingDrag(); }
+    bool IsDraggingText() const { return mouse.IsDraggingText(); }
+    void DraggedRange(CPoint& begin, CPoint& end) const { mouse.DraggedRange(begin, end); }
     // While set, a change of the widest line leaves the horizontal bar alone (a block of
     // changes updates it once at the end).
-    void LockHorzBar(bool locked) { horzBarLocked = locked; }
+    void LockHorzBar(bool locked) { scroller.LockHorzBar(locked); }
 
 private:
     // CaretText: what caret movement reads.
@@ -264,57 +270,21 @@ private:
 
     void ResetFields();
     bool HasLine(int line) const;
-    void ReleaseFonts();
-    void MeasureCharCell();
-
-    // Scrolling helpers: move the pixels by whole rows or columns.
-    void ScrollRows(int oldTop, int newTop);
-    // Lines came (shift > 0) or went (shift < 0) at a change ending at `last`: the rows
-    // below it move with their lines.
-    void MoveRowsBelow(int last, int shift);
-    void ScrollColumns(int oldFirst, int newFirst);
-    void SetTopLine(int newTop, bool updateNow);
-    // Scrolls to the first column `newFirst`, clamped to the text, moving the pixels and
-    // the caret; false when the column stays. The caller updates the scroll bar.
-    bool ScrollToColumn(int newFirst, bool updateNow);
-    void FinishMove(bool extend, bool setIdealColumn);
-    CPoint LineEndWithBreak(int line) const;
-    void StartMouseSelection(bool words, bool lines);
-    void WordRange(CPoint n, CPoint& start, CPoint& end);
-    void StartTextDrag();
 
     // The parts.
     CCaretSelection caret;
     CLineCaches caches;
+    CViewMetrics metrics{host};
+    CViewScroller scroller{*this, host};
+    CMouseSelection mouse{*this, host, caret, scroller};
+    CCaretMover mover{*this, *this, caret, scroller};
     CRowPainter painter{*this, host};
     std::shared_ptr<CLineColoring> coloring;
 
     CTextBuffer* buffer = nullptr;
     TextViewCommands commands{*this};
 
-    // Fonts and metrics (-1: not measured yet).
-    LOGFONTA baseFont{};
-    std::unique_ptr<Font> fonts[4];
-    int lineHeight = -1;
-    int charWidth = -1;
-    int visibleLines = -1;
-    int visibleColumns = -1;
-    // The one-row off-screen surface rows are drawn into.
-    std::unique_ptr<OffscreenSurface> lineCache;
-
-    // Scrolling and focus.
-    int topLine = 0;
-    int firstColumn = 0;
+    // Focus.
     bool focused = false;
     bool showInactiveSelection = false;
-    bool horzBarLocked = false;
-
-    // Mouse selection and dragging text out.
-    bool preparingDrag = false;
-    bool draggingText = false;
-    bool dragSelecting = false;
-    bool wordSelecting = false;
-    bool lineSelecting = false;
-    int dragTimer = 0;
-    CPoint draggedBegin, draggedEnd;
 };
