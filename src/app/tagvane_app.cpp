@@ -80,7 +80,8 @@ bool CTagvaneApp::InitInstance(const QStringList& args) {
     recentFiles.ReadList(*profile);
     RegisterEditVerb();
     settings.LoadOrCreateDefaults();
-    settings.SetRefreshAllViewsHook([this] { RefreshAllViews(); });
+    // Every view takes up every part again, whichever changed: the preview too.
+    settings.AddListener([this](unsigned) { RefreshAllViews(); });
 
     // Preview files that killed runs left behind go before this run makes its own.
     previewNotes = std::make_unique<PreviewLedger>(LocalPath(RuntimeFolder()));

@@ -82,10 +82,32 @@ bool SyntaxSettings::IsBold(int index) const { return boldIndices.count(index) !
 
 bool SyntaxSettings::IsItalic(int index) const { return italicIndices.count(index) != 0; }
 
-void SyntaxSettings::SetRefreshAllViewsHook(std::function<void()> hook) {
-    refreshAllViews_ = std::move(hook);
+void SyntaxSettings::ApplyColors(std::set<int> bold, std::set<int> italic,
+                                 std::map<int, COLORREF> text, std::map<int, COLORREF> back) {
+    if (bold != boldIndices || italic != italicIndices || text != textColors ||
+        back != backColors)
+        changedParts_ |= kColorsPart;
+    boldIndices = std::move(bold);
+    italicIndices = std::move(italic);
+    textColors = std::move(text);
+    backColors = std::move(back);
 }
 
-void SyntaxSettings::RefreshAllViews() {
-    if (refreshAllViews_) refreshAllViews_();
+void SyntaxSettings::ApplyFont(const LOGFONTA& font) {
+    if (std::memcmp(&font, &editorFont, sizeof font) != 0) changedParts_ |= kFontPart;
+    editorFont = font;
+}
+
+void SyntaxSettings::ApplyTags(std::set<std::string> tags) {
+    if (tags != tagNames) changedParts_ |= kTagsPart;
+    tagNames = std::move(tags);
+}
+
+void SyntaxSettings::AddListener(std::function<void(unsigned parts)> listener) {
+    listeners_.push_back(std::move(listener));
+}
+
+void SyntaxSettings::TellListeners() {
+    const unsigned parts = std::exchange(changedParts_, 0u);
+    for (const auto& listener : listeners_) listener(parts);
 }

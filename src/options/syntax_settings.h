@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "options/color_index.h"
 #include "options/registry_key.h"
@@ -101,15 +102,23 @@ public:
     bool IsBold(int index) const;
     bool IsItalic(int index) const;
 
-    // Makes every open document's views take up the current settings. The application
-    // supplies how; until then this does nothing.
-    void SetRefreshAllViewsHook(std::function<void()> hook);
-    void RefreshAllViews();
+    // The parts a change of the settings can touch, told to the listeners.
+    enum Part : unsigned { kColorsPart = 1, kFontPart = 2, kTagsPart = 4 };
+    // Each takes a part as the Options pages give it, noting whether it changed.
+    void ApplyColors(std::set<int> bold, std::set<int> italic, std::map<int, COLORREF> text,
+                     std::map<int, COLORREF> back);
+    void ApplyFont(const LOGFONTA& font);
+    void ApplyTags(std::set<std::string> tags);
+    // Told, once per confirmed change, of the parts applied since the last time (none
+    // when the pages gave back what there was): the open views take up the settings.
+    void AddListener(std::function<void(unsigned parts)> listener);
+    void TellListeners();
 
 private:
     void LoadTags();
     void LoadFont();
 
     Profile* profile_ = nullptr;
-    std::function<void()> refreshAllViews_;
+    std::vector<std::function<void(unsigned parts)>> listeners_;
+    unsigned changedParts_ = 0;
 };

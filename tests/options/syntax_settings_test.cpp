@@ -363,4 +363,38 @@ TEST_F(SyntaxSettingsTest, QueriesOfMissingSlotsAnswerWithDesktopColoursAndInser
     EXPECT_TRUE(settings.IsBold(CI_TAG));
     EXPECT_FALSE(settings.IsItalic(CI_TAG));
 }
+// A confirmed change tells the listeners once which parts the pages changed.
+TEST(SyntaxSettingsListenersTest, AreToldWhichPartsChangedSinceTheLastTime) {
+    SyntaxSettings settings;
+    settings.SetDefaults();
+    std::vector<unsigned> told;
+    settings.AddListener([&](unsigned parts) { told.push_back(parts); });
+    const auto same = [&] {
+        settings.ApplyColors(settings.boldIndices, settings.italicIndices, settings.textColors,
+                             settings.backColors);
+        settings.ApplyFont(settings.editorFont);
+        settings.ApplyTags(settings.tagNames);
+    };
+    same();
+    settings.TellListeners();
+    std::set<std::string> tags = settings.tagNames;
+    tags.insert("MAIN");
+    settings.ApplyTags(tags);
+    settings.TellListeners();
+    LOGFONTA font = settings.editorFont;
+    font.lfHeight = -20;
+    std::set<int> bold = {7};
+    settings.ApplyColors(bold, settings.italicIndices, settings.textColors, settings.backColors);
+    settings.ApplyFont(font);
+    settings.TellListeners();
+    same();
+    settings.TellListeners();
+    const std::vector<unsigned> expected = {0, SyntaxSettings::kTagsPart,
+                                            SyntaxSettings::kColorsPart | SyntaxSettings::kFontPart, 0};
+    EXPECT_EQ(told, expected);
+    EXPECT_EQ(settings.tagNames.count("MAIN"), 1u);
+    EXPECT_EQ(settings.editorFont.lfHeight, -20);
+    EXPECT_TRUE(settings.IsBold(7));
+}
+
 }  // namespace

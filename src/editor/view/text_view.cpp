@@ -70,7 +70,8 @@ void CTextView::ConnectBuffer(CTextBuffer* buf) {
     if (!same) {
         if (buffer) buffer->DetachView(this);
         buffer = buf;
-        // The shared parse state first, so that it hears of each change before this view.
+        // The shared parse state is one of the buffer's document listeners, which hear of
+        // each change before any view does.
         caches.Connect(buffer, coloring);
         if (buffer) buffer->AttachView(this);
     }

@@ -57,7 +57,7 @@ bool CDlgOptions::Apply() {
     ApplyButton()->setEnabled(false);
     if (!applied) return false;
     // Every open view takes up the new settings once, whichever pages changed them.
-    settings.RefreshAllViews();
+    settings.TellListeners();
     // Kept at once, so that a crash or a kill later does not lose what the user confirmed.
     settings.SaveNow();
     return true;

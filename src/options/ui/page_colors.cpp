@@ -144,9 +144,6 @@ void CPageColors::OnReset() {
 }
 
 void CPageColors::OnApply() {
-    settings.boldIndices = workBold;
-    settings.italicIndices = workItalic;
-    settings.textColors = workTextColors;
-    settings.backColors = workBackColors;
-    settings.editorFont = workFont;
+    settings.ApplyColors(workBold, workItalic, workTextColors, workBackColors);
+    settings.ApplyFont(workFont);
 }

@@ -130,4 +130,4 @@ void CPageTags::OnResetList() {
     SetModified(true);
 }
 
-void CPageTags::OnApply() { settings.tagNames = workTags; }
+void CPageTags::OnApply() { settings.ApplyTags(workTags); }

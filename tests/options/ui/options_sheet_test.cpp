@@ -40,7 +40,10 @@ class OptionsSheetTest : public ::testing::Test {
 protected:
     void SetUp() override {
         settings.InitializeFromStore(profile, "Marrowick");
-        settings.SetRefreshAllViewsHook([this] { ++refreshes; });
+        settings.AddListener([this](unsigned parts) {
+            ++refreshes;
+            told.push_back(parts);
+        });
     }
 
     std::unique_ptr<CDlgOptions> Open(int page = 0) {
@@ -85,6 +88,7 @@ protected:
     MemoryProfile profile;
     SyntaxSettings settings;
     int refreshes = 0;
+    std::vector<unsigned> told;  // the parts each time
 };
 
 TEST_F(OptionsSheetTest, ColorsListShowsEverySlotInCaseInsensitiveOrderWithItsSample) {
