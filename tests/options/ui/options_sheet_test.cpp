@@ -406,6 +406,7 @@ TEST_F(OptionsSheetTest, EnterInTheTagNameFieldAddsTheNameAndIsOkOnlyWhenTheFiel
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_EQ(sheet->result(), QDialog::Accepted);
     EXPECT_EQ(settings.tagNames.count("MAIN"), 1u);
+    EXPECT_EQ(told, std::vector<unsigned>{SyntaxSettings::kTagsPart}) << "only the tags changed";
 }
 
 }  // namespace
