@@ -86,7 +86,9 @@ void CViewScroller::ScrollIntoView(CPoint pt) {
     int first = firstColumn;
     // A caret just after the last whole visible column does not scroll.
     if (c > first + view.VisibleColumnCount()) first = c - view.VisibleColumnCount();
-    if (c < first) first = c;
+    // Back to the left edge itself when the column fits the first screen width, so that
+    // Home on an indented line shows the indentation of every line.
+    if (c < first) first = c <= view.VisibleColumnCount() ? 0 : c;
     if (ScrollToColumn(first, true)) SyncHorzScrollBar(true);
 }
 

@@ -1,5 +1,6 @@
 // Text view scroll bars, the scroll messages and the reaction to buffer changes.
 
+#include "res/command_ids.h"
 #include "support/text_view_fixture.h"
 
 namespace testing_host {
@@ -201,6 +202,28 @@ TEST_F(TextViewTest, LinesThatComeOrGoMoveTheRowsBelowThem) {
         EXPECT_EQ(painted.top, std::max(c.firstRow, 0) * 16) << c.name;
         EXPECT_EQ(painted.bottom, c.lastRow == -1 ? host.client.bottom : (c.lastRow + 1) * 16)
             << c.name;
+    }
+}
+
+// End, then Home, on a long indented line: the caret goes to the first non-blank column,
+// and the view goes back to column 0 when that column fits the first screen width; a
+// column further right than that is brought to the left edge, as before.
+TEST_F(TextViewTest, ScrollingBackLeftGoesToColumnZeroWhenTheCaretFitsTheFirstScreen) {
+    const std::string indent(8, ' ');
+    const std::string deep(300, ' ');
+    Load({indent + std::string(500, 'x'), "short", deep + std::string(500, 'y')});
+    ASSERT_LT(8, view.VisibleColumnCount());
+    struct Case {
+        int line;
+        int firstColumn;
+    };
+    for (const Case& c : {Case{0, 0}, Case{2, 300}}) {
+        view.PlaceCursor(CPoint(0, c.line));
+        view.OnCommand(ID_EDIT_LINE_END);
+        ASSERT_GT(view.FirstColumn(), 400) << c.line;
+        view.OnCommand(ID_EDIT_HOME);
+        EXPECT_EQ(view.CursorPos(), CPoint(c.firstColumn == 0 ? 8 : 300, c.line)) << c.line;
+        EXPECT_EQ(view.FirstColumn(), c.firstColumn) << c.line;
     }
 }
 }  // namespace
