@@ -42,9 +42,13 @@ void CViewMetrics::ForgetSize() {
 Font* CViewMetrics::FontFor(bool italic, bool bold) {
     int slot = (bold ? 1 : 0) + (italic ? 2 : 0);
     if (fonts[slot]) return fonts[slot].get();
-    baseFont.lfWeight = bold ? FW_BOLD : FW_NORMAL;
-    baseFont.lfItalic = italic ? 1 : 0;
-    fonts[slot] = host.CreateFont(baseFont);
+    // The chosen font's own weight and slant (an Oblique or a Medium chosen in the font
+    // dialog) stay; a bold or italic colour slot adds to them.
+    LOGFONTA lf = baseFont;
+    const int chosenWeight = baseFont.lfWeight > 0 ? baseFont.lfWeight : FW_NORMAL;
+    lf.lfWeight = bold ? std::max<int>(FW_BOLD, chosenWeight) : chosenWeight;
+    lf.lfItalic = (italic || baseFont.lfItalic) ? 1 : 0;
+    fonts[slot] = host.CreateFont(lf);
     // The slot stays empty on failure so the next call tries again.
     return fonts[slot] ? fonts[slot].get() : host.WindowFont();
 }

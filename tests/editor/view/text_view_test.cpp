@@ -83,9 +83,34 @@ TEST_F(TextViewTest, FontsAreMadeOncePerStyleFromTheBaseDescription) {
     EXPECT_STREQ(both->lf.lfFaceName, "FixedSys");
     EXPECT_EQ(view.FontFor(false, true), bold);
     EXPECT_EQ(host.fontsCreated.size(), 4u);
-    // The base description keeps the last style asked for.
-    EXPECT_EQ(view.BaseFont().lfWeight, 700);
-    EXPECT_EQ(view.BaseFont().lfItalic, 1);
+    // The base description stays the chosen font, whatever style a slot asked for.
+    EXPECT_EQ(view.BaseFont().lfWeight, FW_NORMAL);
+    EXPECT_EQ(view.BaseFont().lfItalic, 0);
+}
+
+// A font chosen oblique or of another weight is drawn so; the slots' bold and italic add.
+TEST_F(TextViewTest, TheChosenFontsOwnStyleIsDrawnAndTheSlotsAddToIt) {
+    LOGFONTA lf{};
+    std::strcpy(lf.lfFaceName, "DejaVu Sans Mono");
+    lf.lfWeight = 500;
+    lf.lfItalic = 1;
+    view.ApplyFont(lf);
+    struct Case {
+        bool italic, bold;
+        int weight;
+    };
+    for (const Case& c : {Case{false, false, 500}, Case{false, true, FW_BOLD},
+                          Case{true, false, 500}, Case{true, true, FW_BOLD}}) {
+        const auto* font = static_cast<FakeFont*>(view.FontFor(c.italic, c.bold));
+        EXPECT_EQ(font->lf.lfWeight, c.weight) << c.italic << c.bold;
+        EXPECT_EQ(font->lf.lfItalic, 1) << c.italic << c.bold;
+    }
+    lf.lfWeight = 900;
+    lf.lfItalic = 0;
+    view.ApplyFont(lf);
+    EXPECT_EQ(static_cast<FakeFont*>(view.FontFor(false, true))->lf.lfWeight, 900)
+        << "bold never makes a heavier font lighter";
+    EXPECT_EQ(static_cast<FakeFont*>(view.FontFor(false, false))->lf.lfItalic, 0);
 }
 
 TEST_F(TextViewTest, AFontThatCannotBeMadeFallsBackToTheWindowFontAndIsRetried) {
