@@ -1,20 +1,48 @@
-// The program's entry: prepares the browser, starts the application and runs it.
+// The program's start: the command line, the application object, the event loop.
 #include <QApplication>
 #include <QIcon>
+#include <cstdio>
 
+#include "app/command_line.h"
 #include "app/preview/webengine_setup.h"
 #include "app/tagvane_app.h"
 #include "res/command_ids.h"
 #include "res/icon_files.h"
 
+namespace {
+// --help, --version or a refused option: said on the terminal; the exit code, or -1 to run.
+int Answered(const CommandLine& line) {
+    switch (line.action) {
+        case CommandLine::Action::Help:
+        case CommandLine::Action::Version:
+            std::fputs(line.text.toLocal8Bit().constData(), stdout);
+            return 0;
+        case CommandLine::Action::Fail:
+            std::fputs(line.text.toLocal8Bit().constData(), stderr);
+            return 2;
+        case CommandLine::Action::Run:
+            break;
+    }
+    return -1;
+}
+}  // namespace
+
 int main(int argc, char** argv) {
+    // --help and --version answer before anything asks for a display.
+    QStringList raw;
+    for (int i = 0; i < argc; ++i) raw << QString::fromLocal8Bit(argv[i]);
+    const CommandLine early = ParseCommandLine(raw);
+    if (early.action == CommandLine::Action::Help || early.action == CommandLine::Action::Version)
+        return Answered(early);
+
     // The browser must be prepared before the application object exists.
     PrepareWebEngine();
     QApplication qapp(argc, argv);
+    // Without the toolkit's own options (-style, -platform, ...), which it has taken.
+    const CommandLine line = ParseCommandLine(QApplication::arguments());
+    if (const int code = Answered(line); code >= 0) return code;
     CTagvaneApp app;
-    QStringList args = QApplication::arguments();
-    args.removeFirst();
-    const bool started = app.InitInstance(args);
+    const bool started = app.InitInstance(line.files);
     // After InitInstance: the icons are registered with the main window.
     QApplication::setWindowIcon(
         QIcon(QStringLiteral(":/icons/") + QString::fromLatin1(IconFile(IDR_MAINFRAME))));

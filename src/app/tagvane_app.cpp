@@ -66,7 +66,7 @@ CTagvaneApp::~CTagvaneApp() {
     documents.clear();
 }
 
-bool CTagvaneApp::InitInstance(const QStringList& args) {
+bool CTagvaneApp::InitInstance(const QStringList& files) {
     QCoreApplication::setOrganizationName(QString::fromLatin1(kCompany));
     QCoreApplication::setApplicationName(QStringLiteral("Tagvane"));
     InstallQtSystemColors();
@@ -91,22 +91,16 @@ bool CTagvaneApp::InitInstance(const QStringList& args) {
 
     mainFrame = std::make_unique<CMainFrame>(*this, profile.get());
 
-    // The first argument that is not a switch names the file to open.
-    QString file;
-    for (const QString& arg : args) {
-        if (!arg.startsWith(QLatin1Char('-'))) {
-            file = arg;
-            break;
-        }
-    }
     // Saves that a crash stopped midway are finished or undone before any file is read.
     ShowInterruptedSaves(mainFrame.get());
-    const bool opened = file.isEmpty() ? OnFileNew() != nullptr : OpenDocumentFile(file) != nullptr;
-    if (!opened) {
-        // The main window still goes the ordinary way, leaving its placement behind.
-        mainFrame.reset();
-        documents.clear();
-        return false;
+    if (files.isEmpty()) OnFileNew();
+    for (const QString& file : files) {
+        const QFileInfo info(file);
+        // A dangling link is a file that exists to the user: its open tells why it fails.
+        if (!info.exists() && !info.isSymLink())
+            NewDocumentFor(info.absoluteFilePath());
+        else
+            OpenDocumentFile(file);  // a file that cannot be read says why
     }
     // A large file shows the main window while it is read.
     if (!mainFrame->isVisible()) mainFrame->ShowWithSavedPlacement();
@@ -194,6 +188,18 @@ CTagvaneDoc* CTagvaneApp::OnFileNew() {
     CChildFrame* frame = CreateFrame(doc);
     const QString base = QString::fromLatin1(DocTemplateField(DocField::DocName));
     doc->OnNewDocument(base + QString::number(++untitledCount));
+    frame->InitialUpdateFrame();
+    frame->ActivateFrame();
+    return doc;
+}
+
+CTagvaneDoc* CTagvaneApp::NewDocumentFor(const QString& path) {
+    if (!mainFrame) return nullptr;
+    if (CTagvaneDoc* open = FindOpenDocument(path)) return open;
+    CTagvaneDoc* doc = AddDocument();
+    CChildFrame* frame = CreateFrame(doc);
+    doc->OnNewDocument(QFileInfo(path).fileName());
+    doc->NameNewFile(path);
     frame->InitialUpdateFrame();
     frame->ActivateFrame();
     return doc;

@@ -29,9 +29,10 @@ public:
     CTagvaneApp();
     ~CTagvaneApp() override;
 
-    // Start-up. `args` are the command-line arguments after the program name. Returns
-    // false when the program should end at once (the named file could not be opened).
-    bool InitInstance(const QStringList& args);
+    // Start-up. `files` are the files named on the command line, each opened in turn: one
+    // that does not exist is a new document of that name, one that cannot be read is told
+    // of; with none, a new document. False when the program could not start at all.
+    bool InitInstance(const QStringList& files);
     // Saves the settings and the recent-file list; returns the exit code.
     int ExitInstance();
     // Ends as Exit does, without questions, whatever is on screen: the journal of every
@@ -43,6 +44,8 @@ public:
 
     // --- documents
     CTagvaneDoc* OnFileNew();
+    // A new, empty document for `path`, a file that does not exist yet: Save makes it.
+    CTagvaneDoc* NewDocumentFor(const QString& path);
     // Opens `path` as a document; a file already open gets its window activated instead.
     // Null when the file cannot be read (the user has been told).
     CTagvaneDoc* OpenDocumentFile(const QString& path) override;

@@ -56,32 +56,44 @@ TEST_F(AppStartupTest, WithoutArgumentsOpensTagvn1OnTheSourceFaceAndWritesFirstR
     EXPECT_TRUE(ini.value("Syntax Coloring/Tags").toString().startsWith("A,B,BASE,"));
 }
 
-TEST_F(AppStartupTest, NamedFileGivesAWindowTitledWithItsName) {
-    const QString path = DataFile("some.html");
-    ASSERT_TRUE(apptest::WriteFile(path, "<html>\r\n</html>\r\n"));
-    // Switches are not file names.
-    ASSERT_TRUE(Start({"-dde", path, DataFile("other.html")}));
-    EXPECT_EQ(Titles(), QStringList{"some.html"});
-    EXPECT_EQ(Doc()->Buffer().LineCount(), 3);
-    EXPECT_EQ(Doc()->PathName(), path);
-    EXPECT_FALSE(Doc()->IsModified());
+TEST_F(AppStartupTest, EveryFileNamedOpensAndAMissingOneIsANewDocumentThatSaveMakes) {
+    const QString some = DataFile("some.html");
+    const QString other = DataFile("-dash.html");
+    ASSERT_TRUE(apptest::WriteFile(some, "<html>\r\n</html>\r\n"));
+    ASSERT_TRUE(apptest::WriteFile(other, "<p>other</p>"));
+    const QString missing = DataFile("new.html");
+    ASSERT_TRUE(Start({some, other, missing}));
+    EXPECT_EQ(Titles(), (QStringList{"some.html", "-dash.html", "new.html"}));
+    ASSERT_EQ(app->Documents().size(), 3u);
+    EXPECT_EQ(app->Documents()[0]->Buffer().LineCount(), 3);
+    EXPECT_FALSE(app->Documents()[0]->IsModified());
+    EXPECT_EQ(app->Documents()[1]->GetSourceText(), "<p>other</p>");
+
+    // The missing file: an empty document of that name, nothing told of its absence,
+    // and Save (no dialog) makes the file.
+    CTagvaneDoc* made = app->Documents()[2].get();
+    EXPECT_EQ(made->PathName(), missing);
+    EXPECT_EQ(made->GetSourceText(), "");
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    made->CheckFileOnDisk();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    QTest::keyClicks(Source(), "<p>new</p>");
+    ASSERT_TRUE(Frame()->ExecuteCommand(ID_FILE_SAVE));
+    EXPECT_EQ(apptest::ReadAll(missing), "<p>new</p>");
+    EXPECT_FALSE(made->IsModified());
 }
 
-TEST_F(AppStartupTest, MissingFileShowsAMessageNamingItAndEndsTheStart) {
+TEST_F(AppStartupTest, AFileThatCannotBeReadSaysWhyAndTheProgramRunsOn) {
     QString shown;
     const auto answered = apptest::AnswerMessageBox(QMessageBox::Ok, &shown);
-    app = std::make_unique<CTagvaneApp>();
-    EXPECT_FALSE(app->InitInstance({"/no/such/dir/missing.html"}));
+    const QString folder = DataFile("a-folder.html");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(Start({folder}));
     EXPECT_TRUE(*answered);
-    EXPECT_TRUE(shown.contains("/no/such/dir/missing.html")) << shown.toStdString();
-    EXPECT_EQ(app->MainFrame(), nullptr);
+    EXPECT_TRUE(shown.contains("a-folder.html")) << shown.toStdString();
+    ASSERT_NE(app->MainFrame(), nullptr);
+    EXPECT_TRUE(app->MainFrame()->isVisible());
     EXPECT_TRUE(app->Documents().empty());
-    app->ExitInstance();
-    app.reset();
-
-    // The main window was made and went again: it left its placement behind.
-    QSettings ini(SettingsFile(), QSettings::IniFormat);
-    EXPECT_FALSE(ini.value("Main Frame/Rectangle").toString().isEmpty());
 }
 
 TEST_F(AppStartupTest, SettingsThatCannotBeWrittenAtExitAreReportedOnceWithTheReason) {

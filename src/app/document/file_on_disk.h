@@ -12,7 +12,7 @@ class CTagvaneDoc;
 // Follows a document's file on disk: a change another program made is followed (an
 // unmodified document reads the file again), asked about once (a modified one: Reload or
 // Keep Mine), or, for a file that is gone, told of once; and a save over the file asks
-// first when it holds a change the user has not seenOnDisk. Owned by its document.
+// first when it holds a change the user has not seen. Owned by its document.
 class FileOnDisk {
 public:
     explicit FileOnDisk(CTagvaneDoc& doc) : doc(doc) {}
@@ -28,13 +28,15 @@ public:
     // changed: one stat.
     void Check();
     // Before a save to `path`: true when it is not the document's file, or the file holds
-    // what the document last read or wrote, or the user has seenOnDisk its change or says to
+    // what the document last read or wrote, or the user has seen its change or says to
     // write over it.
     bool MayWriteOver(const QString& path);
+    // The document's file is made by its first save: until then, no file is no news.
+    void NotMadeYet() { toldGone = true; }
 
 private:
     CTagvaneDoc& doc;
-    // The file as last read or written, the change on disk the user has seenOnDisk and kept their
+    // The file as last read or written, the change on disk the user has seen and kept their
     // text over, the change last asked about, and whether a missing file was told of.
     FileIdentity file;
     FileIdentity seenOnDisk;

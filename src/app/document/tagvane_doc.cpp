@@ -300,9 +300,12 @@ bool CTagvaneDoc::SaveModified() {
 bool CTagvaneDoc::DoFileSave() {
     const QFileInfo info(pathName);
     // A file that is gone gets a new name, as a new document does; a read-only one is
-    // told of first (SaveTo).
-    if (pathName.isEmpty() || !info.exists()) return DoSave(QString());
-    return DoSave(pathName);
+    // told of first (SaveTo). A file named to be made is made where it was named.
+    const bool making = fileToMake && !info.exists();
+    if (pathName.isEmpty() || (!info.exists() && !making)) return DoSave(QString());
+    const bool saved = DoSave(pathName);
+    if (saved) fileToMake = false;
+    return saved;
 }
 
 bool CTagvaneDoc::DoSave(const QString& path, bool replace) {

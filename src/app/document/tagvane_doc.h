@@ -69,6 +69,12 @@ public:
     // reads the file again), asked about once (a modified one: Reload or Keep Mine), or, for
     // a file that is gone, told of once. Cheap when nothing changed: one stat.
     void CheckFileOnDisk() { disk.Check(); }
+    // A new document named after a file that does not exist yet, which Save makes.
+    void NameNewFile(const QString& path) {
+        SetPathName(path, false);
+        disk.NotMadeYet();
+        fileToMake = true;
+    }
     // Reads the file again as one undo step, keeping bookmarks where their lines still
     // are; the windows keep their caret lines and scroll positions. False when it could
     // not be read (the user has been told) or was cancelled.
@@ -149,4 +155,6 @@ private:
     QString title;
     bool hasText = false;
     FileOnDisk disk{*this};
+    // Named after a file that does not exist yet: the first Save makes it, unasked.
+    bool fileToMake = false;
 };
