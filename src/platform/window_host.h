@@ -105,6 +105,12 @@ public:
     }
     // Runs the Replace dialog modally over this window.
     virtual void RunReplaceDialog(ReplaceDialogDriver& driver) { (void)driver; }
+    // The text of the desktop's other selection (X's PRIMARY, set by selecting text),
+    // as UTF-16; false when there is none or the desktop has no such selection.
+    virtual bool ReadPrimarySelection(std::u16string& text) {
+        (void)text;
+        return false;
+    }
     // Asks for a line number from 1 to `lineCount`, offering `current`; 0 when cancelled.
     virtual int AskLineNumber(int current, int lineCount) {
         (void)current;

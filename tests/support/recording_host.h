@@ -324,6 +324,13 @@ public:
         return IDOK;
     }
     int TrackPopupMenu(int, CPoint) override { return 0; }
+    // The desktop's other selection (X's PRIMARY); none when unset.
+    std::optional<std::u16string> primary;
+    bool ReadPrimarySelection(std::u16string& text) override {
+        if (!primary) return false;
+        text = *primary;
+        return true;
+    }
     // Go To Line answers `lineAnswer` and records what it was offered.
     int lineAnswer = 0;
     std::vector<std::pair<int, int>> lineQuestions;

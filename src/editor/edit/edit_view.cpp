@@ -113,6 +113,28 @@ void CEditView::Paste() {
     Buffer()->CloseUndoGroup();
 }
 
+void CEditView::OnMButtonDown(CPoint p) { PasteSelectionAt(PointToText(p)); }
+
+void CEditView::PasteSelectionAt(CPoint at) {
+    std::u16string unicode;
+    if (!Buffer() || !host.ReadPrimarySelection(unicode) || unicode.empty()) return;
+    if (!QueryEditable()) return;
+    std::string text;
+    if (EncodeText(unicode, Encoding(), text) == EncodeStatus::HasNul) {
+        host.MessageBox(
+            "The selected text contains a NUL character, which a document cannot hold. "
+            "Nothing was pasted.",
+            "", MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    Buffer()->OpenUndoGroup(false);
+    int endLine = at.y;
+    int endChar = at.x;
+    Buffer()->InsertString(this, at.y, at.x, text, endLine, endChar);
+    CollapseAt(CPoint(endChar, endLine));
+    Buffer()->CloseUndoGroup();
+}
+
 // --- undo and redo
 
 void CEditView::UndoStep() {

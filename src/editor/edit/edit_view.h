@@ -22,6 +22,7 @@ public:
     void OnMouseMove(CPoint p) override;
     void OnRButtonDown(CPoint p) override;
     void OnRButtonUp(CPoint p) override;
+    void OnMButtonDown(CPoint p) override;
     void OnKillFocus() override;
 
     // --- keys and commands
@@ -43,6 +44,9 @@ public:
     // --- the editing operations behind the commands
     void Cut();
     void Paste();
+    // The desktop's selection (X's PRIMARY) in at `at`, caret after it, selection dropped:
+    // the middle click's paste. The click itself selects nothing first.
+    void PasteSelectionAt(CPoint at);
     void UndoStep();
     void RedoStep();
 

@@ -18,6 +18,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -273,7 +275,74 @@ void TextViewWidget::CreateSolidCaret(int width, int height) {
     caretSize = QSize(std::max(0, width), std::max(0, height));
 }
 
+namespace {
+// The view's selection as PRIMARY, read only when another program asks for it, so that
+// selecting a 100 MB text copies nothing.
+class PrimarySelectionData : public QMimeData {
+public:
+    explicit PrimarySelectionData(std::function<QString()> text) : text(std::move(text)) {}
+    QStringList formats() const override { return {QStringLiteral("text/plain")}; }
+    bool hasFormat(const QString& mimeType) const override {
+        return mimeType == QLatin1String("text/plain");
+    }
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
+        if (mimeType != QLatin1String("text/plain")) return {};
+        const QString selected = text();
+        if (type.id() == QMetaType::QByteArray) return selected.toUtf8();
+        return selected;
+    }
+
+private:
+    std::function<QString()> text;
+};
+}  // namespace
+
+QString TextViewWidget::SelectedUnicodeText() const {
+    if (!view || !view->HasSelection()) return {};
+    CPoint start;
+    CPoint end;
+    view->SelectionBounds(start, end);
+    std::string bytes;
+    view->CopyRangeText(start, end, bytes);
+    return QString::fromStdU16String(view->ToUnicodeText(bytes));
+}
+
+void TextViewWidget::OfferPrimarySelection() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!view || !clipboard->supportsSelection()) return;
+    CPoint start;
+    CPoint end;
+    view->SelectionBounds(start, end);
+    if (start == end) {
+        if (primaryStart != primaryEnd && clipboard->ownsSelection())
+            clipboard->clear(QClipboard::Selection);
+        primaryStart = primaryEnd = CPoint();
+        return;
+    }
+    if (start == primaryStart && end == primaryEnd && clipboard->ownsSelection()) return;
+    primaryStart = start;
+    primaryEnd = end;
+    QPointer<TextViewWidget> self(this);
+    clipboard->setMimeData(new PrimarySelectionData([self] {
+                               return self ? self->SelectedUnicodeText() : QString();
+                           }),
+                           QClipboard::Selection);
+}
+
+bool TextViewWidget::ReadPrimarySelection(std::u16string& text) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard->supportsSelection()) return false;
+    const QMimeData* data = clipboard->mimeData(QClipboard::Selection);
+    if (!data || !data->hasText()) return false;
+    text = data->text().toStdU16String();
+    return true;
+}
+
 void TextViewWidget::SetCaretPos(CPoint p) {
+    // Every change of the selection moves the caret, by mouse or key.
+    OfferPrimarySelection();
     QPoint to(p.x, p.y);
     if (to == caretPos) return;
     if (caretShown) UpdateCaretArea();
@@ -708,6 +777,8 @@ void TextViewWidget::mousePressEvent(QMouseEvent* e) {
             view->OnLButtonDown(p);
         } else if (e->button() == Qt::RightButton) {
             view->OnRButtonDown(p);
+        } else if (e->button() == Qt::MiddleButton) {
+            view->OnMButtonDown(p);
         }
     });
 }

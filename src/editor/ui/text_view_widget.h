@@ -70,6 +70,7 @@ public:
     bool ClipboardHasText() const override;
     bool WriteClipboardText(std::u16string_view text) override;
     bool ReadClipboardText(std::u16string& text) override;
+    bool ReadPrimarySelection(std::u16string& text) override;
     int DoDragDrop(std::u16string_view text, int allowedEffects) override;
     std::unique_ptr<Font> CreateFont(const LOGFONTA& lf) override;
     Font* WindowFont() override;
@@ -111,6 +112,12 @@ private:
     void ToggleCaretBlink();
     void RestartCaretBlink();
     void UpdateCaretArea();
+    // Makes the view's selection the desktop's other selection (X's PRIMARY) when it
+    // changed, and gives that up when nothing is selected. The text is made only when
+    // another program asks for it.
+    void OfferPrimarySelection();
+    // The selected text as the desktop takes it: Unicode with LF breaks.
+    QString SelectedUnicodeText() const;
     // Asks for the context menu as the keyboard does (Shift+F10).
     void ShowKeyboardContextMenu(Qt::KeyboardModifiers modifiers);
     // Runs a view handler with the modifiers of the event being handled, so that Shift
@@ -126,6 +133,8 @@ private:
     // Our own caret: painted over the text after each paint, blinking.
     QSize caretSize;
     QPoint caretPos;
+    // The selection last offered as PRIMARY.
+    CPoint primaryStart, primaryEnd;
     bool caretShown = false;
     bool caretOn = false;  // blink phase
     QTimer caretTimer;

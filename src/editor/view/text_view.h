@@ -81,6 +81,8 @@ public:
     virtual void OnLButtonDblClk(CPoint p) { mouse.OnLButtonDblClk(p); }
     virtual void OnRButtonDown(CPoint p) { mouse.OnRButtonDown(p); }
     virtual void OnRButtonUp(CPoint p) { (void)p; }
+    // The middle button: the editing view pastes the desktop's selection there.
+    virtual void OnMButtonDown(CPoint p) { (void)p; }
     // The context menu at a client point (below the top-left corner when asked for from
     // the keyboard); false when the view has none, so the request goes to the windows
     // around it.

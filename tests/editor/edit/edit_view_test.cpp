@@ -659,4 +659,29 @@ TEST_F(EditViewTest, OtherViewsOfTheBufferFollowAnEdit) {
 }
 
 }  // namespace
+// The middle click pastes the desktop's selection where it was clicked, as one step,
+// without first moving the caret or the selection there; a read-only text takes nothing.
+TEST_F(EditViewTest, TheMiddleClickPastesTheDesktopsSelectionWhereItClicks) {
+    Load({"<p>one</p>", "<p>two</p>"});
+    Select({3, 0}, {6, 0});
+    view.PasteSelectionAt(CPoint(3, 1));
+    EXPECT_EQ(Text(), Lines({"<p>one</p>", "<p>two</p>"})) << "no selection: nothing";
+    host.primary = u"new\n\u00E9";
+    view.PasteSelectionAt(CPoint(3, 1));
+    EXPECT_EQ(Text(), Lines({"<p>one</p>", "<p>new", "\xC3\xA9two</p>"}));
+    EXPECT_EQ(view.CursorPos(), CPoint(2, 2));
+    EXPECT_FALSE(view.HasSelection());
+    EXPECT_TRUE(UndoGivesBack({"<p>one</p>", "<p>two</p>"}));
+    EXPECT_EQ(buffer.UndoPosition(), 0) << "one step";
+
+    host.primary = std::u16string(u"a\0b", 3);
+    view.PasteSelectionAt(CPoint(0, 0));
+    EXPECT_EQ(Text(), Lines({"<p>one</p>", "<p>two</p>"}));
+    EXPECT_EQ(host.messages.size(), 1u) << "a NUL is refused with a message";
+    host.primary = u"x";
+    buffer.SetReadOnly(true);
+    view.PasteSelectionAt(CPoint(0, 0));
+    EXPECT_EQ(Text(), Lines({"<p>one</p>", "<p>two</p>"}));
+}
+
 }  // namespace testing_host
