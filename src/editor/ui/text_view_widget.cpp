@@ -341,8 +341,15 @@ bool TextViewWidget::ReadPrimarySelection(std::u16string& text) {
 }
 
 void TextViewWidget::SetCaretPos(CPoint p) {
-    // Every change of the selection moves the caret, by mouse or key.
-    OfferPrimarySelection();
+    // Every change of the selection moves the caret, by mouse or key; the selection is
+    // looked at once the change is complete (the caret moves before the selection does).
+    if (!primaryPending) {
+        primaryPending = true;
+        QTimer::singleShot(0, this, [this] {
+            primaryPending = false;
+            OfferPrimarySelection();
+        });
+    }
     QPoint to(p.x, p.y);
     if (to == caretPos) return;
     if (caretShown) UpdateCaretArea();

@@ -135,6 +135,7 @@ private:
     QPoint caretPos;
     // The selection last offered as PRIMARY.
     CPoint primaryStart, primaryEnd;
+    bool primaryPending = false;
     bool caretShown = false;
     bool caretOn = false;  // blink phase
     QTimer caretTimer;
