@@ -15,6 +15,8 @@ QString HelpText(const QString& program) {
                "Options:\n"
                "  -h, --help     Show this help and exit.\n"
                "  -v, --version  Show the version and exit.\n"
+               "  --new-instance Start a program of its own; without it, the files go to the\n"
+               "                 program already running on this display, which shows them.\n"
                "  --             End the options: every argument after it is a file.\n"
                "\n"
                "Arguments:\n"
@@ -30,8 +32,10 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
+    const QCommandLineOption newInstance(QStringLiteral("new-instance"));
     parser.addOption(help);
     parser.addOption(version);
+    parser.addOption(newInstance);
     const bool parsed = parser.parse(arguments);
     const QString program =
         arguments.isEmpty() ? QStringLiteral("tagvane") : QFileInfo(arguments.front()).fileName();
@@ -49,6 +53,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
                         .arg(program, parser.errorText());
     } else {
         line.files = parser.positionalArguments();
+        line.newInstance = parser.isSet(newInstance);
     }
     return line;
 }

@@ -10,6 +10,8 @@ struct CommandLine {
     Action action = Action::Run;
     // Every file named, in order; "--" ends the options, so a name may start with "-".
     QStringList files;
+    // Start a program of its own instead of handing the files to the running one.
+    bool newInstance = false;
     // What --help, --version or a refused option prints (a refusal on stderr).
     QString text;
 };

@@ -1,11 +1,14 @@
 // The program's start: the command line, the application object, the event loop.
 #include <QApplication>
+#include <QFileInfo>
 #include <QIcon>
 #include <cstdio>
 
 #include "app/command_line.h"
+#include "app/instance_channel.h"
 #include "app/preview/webengine_setup.h"
 #include "app/tagvane_app.h"
+#include "app/windows/main_frame.h"
 #include "res/command_ids.h"
 #include "res/icon_files.h"
 
@@ -41,8 +44,27 @@ int main(int argc, char** argv) {
     // Without the toolkit's own options (-style, -platform, ...), which it has taken.
     const CommandLine line = ParseCommandLine(QApplication::arguments());
     if (const int code = Answered(line); code >= 0) return code;
+    // The program already running for this user and display takes the files and shows
+    // them; this start ends.
+    QStringList files;
+    for (const QString& file : line.files) files << QFileInfo(file).absoluteFilePath();
+    const QString socket = InstanceChannel::SocketPath();
+    if (!line.newInstance && InstanceChannel::HandOver(socket, files)) return 0;
+
     CTagvaneApp app;
-    const bool started = app.InitInstance(line.files);
+    const bool started = app.InitInstance(files);
+    InstanceChannel channel;
+    if (started && !line.newInstance && channel.Listen(socket)) {
+        QObject::connect(&channel, &InstanceChannel::filesArrived, &qapp,
+                         [&app](const QStringList& handed) {
+                             app.OpenFiles(handed);
+                             if (QWidget* frame = app.MainFrame()) {
+                                 if (frame->isMinimized()) frame->showNormal();
+                                 frame->raise();
+                                 frame->activateWindow();
+                             }
+                         });
+    }
     // After InitInstance: the icons are registered with the main window.
     QApplication::setWindowIcon(
         QIcon(QStringLiteral(":/icons/") + QString::fromLatin1(IconFile(IDR_MAINFRAME))));

@@ -93,15 +93,7 @@ bool CTagvaneApp::InitInstance(const QStringList& files) {
 
     // Saves that a crash stopped midway are finished or undone before any file is read.
     ShowInterruptedSaves(mainFrame.get());
-    if (files.isEmpty()) OnFileNew();
-    for (const QString& file : files) {
-        const QFileInfo info(file);
-        // A dangling link is a file that exists to the user: its open tells why it fails.
-        if (!info.exists() && !info.isSymLink())
-            NewDocumentFor(info.absoluteFilePath());
-        else
-            OpenDocumentFile(file);  // a file that cannot be read says why
-    }
+    OpenFiles(files);
     // A large file shows the main window while it is read.
     if (!mainFrame->isVisible()) mainFrame->ShowWithSavedPlacement();
     OfferRecovery();
@@ -191,6 +183,18 @@ CTagvaneDoc* CTagvaneApp::OnFileNew() {
     frame->InitialUpdateFrame();
     frame->ActivateFrame();
     return doc;
+}
+
+void CTagvaneApp::OpenFiles(const QStringList& files) {
+    if (files.isEmpty()) OnFileNew();
+    for (const QString& file : files) {
+        const QFileInfo info(file);
+        // A dangling link is a file that exists to the user: its open tells why it fails.
+        if (!info.exists() && !info.isSymLink())
+            NewDocumentFor(info.absoluteFilePath());
+        else
+            OpenDocumentFile(file);  // a file that cannot be read says why
+    }
 }
 
 CTagvaneDoc* CTagvaneApp::NewDocumentFor(const QString& path) {

@@ -44,6 +44,9 @@ public:
 
     // --- documents
     CTagvaneDoc* OnFileNew();
+    // Files named on a command line, this program's or a second start's, each opened (or
+    // brought forward) in turn as InitInstance says; with none, a new document.
+    void OpenFiles(const QStringList& files);
     // A new, empty document for `path`, a file that does not exist yet: Save makes it.
     CTagvaneDoc* NewDocumentFor(const QString& path);
     // Opens `path` as a document; a file already open gets its window activated instead.

@@ -32,11 +32,13 @@ TEST(CommandLineTest, FilesOptionsAndTheEndOfOptions) {
         {"an unknown option", {"a.html", "--frobnicate"}, Action::Fail, {},
          "Unknown option 'frobnicate'"},
         {"a single-dash word is one option", {"-dde"}, Action::Fail, {}, "'dde'"},
+        {"a program of its own", {"--new-instance", "a.html"}, Action::Run, {"a.html"}, ""},
     };
     for (const Case& c : cases) {
         const CommandLine line = ParseCommandLine(QStringList{"/usr/bin/tagvane"} + c.args);
         EXPECT_EQ(line.action, c.action) << c.name;
         EXPECT_EQ(line.files, c.files) << c.name;
+        EXPECT_EQ(line.newInstance, c.args.contains("--new-instance")) << c.name;
         EXPECT_TRUE(line.text.contains(QString::fromUtf8(c.says))) << c.name << ": "
                                                                   << line.text.toStdString();
     }
