@@ -96,6 +96,8 @@ constexpr std::array kDocWindowItems = std::to_array<MenuItem>({
     Item(ID_WINDOW_CASCADE, "&Cascade"),
     Item(ID_WINDOW_TILE_HORZ, "&Tile"),
     Item(ID_WINDOW_ARRANGE, "&Arrange Icons"),
+    Separator(),
+    Item(ID_WINDOW_TABS, "&Tabs"),
 });
 
 constexpr std::array kDocumentPopups = std::to_array<MenuItem>({

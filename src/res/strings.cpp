@@ -28,6 +28,7 @@ constexpr std::array kStrings = std::to_array<StringEntry>({
      "Refresh Preview Window by reloading HTML source code\nRefresh Preview Window (F5)"},
     {ID_EDIT_REPEAT_PREVIOUS, "Find the last searched text again, the other way\nFind Previous"},
     {ID_EDIT_GOTO_LINE, "Move to a line of the document by its number\nGo To Line"},
+    {ID_WINDOW_TABS, "Show the document windows as tabs across the top\nTabs"},
     {IDS_APP_NAME, "Tagvane"},
     {IDS_IDLE_MESSAGE, "Ready"},
     {ID_FILE_NEW, "Create a new document\nNew (Ctrl+N)"},

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMenu>
 #include <QStatusBar>
 
@@ -138,6 +139,32 @@ TEST_F(WindowTest, TheDesktopsKeysRedoSaveAsAndCloseTheWindow) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return child.isNull(); }, apptest::kTimeoutMs));
     EXPECT_TRUE(*closed);
     EXPECT_TRUE(app->Documents().empty());
+}
+
+// Window > Tabs shows the document windows as tabs with close buttons, and is kept for
+// the next start; off at the first run, where Cascade and Tile arrange the windows.
+TEST_F(WindowTest, TabsAreAChoiceOfTheWindowMenuKeptForTheNextStart) {
+    ASSERT_TRUE(Start());
+    ASSERT_NE(app->OnFileNew(), nullptr);
+    EXPECT_FALSE(Frame()->ShowsTabs());
+    EXPECT_FALSE(Frame()->QueryCommand(ID_WINDOW_TABS).checked);
+    EXPECT_TRUE(Frame()->QueryCommand(ID_WINDOW_CASCADE).enabled);
+    ASSERT_TRUE(Frame()->ExecuteCommand(ID_WINDOW_TABS));
+    EXPECT_TRUE(Frame()->ShowsTabs());
+    EXPECT_EQ(Frame()->MdiArea()->viewMode(), QMdiArea::TabbedView);
+    EXPECT_TRUE(Frame()->MdiArea()->tabsClosable());
+    EXPECT_TRUE(Frame()->QueryCommand(ID_WINDOW_TABS).checked);
+    EXPECT_FALSE(Frame()->QueryCommand(ID_WINDOW_CASCADE).enabled);
+    EXPECT_FALSE(Frame()->QueryCommand(ID_WINDOW_TILE_HORZ).enabled);
+    Exit();
+
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(Frame()->ShowsTabs());
+    ASSERT_TRUE(Frame()->ExecuteCommand(ID_WINDOW_TABS));
+    EXPECT_EQ(Frame()->MdiArea()->viewMode(), QMdiArea::SubWindowView);
+    Exit();
+    ASSERT_TRUE(Start());
+    EXPECT_FALSE(Frame()->ShowsTabs());
 }
 
 TEST_F(WindowTest, AfterAMaximisedWindowClosesTheNextOneTakesTheKeys) {

@@ -16,6 +16,7 @@
 #include "app/windows/child_frame.h"
 #include "app/windows/frame_placement.h"
 #include "app/windows/main_frame_owner.h"
+#include "platform/profile.h"
 #include "res/command_ids.h"
 #include "res/icon_files.h"
 #include "res/strings.h"
@@ -30,14 +31,23 @@ static void LoadIconResources() {
     (void)loaded;
 }
 
+namespace {
+constexpr char kSettingsSection[] = "Settings";
+constexpr char kTabsValue[] = "Tabs";
+}  // namespace
+
 CMainFrame::CMainFrame(MainFrameOwner& owner, Profile* profile)
     : owner(owner),
       mdiArea(new QMdiArea),
-      placement(new CFramePlacement(this, "Main Frame", profile)) {
+      placement(new CFramePlacement(this, "Main Frame", profile)),
+      profile(profile) {
     LoadIconResources();
     setWindowTitle(QString::fromLatin1(LoadString(IDR_MAINFRAME)));
     setWindowIcon(QIcon(QStringLiteral(":/icons/") + QString::fromLatin1(IconFile(IDR_MAINFRAME))));
     setCentralWidget(mdiArea);
+    mdiArea->setTabsClosable(true);
+    mdiArea->setTabsMovable(true);
+    if (profile && profile->GetInt(kSettingsSection, kTabsValue, 0) != 0) ShowAsTabs(true);
     resize(1000, 720);
     setAcceptDrops(true);
     placement->SetSaveBarState(true);
@@ -156,13 +166,31 @@ void CMainFrame::RegisterCommands() {
     Handle(ID_WINDOW_CASCADE, [this] { mdiArea->cascadeSubWindows(); });
     Handle(ID_WINDOW_TILE_HORZ, [this] { mdiArea->tileSubWindows(); });
     Handle(ID_WINDOW_ARRANGE, [this] { ArrangeIcons(); });
+    Handle(ID_WINDOW_TABS, [this] {
+        ShowAsTabs(!ShowsTabs());
+        if (this->profile) this->profile->WriteInt(kSettingsSection, kTabsValue, ShowsTabs());
+    });
+    Update(ID_WINDOW_TABS, [this](CmdUI& ui) {
+        ui.Enable();
+        ui.SetCheck(ShowsTabs());
+    });
     // The window commands need a document window to work on.
     const auto needsWindow = [this](CmdUI& ui) { ui.Enable(ActiveChildFrame() != nullptr); };
+    // Tabs leave nothing to arrange.
+    const auto arranges = [this](CmdUI& ui) {
+        ui.Enable(ActiveChildFrame() != nullptr && !ShowsTabs());
+    };
     Update(ID_WINDOW_NEW, needsWindow);
-    Update(ID_WINDOW_CASCADE, needsWindow);
-    Update(ID_WINDOW_TILE_HORZ, needsWindow);
-    Update(ID_WINDOW_ARRANGE, needsWindow);
+    Update(ID_WINDOW_CASCADE, arranges);
+    Update(ID_WINDOW_TILE_HORZ, arranges);
+    Update(ID_WINDOW_ARRANGE, arranges);
 }
+
+void CMainFrame::ShowAsTabs(bool tabs) {
+    mdiArea->setViewMode(tabs ? QMdiArea::TabbedView : QMdiArea::SubWindowView);
+}
+
+bool CMainFrame::ShowsTabs() const { return mdiArea->viewMode() == QMdiArea::TabbedView; }
 
 QString CMainFrame::FrameTitle() const {
     QString title = QString::fromLatin1(LoadString(IDR_MAINFRAME));

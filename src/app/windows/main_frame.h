@@ -63,6 +63,10 @@ public:
     // Closes as Exit does, but without asking about modified documents: for an exit the
     // user did not start from the program (a logout, a kill), once their text is kept.
     void CloseWithoutPrompts();
+    // Window > Tabs: the document windows as tabs across the top (with close buttons),
+    // or as windows of their own; kept in the settings.
+    void ShowAsTabs(bool tabs);
+    bool ShowsTabs() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -81,6 +85,7 @@ private:
     bool askOnClose = true;
     QMdiArea* mdiArea;
     CFramePlacement* placement;
+    Profile* profile;
     // Made once the window itself is whole: the menus, then the bars.
     std::unique_ptr<MainFrameMenus> menus;
     std::unique_ptr<MainFrameBars> bars;
