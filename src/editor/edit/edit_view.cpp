@@ -120,13 +120,7 @@ void CEditView::PasteSelectionAt(CPoint at) {
     if (!Buffer() || !host.ReadPrimarySelection(unicode) || unicode.empty()) return;
     if (!QueryEditable()) return;
     std::string text;
-    if (EncodeText(unicode, Encoding(), text) == EncodeStatus::HasNul) {
-        host.MessageBox(
-            "The selected text contains a NUL character, which a document cannot hold. "
-            "Nothing was pasted.",
-            "", MB_OK | MB_ICONEXCLAMATION);
-        return;
-    }
+    if (!PastedText(unicode, "selected text", text)) return;
     Buffer()->OpenUndoGroup(false);
     int endLine = at.y;
     int endChar = at.x;

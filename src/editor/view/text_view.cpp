@@ -287,16 +287,19 @@ bool CTextView::WriteClipboardText(std::string_view text) {
 bool CTextView::ReadClipboardText(std::string& text) {
     std::u16string unicode;
     if (!host.ReadClipboardText(unicode)) return false;
+    return PastedText(unicode, "clipboard text", text);
+}
+
+bool CTextView::PastedText(std::u16string_view unicode, std::string_view what,
+                           std::string& text) {
     // A NUL would end the document's line there; the whole text is refused rather than
     // pasted in part. Line breaks become the document's style as the buffer inserts it.
-    if (EncodeText(unicode, Encoding(), text) == EncodeStatus::HasNul) {
-        host.MessageBox(
-            "The clipboard text contains a NUL character, which a document cannot hold. "
-            "Nothing was pasted.",
-            "", MB_OK | MB_ICONEXCLAMATION);
-        return false;
-    }
-    return true;
+    if (EncodeText(unicode, Encoding(), text) != EncodeStatus::HasNul) return true;
+    host.MessageBox("The " + std::string(what) +
+                        " contains a NUL character, which a document cannot hold. "
+                        "Nothing was pasted.",
+                    "", MB_OK | MB_ICONEXCLAMATION);
+    return false;
 }
 
 std::optional<std::string> CTextView::MakeDragData() {

@@ -227,6 +227,9 @@ public:
     // (with a message) text that holds a NUL.
     virtual bool WriteClipboardText(std::string_view text);
     virtual bool ReadClipboardText(std::string& text);
+    // Pasted Unicode text in the document's encoding; false, with a message naming `what`
+    // ("clipboard text"), when it holds a NUL.
+    bool PastedText(std::u16string_view unicode, std::string_view what, std::string& text);
     // Document bytes as clipboard or drag text: Unicode with LF breaks.
     std::u16string ToUnicodeText(std::string_view text) const;
     // The selected text for a drag (nothing when the selection is empty); remembers the

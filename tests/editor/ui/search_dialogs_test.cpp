@@ -47,6 +47,18 @@ std::shared_ptr<int> OnModals(std::vector<std::function<void(QWidget*)>> steps) 
     return ran;
 }
 
+// Presses Escape on the modal window once `steps` steps of OnModals have run: the dialog,
+// back as the modal after its message was answered.
+void EscapeAfter(const std::shared_ptr<int>& ran, int steps) {
+    auto* closer = new QTimer;
+    QObject::connect(closer, &QTimer::timeout, [ran, closer, steps] {
+        if (*ran < steps) return;
+        closer->deleteLater();
+        QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
+    });
+    closer->start(10);
+}
+
 QPushButton* Button(QWidget* dialog, const QString& text) {
     for (auto* button : dialog->findChildren<QPushButton*>())
         if (button->text() == text) return button;
@@ -149,14 +161,7 @@ TEST_F(SearchDialogsTest, CtrlHReplacesInTheSelectionAndKeepsTheFields) {
         [](QWidget* box) { qobject_cast<QMessageBox*>(box)->accept(); },
         [](QWidget*) {},  // back to the dialog
     });
-    // Escape once the message is answered and the dialog is the modal again.
-    auto* closer = new QTimer;
-    QObject::connect(closer, &QTimer::timeout, [ran, closer] {
-        if (*ran < 3) return;
-        closer->deleteLater();
-        QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
-    });
-    closer->start(10);
+    EscapeAfter(ran, 3);
     QTest::keyClick(&widget, Qt::Key_H, Qt::ControlModifier);
     EXPECT_EQ(*ran, 3);
     EXPECT_EQ(buffer.Line(0), "<b>a</b>") << "outside the selection";
@@ -192,13 +197,7 @@ TEST_F(SearchDialogsTest, ReplaceAllTellsHowManyInTheStatusBarBesideTextNotFound
         },
         [](QWidget*) {},
     });
-    auto* closer = new QTimer;
-    QObject::connect(closer, &QTimer::timeout, [ran, closer] {
-        if (*ran < 3) return;
-        closer->deleteLater();
-        QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
-    });
-    closer->start(10);
+    EscapeAfter(ran, 3);
     QTest::keyClick(&widget, Qt::Key_H, Qt::ControlModifier);
     EXPECT_EQ(*ran, 3);
     EXPECT_EQ(buffer.GetWholeText(), "<i>a</i>\r\n<i>i</i>");
