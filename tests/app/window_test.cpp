@@ -156,6 +156,13 @@ TEST_F(WindowTest, TabsAreAChoiceOfTheWindowMenuKeptForTheNextStart) {
     EXPECT_TRUE(Frame()->QueryCommand(ID_WINDOW_TABS).checked);
     EXPECT_FALSE(Frame()->QueryCommand(ID_WINDOW_CASCADE).enabled);
     EXPECT_FALSE(Frame()->QueryCommand(ID_WINDOW_TILE_HORZ).enabled);
+    // A dialog over the tabs leaves the shown window the active one (its caret in the
+    // status bar, its commands enabled).
+    const auto answered = AnswerMessageBox(QMessageBox::Ok);
+    QMessageBox::information(Frame(), "Tagvane", "over the tabs");
+    EXPECT_TRUE(*answered);
+    EXPECT_NE(Frame()->ActiveChildFrame(), nullptr);
+    EXPECT_TRUE(Frame()->QueryCommand(ID_WINDOW_NEW).enabled);
     Exit();
 
     ASSERT_TRUE(Start());

@@ -87,7 +87,15 @@ void CMainFrame::AddChildFrame(CChildFrame* frame) {
 }
 
 CChildFrame* CMainFrame::ActiveChildFrame() const {
-    auto* frame = qobject_cast<CChildFrame*>(mdiArea->currentSubWindow());
+    QMdiSubWindow* current = mdiArea->currentSubWindow();
+    // As tabs, the area forgets its current window while a dialog has the focus; the one
+    // last active is still the one shown.
+    if (!current) {
+        const QList<QMdiSubWindow*> recent =
+            mdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
+        if (!recent.isEmpty()) current = recent.last();
+    }
+    auto* frame = qobject_cast<CChildFrame*>(current);
     if (!frame || frame->IsClosing() || !frame->Document()) return nullptr;
     return frame;
 }
