@@ -9,11 +9,13 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <climits>
@@ -701,6 +703,28 @@ TEST_F(TextViewWidgetSurfaceTest, OffscreenRowBlitsAndMarginIconsAreTransparent)
     EXPECT_EQ(target.pixel(5, 5), qRgb(255, 0, 0));                // outside the blit
     EXPECT_EQ(target.pixel(10, 2), qRgb(0, 0, 255));               // white of the icon: transparent
     EXPECT_NE(target.pixel(10 + 2 + 4, 2 + 11), qRgb(0, 0, 255));  // the ribbon
+}
+
+// Ctrl+G asks in a dialog of the desktop's, offering the caret's line.
+TEST_F(EditViewWidgetTest, CtrlGAsksForTheLineInADialogAndGoesThere) {
+    Load("zero\none\ntwo\nthree\nfour");
+    QString label;
+    int offered = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        poll.stop();
+        label = dialog->labelText();
+        offered = dialog->intValue();
+        dialog->setIntValue(4);
+        dialog->accept();
+    });
+    poll.start(10);
+    QTest::keyClick(widget, Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(label.toStdString(), "&Line number (1 - 5):");
+    EXPECT_EQ(offered, 1);
+    EXPECT_EQ(view->CursorPos(), CPoint(0, 3));
 }
 
 }  // namespace
