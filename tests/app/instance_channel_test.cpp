@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QLocalServer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <future>
 
 namespace {
@@ -20,12 +25,17 @@ TEST(InstanceChannelTest, ASecondStartHandsItsFilesToTheOneListening) {
 
     // What a killed run leaves: a socket file with nobody behind it.
     {
-        QLocalServer dead;
-        ASSERT_TRUE(dead.listen(path));
-        dead.setParent(nullptr);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        ASSERT_LT(std::size_t(name.size()), sizeof address.sun_path);
+        std::memcpy(address.sun_path, name.constData(), std::size_t(name.size()));
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ::close(fd);
+        ASSERT_TRUE(QFileInfo::exists(path));
     }
-    QFile stale(path);
-    if (!stale.exists()) ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
 
     InstanceChannel channel;
     ASSERT_TRUE(channel.Listen(path));

@@ -203,7 +203,9 @@ TEST_F(OptionsSheetTest, TheFontDialogOpensOnTheFontTheEditorDraws) {
     EXPECT_EQ(start.styleName().toStdString(), drawn.styleName().toStdString());
     EXPECT_TRUE(start.italic());
     EXPECT_DOUBLE_EQ(start.pointSizeF(), 12.0);
-    if (!families.isEmpty()) EXPECT_TRUE(families.contains(start.family()));
+    if (!families.isEmpty()) {
+        EXPECT_TRUE(families.contains(start.family()));
+    }
 
     auto sheet = Open();
     QString opened;
