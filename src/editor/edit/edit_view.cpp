@@ -58,6 +58,11 @@ void CEditView::OnChar(char32_t c) {
     typing.TypeChar(c);
 }
 
+void CEditView::OnComposedText(std::u32string_view chars) {
+    if (IsMouseButtonDown()) return;
+    typing.TypeText(chars);
+}
+
 bool CEditView::OnUpdateCommandCheck(int id, bool& checked) {
     return Commands().RuleChecks(id, checked);
 }

@@ -27,6 +27,8 @@ public:
 
     // --- keys and commands
     void OnChar(char32_t ch) override;
+    // What an input method commits: typed as one step.
+    void OnComposedText(std::u32string_view chars);
     // The check mark of a command: true when the view has a rule for `id` that gives
     // one, then in `checked`. Overwrite mode shows its check mark this way.
     bool OnUpdateCommandCheck(int id, bool& checked);

@@ -50,6 +50,40 @@ void Typing::TypeChar(char32_t c) {
     view.Buffer()->CloseUndoGroup();
 }
 
+void Typing::TypeText(std::u32string_view chars) {
+    std::u16string unicode;
+    std::size_t count = 0;
+    for (char32_t c : chars) {
+        if (c < kSpace || c == 0x7F || c > 0x10FFFF) continue;
+        unicode += Utf16Of(c);
+        ++count;
+    }
+    if (count == 0) return;
+    if (!view.QueryEditable()) return;
+    std::string text;
+    EncodeText(unicode, view.Encoding(), text);
+    view.Buffer()->OpenUndoGroup(false);
+    CPoint at;
+    if (view.HasSelection()) {
+        CPoint end;
+        view.SelectionBounds(at, end);
+        view.DeleteSelection();
+    } else {
+        at = view.CursorPos();
+        if (view.IsOverwriteMode()) {
+            int end = at.x;
+            for (std::size_t i = 0; i < count && end < view.ViewLineLength(at.y); ++i)
+                end = view.NextCharPos(at.y, end);
+            if (end > at.x) view.Buffer()->DeleteRange(&view, at.y, at.x, at.y, end);
+        }
+    }
+    int endLine = at.y;
+    int endChar = at.x;
+    view.Buffer()->InsertString(&view, at.y, at.x, text, endLine, endChar);
+    view.CollapseAt(CPoint(endChar, endLine));
+    view.Buffer()->CloseUndoGroup();
+}
+
 void Typing::InsertLineBreak() {
     // Overwrite mode does not split lines: Enter only goes to the next line's start,
     // except on the last line, where there is no next line to go to.

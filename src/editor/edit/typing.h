@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 class CEditView;
 
 // What the typing keys do to the text of an editing view: a typed character, Enter,
@@ -12,6 +14,9 @@ public:
 
     // A typed character (a code point; 13 for Enter).
     void TypeChar(char32_t c);
+    // A string an input method composed, typed as one undo step (each character over one
+    // under the caret in overwrite mode); control characters are left out.
+    void TypeText(std::u32string_view chars);
     void DeleteChar();      // Delete
     void DeleteCharBack();  // Backspace
     // Ctrl+Delete and Ctrl+Backspace: to where Ctrl+Right and Ctrl+Left go; a selection

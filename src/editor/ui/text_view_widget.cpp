@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
@@ -30,11 +31,13 @@
 #include <mutex>
 #include <vector>
 
+#include "editor/edit/edit_view.h"
 #include "editor/view/text_view.h"
 #include "editor/ui/find_dialog.h"
 #include "editor/ui/replace_dialog.h"
 #include "platform/code_page.h"
 #include "platform/qt/menu_item_text.h"
+#include "platform/qt/qt_font.h"
 #include "platform/qt/key_mapping.h"
 #include "platform/qt/message_box.h"
 #include "platform/qt/qt_image_list.h"
@@ -140,6 +143,7 @@ TextViewWidget::TextViewWidget(QWidget* parent) : QAbstractScrollArea(parent) {
     setHorizontalScrollBar(new QuietScrollBar(Qt::Horizontal));
     InitIconResources();
     setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     // Bars that are not needed are shown disabled, so the text area never jumps.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -750,10 +754,99 @@ void TextViewWidget::paintEvent(QPaintEvent* e) {
     } else {
         painter.fillRect(e->rect(), palette().color(QPalette::Base));
     }
-    if (caretShown && caretOn && !caretSize.isEmpty()) {
+    if (!preedit.isEmpty()) PaintPreedit(painter);
+    if (caretShown && caretOn && !caretSize.isEmpty() && preedit.isEmpty()) {
         // Inverted, so the caret shows on any colour.
         painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
         painter.fillRect(CaretRect(), Qt::white);
+    }
+}
+
+void TextViewWidget::PaintPreedit(QPainter& painter) {
+    const QFont font = QtFont::FromLogFont(view ? view->BaseFont() : LOGFONTA{});
+    const QFontMetrics metrics(font);
+    const int height = view ? view->LineHeight() : metrics.height();
+    const QRect area(caretPos, QSize(metrics.horizontalAdvance(preedit) + 2, height));
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    const COLORREF back = view ? view->ColorOf(CTextView::CI_BKGND) : 0xFFFFFF;
+    const COLORREF text = view ? view->ColorOf(CTextView::CI_NORMALTEXT) : 0;
+    painter.fillRect(area, QColor(GetRValue(back), GetGValue(back), GetBValue(back)));
+    const QColor ink(GetRValue(text), GetGValue(text), GetBValue(text));
+    painter.setPen(ink);
+    painter.setFont(font);
+    painter.drawText(area.left(), area.top() + metrics.ascent(), preedit);
+    // Underlined as being composed, with the method's own cursor in it.
+    const int underline = area.top() + metrics.ascent() + 1;
+    painter.drawLine(area.left(), underline, area.right() - 2, underline);
+    const int cursorX = area.left() + metrics.horizontalAdvance(preedit.left(preeditCursor));
+    painter.drawLine(cursorX, area.top(), cursorX, area.bottom());
+}
+
+void TextViewWidget::inputMethodEvent(QInputMethodEvent* e) {
+    if (!view) {
+        e->ignore();
+        return;
+    }
+    const QString composed = e->preeditString();
+    int cursor = int(composed.size());
+    for (const QInputMethodEvent::Attribute& a : e->attributes())
+        if (a.type == QInputMethodEvent::Cursor) cursor = a.start;
+    const bool shownBefore = !preedit.isEmpty();
+    preedit = composed;
+    preeditCursor = std::clamp(cursor, 0, int(composed.size()));
+    if (!e->commitString().isEmpty()) {
+        if (auto* editing = dynamic_cast<CEditView*>(view.get())) {
+            const QList<uint> chars = e->commitString().toUcs4();
+            const std::u32string text(chars.begin(), chars.end());
+            editing->OnComposedText(text);
+        }
+    }
+    if (shownBefore || !preedit.isEmpty()) viewport()->update();
+    e->accept();
+}
+
+QVariant TextViewWidget::inputMethodQuery(Qt::InputMethodQuery query) const {
+    if (!view) return QAbstractScrollArea::inputMethodQuery(query);
+    const CPoint cursor = view->CursorPos();
+    // The surrounding text is the caret's line, or on a long line the part around the
+    // caret (cut at character starts), so that a key costs the same on a 1 MB line.
+    // Positions are in its UTF-16 units.
+    constexpr int kAround = 1024;
+    const char* lineText = view->ViewLineText(cursor.y);
+    const int lineLength = view->ViewLineLength(cursor.y);
+    const auto charStart = [&](int x) {
+        while (x > 0 && x < lineLength && (static_cast<unsigned char>(lineText[x]) & 0xC0) == 0x80)
+            --x;
+        return x;
+    };
+    const int from = charStart(std::max(0, cursor.x - kAround));
+    const int to = charStart(std::min(lineLength, cursor.x + kAround));
+    const auto unitsBefore = [&](CPoint at) {
+        if (at.y != cursor.y) return 0;
+        const int x = std::clamp(at.x, from, to);
+        return int(view->ToUnicodeText(std::string_view(lineText + from, std::size_t(x - from))).size());
+    };
+    switch (query) {
+        case Qt::ImEnabled:
+            return true;
+        case Qt::ImCursorRectangle:
+            return QRect(viewport()->mapTo(this, caretPos), caretSize.isEmpty() ? QSize(1, 16)
+                                                                                  : caretSize);
+        case Qt::ImFont:
+            return QtFont::FromLogFont(view->BaseFont());
+        case Qt::ImCursorPosition:
+            return unitsBefore(cursor);
+        case Qt::ImAnchorPosition:
+            return unitsBefore(view->AnchorPos().y == cursor.y ? view->AnchorPos() : cursor);
+        case Qt::ImSurroundingText:
+            return QString::fromStdU16String(
+                view->ToUnicodeText(std::string_view(lineText + from, std::size_t(to - from))));
+        case Qt::ImCurrentSelection:
+            return SelectedUnicodeText();
+        case Qt::ImHints:
+            return int(Qt::ImhMultiLine | Qt::ImhNoAutoUppercase);
+        default:
+            return QAbstractScrollArea::inputMethodQuery(query);
     }
 }
 

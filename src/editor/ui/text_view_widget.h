@@ -104,6 +104,16 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // Input methods: the text being composed is shown at the caret and the buffer is left
+    // alone until the method commits; the method is told where the caret is.
+    void inputMethodEvent(QInputMethodEvent* event) override;
+
+public:
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    // The text an input method is composing, shown at the caret; empty when none.
+    const QString& PreeditText() const { return preedit; }
+
+protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
@@ -136,6 +146,10 @@ private:
     // The selection last offered as PRIMARY.
     CPoint primaryStart, primaryEnd;
     bool primaryPending = false;
+    // What an input method is composing, and where its cursor is in it.
+    QString preedit;
+    int preeditCursor = 0;
+    void PaintPreedit(QPainter& painter);
     bool caretShown = false;
     bool caretOn = false;  // blink phase
     QTimer caretTimer;

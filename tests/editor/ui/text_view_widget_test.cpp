@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QInputDialog>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScreen>
@@ -725,6 +726,59 @@ TEST_F(EditViewWidgetTest, CtrlGAsksForTheLineInADialogAndGoesThere) {
     EXPECT_EQ(label.toStdString(), "&Line number (1 - 5):");
     EXPECT_EQ(offered, 1);
     EXPECT_EQ(view->CursorPos(), CPoint(0, 3));
+}
+
+// An input method's text: shown while composed, with the buffer untouched; typed as one
+// step when committed; told where the caret is and what is around it.
+TEST_F(EditViewWidgetTest, AnInputMethodComposesAtTheCaretAndCommitsAsOneStep) {
+    EXPECT_TRUE(widget->testAttribute(Qt::WA_InputMethodEnabled));
+    Load("\xC3\xA9t\xC3\xA9\nxyz");  // "été"
+    view->PlaceCursor(CPoint(5, 0));
+    EXPECT_TRUE(widget->inputMethodQuery(Qt::ImEnabled).toBool());
+    EXPECT_EQ(widget->inputMethodQuery(Qt::ImSurroundingText).toString(), QString::fromUtf8("\xC3\xA9t\xC3\xA9"));
+    EXPECT_EQ(widget->inputMethodQuery(Qt::ImCursorPosition).toInt(), 3);
+    const QRect caret = widget->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    const CPoint at = view->TextToPoint(CPoint(5, 0));
+    EXPECT_EQ(caret.topLeft(), widget->viewport()->mapTo(widget, QPoint(at.x, at.y)));
+    EXPECT_GT(caret.height(), 0);
+
+    QInputMethodEvent composing(QString::fromUtf8("zh\xC5\x8Dng"),
+                                {{QInputMethodEvent::Cursor, 2, 1, {}}});
+    QApplication::sendEvent(widget, &composing);
+    EXPECT_EQ(widget->PreeditText(), QString::fromUtf8("zh\xC5\x8Dng"));
+    EXPECT_EQ(buffer.Line(0), "\xC3\xA9t\xC3\xA9") << "composing changes no byte";
+    EXPECT_FALSE(buffer.IsTextModified());
+
+    QInputMethodEvent commit;
+    commit.setCommitString(QString::fromUtf8("\xE4\xB8\xAD\xE6\x96\x87"));  // 中文
+    QApplication::sendEvent(widget, &commit);
+    EXPECT_TRUE(widget->PreeditText().isEmpty());
+    EXPECT_EQ(buffer.Line(0), "\xC3\xA9t\xC3\xA9\xE4\xB8\xAD\xE6\x96\x87");
+    EXPECT_EQ(view->CursorPos(), CPoint(11, 0));
+    EXPECT_EQ(widget->inputMethodQuery(Qt::ImCursorPosition).toInt(), 5);
+    CPoint undone;
+    ASSERT_TRUE(buffer.Undo(undone));
+    EXPECT_EQ(buffer.Line(0), "\xC3\xA9t\xC3\xA9") << "one step";
+
+    // Overwrite mode: each committed character over one under the caret.
+    view->PlaceCursor(CPoint(0, 1));
+    QTest::keyClick(widget, Qt::Key_Insert);
+    ASSERT_TRUE(view->IsOverwriteMode());
+    QInputMethodEvent over;
+    over.setCommitString(QString::fromUtf8("\xE4\xB8\xAD\xE6\x96\x87"));
+    QApplication::sendEvent(widget, &over);
+    EXPECT_EQ(buffer.Line(1), "\xE4\xB8\xAD\xE6\x96\x87z");
+}
+
+// On a long line the method is told only the text around the caret.
+TEST_F(EditViewWidgetTest, AnInputMethodSeesTheTextAroundTheCaretOfALongLine) {
+    Load(std::string(1 << 20, 'a'));
+    view->PlaceCursor(CPoint(500000, 0));
+    const QString around = widget->inputMethodQuery(Qt::ImSurroundingText).toString();
+    EXPECT_LE(around.size(), 4096);
+    const int cursor = widget->inputMethodQuery(Qt::ImCursorPosition).toInt();
+    EXPECT_GT(cursor, 0);
+    EXPECT_LT(cursor, around.size());
 }
 
 }  // namespace
