@@ -1,5 +1,6 @@
 #include "editor/ui/text_view_widget.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -35,6 +36,8 @@
 #include "editor/view/text_view.h"
 #include "editor/ui/find_dialog.h"
 #include "editor/ui/replace_dialog.h"
+#include "editor/ui/text_view_accessible.h"
+#include "editor/view/char_offsets.h"
 #include "platform/code_page.h"
 #include "platform/qt/menu_item_text.h"
 #include "platform/qt/qt_font.h"
@@ -144,6 +147,7 @@ TextViewWidget::TextViewWidget(QWidget* parent) : QAbstractScrollArea(parent) {
     InitIconResources();
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
+    TextViewAccessible::Install();
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     // Bars that are not needed are shown disabled, so the text area never jumps.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -168,6 +172,8 @@ TextViewWidget::TextViewWidget(QWidget* parent) : QAbstractScrollArea(parent) {
 }
 
 TextViewWidget::~TextViewWidget() {
+    // Off the buffer while the buffer is surely still there.
+    charOffsets.reset();
     if (view && created) view->OnDestroy();
     destroyed = true;
     caretTimer.stop();
@@ -335,6 +341,76 @@ void TextViewWidget::OfferPrimarySelection() {
                            QClipboard::Selection);
 }
 
+namespace {
+std::function<void(QAccessibleEvent*)>& AccessibilityEventSink() {
+    static std::function<void(QAccessibleEvent*)> sink;
+    return sink;
+}
+
+void SendAccessibilityEvent(QAccessibleEvent* event) {
+    if (AccessibilityEventSink())
+        AccessibilityEventSink()(event);
+    else
+        QAccessible::updateAccessibility(event);
+}
+}  // namespace
+
+void TextViewWidget::SetAccessibilityEventSink(std::function<void(QAccessibleEvent*)> sink) {
+    AccessibilityEventSink() = std::move(sink);
+}
+
+CCharOffsets& TextViewWidget::CharOffsets() {
+    if (!charOffsets) {
+        charOffsets = std::make_unique<CCharOffsets>();
+        charOffsets->SetChangeHook([this](std::int64_t offset, std::int64_t inserted,
+                                          std::int64_t removed) {
+            const int at = int(std::min<std::int64_t>(offset, INT_MAX));
+            if (auto* a = QAccessible::queryAccessibleInterface(this); a && a->textInterface()) {
+                const QString added =
+                    inserted > 0 ? a->textInterface()->text(at, int(std::min<std::int64_t>(
+                                                                    offset + inserted, INT_MAX)))
+                                 : QString();
+                if (removed > 0 && inserted > 0) {
+                    QAccessibleTextUpdateEvent event(this, at, QString(), added);
+                    SendAccessibilityEvent(&event);
+                } else if (inserted > 0) {
+                    QAccessibleTextInsertEvent event(this, at, added);
+                    SendAccessibilityEvent(&event);
+                } else {
+                    // The removed characters are gone from the buffer by now: told by place.
+                    QAccessibleTextRemoveEvent event(this, at, QString());
+                    SendAccessibilityEvent(&event);
+                }
+            }
+        });
+    }
+    if (view && charOffsets->Buffer() != view->Buffer()) charOffsets->Follow(view->Buffer());
+    return *charOffsets;
+}
+
+void TextViewWidget::TellAccessibility() {
+    // Nothing to tell until assistive technology asked about this view.
+    if (!charOffsets || !view || !view->Buffer()) return;
+    CCharOffsets& offsets = CharOffsets();
+    const std::int64_t cursor = offsets.OffsetOf(view->CursorPos());
+    CPoint start, end;
+    view->SelectionBounds(start, end);
+    const std::pair<std::int64_t, std::int64_t> selected{offsets.OffsetOf(start),
+                                                         offsets.OffsetOf(end)};
+    if (selected != toldSelection) {
+        toldSelection = selected;
+        QAccessibleTextSelectionEvent event(this, int(std::min<std::int64_t>(selected.first, INT_MAX)),
+                                            int(std::min<std::int64_t>(selected.second, INT_MAX)));
+        event.setCursorPosition(int(std::min<std::int64_t>(cursor, INT_MAX)));
+        SendAccessibilityEvent(&event);
+    }
+    if (cursor != toldCursor) {
+        toldCursor = cursor;
+        QAccessibleTextCursorEvent event(this, int(std::min<std::int64_t>(cursor, INT_MAX)));
+        SendAccessibilityEvent(&event);
+    }
+}
+
 bool TextViewWidget::ReadPrimarySelection(std::u16string& text) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard->supportsSelection()) return false;
@@ -352,6 +428,7 @@ void TextViewWidget::SetCaretPos(CPoint p) {
         QTimer::singleShot(0, this, [this] {
             primaryPending = false;
             OfferPrimarySelection();
+            TellAccessibility();
         });
     }
     QPoint to(p.x, p.y);

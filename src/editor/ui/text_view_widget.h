@@ -6,6 +6,7 @@
 #include <QRegion>
 #include <QTimer>
 #include <map>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -20,6 +21,9 @@ class QScrollBar;
 // The window of a text view: it owns a CTextView (or a class derived from it), turns
 // Qt's events into the view's handlers and gives the view everything it asks of its
 // window (WindowHost). Behaviour stays in the view; this class only translates.
+class CCharOffsets;
+class QAccessibleEvent;
+
 class TextViewWidget : public QAbstractScrollArea, public WindowHost {
     Q_OBJECT
 
@@ -41,6 +45,12 @@ public:
         return result;
     }
     CTextView* View() const { return view.get(); }
+    // The text as assistive technology counts it, made when it first asks; from then on
+    // the widget tells it of caret moves, selections and changes.
+    CCharOffsets& CharOffsets();
+    // Where the widget's accessibility events go: Qt's bridge to the desktop, or (for
+    // tests, on a platform without one) a function of the caller's; none restores Qt's.
+    static void SetAccessibilityEventSink(std::function<void(QAccessibleEvent*)> sink);
 
     // The view's initial update (which attaches its default buffer), then, when given,
     // `buffer` in its place. The buffer must outlive the widget (the view detaches from
@@ -146,6 +156,11 @@ private:
     // The selection last offered as PRIMARY.
     CPoint primaryStart, primaryEnd;
     bool primaryPending = false;
+    std::unique_ptr<CCharOffsets> charOffsets;
+    // The caret and selection last told to assistive technology.
+    std::int64_t toldCursor = -1;
+    std::pair<std::int64_t, std::int64_t> toldSelection{0, 0};
+    void TellAccessibility();
     // What an input method is composing, and where its cursor is in it.
     QString preedit;
     int preeditCursor = 0;

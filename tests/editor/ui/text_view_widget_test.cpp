@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -19,6 +20,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <functional>
@@ -779,6 +781,70 @@ TEST_F(EditViewWidgetTest, AnInputMethodSeesTheTextAroundTheCaretOfALongLine) {
     const int cursor = widget->inputMethodQuery(Qt::ImCursorPosition).toInt();
     EXPECT_GT(cursor, 0);
     EXPECT_LT(cursor, around.size());
+}
+
+// What a screen reader reads through the accessibility bus: the text, the caret and the
+// selection by character, text by line and word, and the events as the caret moves and
+// the text changes.
+std::vector<std::pair<QAccessible::Event, int>>& AccessibilityEvents() {
+    static std::vector<std::pair<QAccessible::Event, int>> events;
+    return events;
+}
+
+TEST_F(EditViewWidgetTest, AssistiveTechnologyReadsTheTextCaretAndChanges) {
+    Load("<p>one two</p>\r\n\xC3\xA9t\xC3\xA9");
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(widget);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->role(), QAccessible::EditableText);
+    EXPECT_TRUE(a->state().editable && a->state().multiLine);
+    QAccessibleTextInterface* text = a->textInterface();
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(a->editableTextInterface(), nullptr);
+    EXPECT_EQ(text->characterCount(), 18);  // 14 + one break + 3
+    EXPECT_EQ(text->text(0, 18), QString::fromUtf8("<p>one two</p>\n\xC3\xA9t\xC3\xA9"));
+    int start = 0, end = 0;
+    EXPECT_EQ(text->textAtOffset(16, QAccessible::LineBoundary, &start, &end),
+              QString::fromUtf8("\xC3\xA9t\xC3\xA9"));
+    EXPECT_EQ(std::make_pair(start, end), std::make_pair(15, 18));
+    EXPECT_EQ(text->textAtOffset(4, QAccessible::WordBoundary, &start, &end), "one");
+    EXPECT_EQ(text->textAfterOffset(4, QAccessible::WordBoundary, &start, &end), " ");
+    EXPECT_EQ(text->textBeforeOffset(16, QAccessible::LineBoundary, &start, &end),
+              "<p>one two</p>\n");
+    EXPECT_EQ(text->textAtOffset(16, QAccessible::CharBoundary, &start, &end), "t");
+
+    // The events as a screen reader's bridge would get them (the test platform has none).
+    TextViewWidget::SetAccessibilityEventSink([](QAccessibleEvent* event) {
+        int value = 0;
+        if (event->type() == QAccessible::TextCaretMoved)
+            value = static_cast<QAccessibleTextCursorEvent*>(event)->cursorPosition();
+        if (event->type() == QAccessible::TextInserted)
+            value = static_cast<QAccessibleTextInsertEvent*>(event)->changePosition();
+        AccessibilityEvents().emplace_back(event->type(), value);
+    });
+    AccessibilityEvents().clear();
+    const auto& seen = AccessibilityEvents();
+    const auto has = [&](QAccessible::Event type, int value) {
+        return std::find(seen.begin(), seen.end(), std::make_pair(type, value)) != seen.end();
+    };
+    // Told once the key's change is complete.
+    QTest::keyClick(widget, Qt::Key_End);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return has(QAccessible::TextCaretMoved, 14); }, 2000));
+    QTest::keyClicks(widget, "x");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return has(QAccessible::TextCaretMoved, 15); }, 2000));
+    TextViewWidget::SetAccessibilityEventSink(nullptr);
+    EXPECT_EQ(text->characterCount(), 19);
+    EXPECT_EQ(text->cursorPosition(), 15);
+    EXPECT_TRUE(has(QAccessible::TextInserted, 14));
+
+    // The caret and the selection are set through it too, and text edited.
+    text->setCursorPosition(18);  // the line below now starts at 16
+    EXPECT_EQ(view->CursorPos(), CPoint(3, 1));
+    text->setSelection(0, 3, 6);
+    EXPECT_EQ(text->selectionCount(), 1);
+    text->selection(0, &start, &end);
+    EXPECT_EQ(std::make_pair(start, end), std::make_pair(3, 6));
+    a->editableTextInterface()->replaceText(3, 6, "three");
+    EXPECT_EQ(buffer.Line(0), "<p>three two</p>x");
 }
 
 }  // namespace
