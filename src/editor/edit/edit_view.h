@@ -41,7 +41,12 @@ public:
 
     bool IsOverwriteMode() const { return overwriteMode; }
     bool IsMouseButtonDown() const { return leftButtonDown || rightButtonDown; }
-    void ToggleOverwriteMode() { overwriteMode = !overwriteMode; }
+    // The caret shows the mode: a block over the character typing replaces.
+    void ToggleOverwriteMode() {
+        overwriteMode = !overwriteMode;
+        RefreshCaret();
+    }
+    bool BlockCaret() const override { return overwriteMode; }
 
     // --- the editing operations behind the commands
     void Cut();

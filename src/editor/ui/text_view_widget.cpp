@@ -833,9 +833,15 @@ void TextViewWidget::paintEvent(QPaintEvent* e) {
     }
     if (!preedit.isEmpty()) PaintPreedit(painter);
     if (caretShown && caretOn && !caretSize.isEmpty() && preedit.isEmpty()) {
-        // Inverted, so the caret shows on any colour.
-        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        painter.fillRect(CaretRect(), Qt::white);
+        if (view && !view->BlockCaret()) {
+            // In the text's own colour, which is made to read on its background.
+            const COLORREF ink = view->ColorOf(CTextView::CI_NORMALTEXT);
+            painter.fillRect(CaretRect(), QColor(GetRValue(ink), GetGValue(ink), GetBValue(ink)));
+        } else {
+            // A block inverts its cell, so the character under it still shows.
+            painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+            painter.fillRect(CaretRect(), Qt::white);
+        }
     }
 }
 

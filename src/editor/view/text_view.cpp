@@ -172,7 +172,7 @@ void CTextView::SelectRange(CPoint start, CPoint end) {
 void CTextView::RefreshCaret() {
     CPoint cursor = caret.Cursor();
     if (focused && ColumnOf(cursor.y, cursor.x) >= FirstColumn()) {
-        host.CreateSolidCaret(2, LineHeight());
+        host.CreateSolidCaret(BlockCaret() ? CharWidth() : 2, LineHeight());
         host.SetCaretPos(TextToPoint(cursor));
         host.ShowCaret();
     } else {

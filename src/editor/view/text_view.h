@@ -240,6 +240,8 @@ public:
     virtual COLORREF ColorOf(int colorIndex) const;
     virtual COLORREF BackColorOf(int colorIndex) const;
     virtual void LineHighlight(int line, COLORREF& back, COLORREF& text, bool& fillToEdge) const;
+    // A caret as wide as a character cell, for a mode that types over the text.
+    virtual bool BlockCaret() const { return false; }
     virtual bool IsItalicIndex(int colorIndex) const {
         (void)colorIndex;
         return false;

@@ -311,14 +311,11 @@ TEST_F(TextViewWidgetTest, ClickPlacesTheCaretAndShowsIt) {
     EXPECT_TRUE(widget->CaretShown());
     CPoint expected = view->TextToPoint(CPoint(2, 1));
     EXPECT_EQ(widget->CaretRect(), QRect(expected.x, expected.y, 2, view->LineHeight()));
-    // It is painted over the text: inverted pixels down the whole row.
-    const QColor background = ToQColor(view->ColorOf(CTextView::CI_BKGND));
-    const QColor inverted(255 - background.red(), 255 - background.green(),
-                          255 - background.blue());
+    // It is painted over the text, in the text's colour, down the whole row.
+    const QColor ink = ToQColor(view->ColorOf(CTextView::CI_NORMALTEXT));
     QImage image = Viewport()->grab().toImage();
     EXPECT_EQ(
-        CountNear(image, QRect(expected.x, expected.y + view->LineHeight() - 2, 2, 2), inverted, 0),
-        4);
+        CountNear(image, QRect(expected.x, expected.y + view->LineHeight() - 2, 2, 2), ink, 0), 4);
     QApplication::setCursorFlashTime(flash);
 
     // Shift+click extends from the caret.
@@ -845,6 +842,43 @@ TEST_F(EditViewWidgetTest, AssistiveTechnologyReadsTheTextCaretAndChanges) {
     EXPECT_EQ(std::make_pair(start, end), std::make_pair(3, 6));
     a->editableTextInterface()->replaceText(3, 6, "three");
     EXPECT_EQ(buffer.Line(0), "<p>three two</p>x");
+}
+
+// The caret is drawn in the text's own colour (made to read on its background); in
+// overwrite mode it is a block over the character cell, inverting it, so the two modes
+// are told apart.
+class RedInkView : public CEditView {
+public:
+    using CEditView::CEditView;
+    COLORREF ColorOf(int index) const override {
+        return index == CI_NORMALTEXT ? RGB(200, 0, 0) : CEditView::ColorOf(index);
+    }
+};
+using RedInkWidgetTest = WidgetFixture<RedInkView>;
+
+TEST_F(RedInkWidgetTest, TheCaretTakesTheTextColourAndIsABlockWhenTypingOver) {
+    Load("alpha\r\nbeta");
+    const int flash = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    view->PlaceCursor(CPoint(2, 1));
+    const CPoint at = view->TextToPoint(CPoint(2, 1));
+    EXPECT_EQ(widget->CaretRect(), QRect(at.x, at.y, 2, view->LineHeight()));
+    const QImage insert = Viewport()->grab().toImage();
+    EXPECT_EQ(CountNear(insert, QRect(at.x, at.y + 1, 2, 2), QColor(200, 0, 0), 0), 4);
+
+    QTest::keyClick(widget, Qt::Key_Insert);
+    ASSERT_TRUE(view->IsOverwriteMode());
+    EXPECT_EQ(widget->CaretRect(), QRect(at.x, at.y, view->CharWidth(), view->LineHeight()));
+    const QColor background = ToQColor(view->ColorOf(CTextView::CI_BKGND));
+    const QColor inverted(255 - background.red(), 255 - background.green(),
+                          255 - background.blue());
+    const QImage block = Viewport()->grab().toImage();
+    EXPECT_EQ(CountNear(block, QRect(at.x + view->CharWidth() - 2, at.y + view->LineHeight() - 2, 2, 2),
+                        inverted, 0),
+              4);
+    QTest::keyClick(widget, Qt::Key_Insert);
+    EXPECT_EQ(widget->CaretRect().width(), 2);
+    QApplication::setCursorFlashTime(flash);
 }
 
 }  // namespace
