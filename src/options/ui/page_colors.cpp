@@ -29,6 +29,8 @@ CPageColors::CPageColors(SyntaxSettings& settings, QWidget* parent)
     : COptionsPage(tr("Font and Colors"), parent), settings(settings) {
     auto* listLabel = new QLabel(tr("&Colors"), this);
     colorList = new QListWidget(this);
+    // A list takes no name from its label: a screen reader reads this one.
+    colorList->setAccessibleName(tr("Colors"));
     listLabel->setBuddy(colorList);
     auto* fg = new QPushButton(tr("&Fg"), this);
     // Bold keeps Alt+B: the background button takes the next letter of its caption.

@@ -41,6 +41,9 @@ CPageTags::CPageTags(SyntaxSettings& settings, QWidget* parent)
     tagList = new QListWidget(this);
     listLabel->setBuddy(tagList);
     newTagEdit = new QLineEdit(this);
+    // Neither has a label of its own that a screen reader would take the name from.
+    tagList->setAccessibleName(tr("Tags"));
+    newTagEdit->setAccessibleName(tr("New tag name"));
     auto* add = new QPushButton(tr("<< &Add"), this);
     auto* remove = new QPushButton(tr("&Remove >>"), this);
     auto* reset = new QPushButton(tr("R&eset List"), this);
