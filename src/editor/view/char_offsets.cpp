@@ -34,33 +34,92 @@ int CCharOffsets::LineUnits(int line) const {
 }
 
 void CCharOffsets::Build() {
-    const int count = buffer ? buffer->LineCount() : 0;
-    units.assign(std::size_t(count), 0);
-    tree.assign(std::size_t(count) + 1, 0);
+    blocks.clear();
+    lines = buffer ? buffer->LineCount() : 0;
     total = 0;
-    for (int line = 0; line < count; ++line) {
-        units[std::size_t(line)] = LineUnits(line);
-        total += units[std::size_t(line)];
-        // Linear build: each node takes its own value, then hands its sum to its parent.
-        const std::size_t i = std::size_t(line) + 1;
-        tree[i] += units[std::size_t(line)];
-        const std::size_t parent = i + (i & (~i + 1));
-        if (parent <= std::size_t(count)) tree[parent] += tree[i];
+    for (int line = 0; line < lines; ++line) {
+        if (blocks.empty() || blocks.back().units.size() == kBlockLines) {
+            blocks.emplace_back();
+            blocks.back().units.reserve(kBlockLines);
+        }
+        const int units = LineUnits(line);
+        blocks.back().units.push_back(units);
+        blocks.back().sum += units;
+        total += units;
     }
     built = true;
 }
 
+CCharOffsets::Place CCharOffsets::PlaceOf(int line) const {
+    std::size_t index = std::size_t(line);
+    std::int64_t before = 0;
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        if (index < blocks[b].units.size() || b + 1 == blocks.size()) return {b, index, before};
+        index -= blocks[b].units.size();
+        before += blocks[b].sum;
+    }
+    return {0, 0, 0};
+}
+
 void CCharOffsets::Set(int line, int value) {
-    const std::int64_t delta = value - units[std::size_t(line)];
-    if (delta == 0) return;
-    units[std::size_t(line)] = value;
-    total += delta;
-    for (std::size_t i = std::size_t(line) + 1; i < tree.size(); i += i & (~i + 1)) tree[i] += delta;
+    const Place place = PlaceOf(line);
+    int& units = blocks[place.block].units[place.index];
+    blocks[place.block].sum += value - units;
+    total += value - units;
+    units = value;
+}
+
+void CCharOffsets::InsertLines(int at, int count) {
+    if (blocks.empty()) blocks.emplace_back();
+    // Lines that come after the last go at the end of the last block.
+    const Place place = at >= lines ? Place{blocks.size() - 1, blocks.back().units.size(), 0}
+                                    : PlaceOf(at);
+    Block& block = blocks[place.block];
+    std::vector<int> added;
+    added.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i) added.push_back(LineUnits(at + i));
+    block.units.insert(block.units.begin() + std::ptrdiff_t(place.index), added.begin(),
+                       added.end());
+    for (int units : added) {
+        block.sum += units;
+        total += units;
+    }
+    lines += count;
+    // A block grown past twice its size is cut in two, so a look stays short.
+    if (block.units.size() > 2 * kBlockLines) {
+        Block tail;
+        tail.units.assign(block.units.begin() + std::ptrdiff_t(kBlockLines), block.units.end());
+        block.units.resize(kBlockLines);
+        for (int units : tail.units) tail.sum += units;
+        block.sum -= tail.sum;
+        blocks.insert(blocks.begin() + std::ptrdiff_t(place.block) + 1, std::move(tail));
+    }
+}
+
+void CCharOffsets::EraseLines(int at, int count) {
+    while (count > 0) {
+        const Place place = PlaceOf(at);
+        Block& block = blocks[place.block];
+        const std::size_t n = std::min<std::size_t>(std::size_t(count), block.units.size() - place.index);
+        for (std::size_t i = 0; i < n; ++i) {
+            block.sum -= block.units[place.index + i];
+            total -= block.units[place.index + i];
+        }
+        block.units.erase(block.units.begin() + std::ptrdiff_t(place.index),
+                          block.units.begin() + std::ptrdiff_t(place.index + n));
+        if (block.units.empty() && blocks.size() > 1)
+            blocks.erase(blocks.begin() + std::ptrdiff_t(place.block));
+        lines -= int(n);
+        count -= int(n);
+    }
 }
 
 std::int64_t CCharOffsets::Prefix(int line) const {
-    std::int64_t sum = 0;
-    for (std::size_t i = std::size_t(line); i > 0; i -= i & (~i + 1)) sum += tree[i];
+    if (line >= lines) return total;
+    const Place place = PlaceOf(line);
+    std::int64_t sum = place.before;
+    const std::vector<int>& units = blocks[place.block].units;
+    for (std::size_t i = 0; i < place.index; ++i) sum += units[i];
     return sum;
 }
 
@@ -83,31 +142,33 @@ CPoint CCharOffsets::PointAt(std::int64_t offset) {
     if (!buffer) return CPoint(0, 0);
     if (!built) Build();
     offset = std::clamp<std::int64_t>(offset, 0, total);
-    // The last line whose start is at or before the offset: a descent through the tree.
-    std::size_t index = 0;
+    // The line whose units hold the offset; the end of the text is the last line's end.
+    int line = 0;
     std::int64_t before = 0;
-    std::size_t step = 1;
-    while (step * 2 < tree.size()) step *= 2;
-    for (; step > 0; step /= 2) {
-        const std::size_t next = index + step;
-        if (next < tree.size() && before + tree[next] <= offset) {
-            index = next;
-            before += tree[next];
+    std::size_t b = 0;
+    for (; b + 1 < blocks.size() && before + blocks[b].sum <= offset; ++b) {
+        before += blocks[b].sum;
+        line += int(blocks[b].units.size());
+    }
+    if (!blocks.empty()) {
+        const std::vector<int>& units = blocks[b].units;
+        for (std::size_t i = 0; i + 1 < units.size() && before + units[i] <= offset; ++i) {
+            before += units[i];
+            ++line;
         }
     }
-    int line = std::min(int(index), buffer->LineCount() - 1);
-    // An offset on a line's break belongs to the end of that line.
-    if (line > 0 && Prefix(line) > offset) --line;
-    const std::int64_t into = offset - Prefix(line);
+    line = std::clamp(line, 0, buffer->LineCount() - 1);
+    const std::int64_t into = offset - before;
     const char* text = buffer->LineText(line);
     const int length = buffer->LineLength(line);
     const bool utf8 = buffer->Encoding() == TextEncoding::Utf8;
-    if (!utf8 || buffer->LineIsPlain(line)) return CPoint(int(std::min<std::int64_t>(into, length)), line);
+    if (!utf8 || buffer->LineIsPlain(line))
+        return CPoint(int(std::min<std::int64_t>(into, length)), line);
     std::int64_t seen = 0;
     int x = 0;
     while (x < length) {
-        const auto b = static_cast<unsigned char>(text[x]);
-        const int step = b >= 0xF0 ? 2 : 1;
+        const auto c = static_cast<unsigned char>(text[x]);
+        const int step = c >= 0xF0 ? 2 : 1;
         if (seen + step > into) break;
         seen += step;
         ++x;
@@ -122,52 +183,50 @@ void CCharOffsets::OnBufferChanged(CBufferView* source, const CPositionUpdate* a
     if (flags & UF_FLAGSONLY) return;
     if (!built) return;  // nothing asked yet: nothing to keep
     const int count = buffer->LineCount();
+    const std::int64_t before = total;
     std::int64_t offset = 0;
-    std::int64_t inserted = 0;
-    std::int64_t removed = 0;
-    if ((flags & UF_RESET) || count != int(units.size()) || line < 0) {
-        // Lines came or went: built again, told as one change from the first line on.
-        const std::int64_t before = total;
-        const int from = std::clamp(line, 0, std::max(0, int(units.size()) - 1));
-        offset = (flags & UF_RESET) || units.empty() ? 0 : Prefix(from);
+    if ((flags & UF_RESET) || line < 0 || !adjust) {
+        if (!(flags & UF_RESET) && line >= 0 && !adjust && count == lines) {
+            // A line rewritten in place.
+            offset = Prefix(line);
+            const std::int64_t old = Prefix(line + 1) - offset;
+            Set(line, LineUnits(line));
+            const std::int64_t now = Prefix(line + 1) - offset;
+            if (changed && (now || old)) changed(offset, now, old);
+            return;
+        }
         Build();
-        if ((flags & UF_RESET) || line < 0) {
-            offset = 0;
-            removed = before;
-            inserted = total;
-        } else if (adjust && adjust->kind == CPositionUpdate::Kind::Insert) {
-            offset = OffsetOf(adjust->start);
-            inserted = total - before;
-        } else if (adjust && adjust->kind == CPositionUpdate::Kind::Delete) {
-            offset = OffsetOf(adjust->start);
-            removed = before - total;
-        } else {
-            removed = before - offset;
-            inserted = total - offset;
-        }
-    } else {
-        // Within lines: each changed line looked at again.
-        int first = line;
-        int last = line;
-        if (adjust) {
-            first = std::min(first, adjust->start.y);
-            last = std::max(last, adjust->end.y);
-        }
-        first = std::clamp(first, 0, count - 1);
-        last = std::clamp(last, first, count - 1);
-        offset = Prefix(first);
-        std::int64_t old = 0;
-        for (int l = first; l <= last; ++l) old += units[std::size_t(l)];
-        for (int l = first; l <= last; ++l) Set(l, LineUnits(l));
-        std::int64_t now = 0;
-        for (int l = first; l <= last; ++l) now += units[std::size_t(l)];
-        if (adjust && adjust->kind != CPositionUpdate::Kind::Replace) {
-            offset = OffsetOf(adjust->start);
-            (now >= old ? inserted : removed) = now >= old ? now - old : old - now;
-        } else {
-            removed = old;
-            inserted = now;
-        }
+        if (changed) changed(0, total, before);
+        return;
     }
-    if (changed && (inserted || removed)) changed(offset, inserted, removed);
+    if (adjust->kind == CPositionUpdate::Kind::Replace) {
+        // Within lines only: each line holding an occurrence looked at again.
+        offset = Prefix(adjust->start.y);
+        const std::int64_t old = Prefix(adjust->end.y + 1) - offset;
+        int last = -1;
+        for (const CPoint& at : *adjust->replaced)
+            if (at.y != last) Set(last = at.y, LineUnits(at.y));
+        const std::int64_t now = Prefix(adjust->end.y + 1) - offset;
+        if (changed) changed(offset, now, old);
+        return;
+    }
+    const int first = adjust->start.y;
+    if (adjust->kind == CPositionUpdate::Kind::Insert) {
+        InsertLines(first + 1, adjust->end.y - first);
+    } else {
+        EraseLines(first + 1, lines - count);
+    }
+    Set(first, LineUnits(first));
+    if (lines != count) {  // not the change it said it was: start again
+        Build();
+        if (changed) changed(0, total, before);
+        return;
+    }
+    offset = OffsetOf(adjust->start);
+    if (changed) {
+        if (total >= before)
+            changed(offset, total - before, 0);
+        else
+            changed(offset, 0, before - total);
+    }
 }

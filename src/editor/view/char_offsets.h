@@ -11,9 +11,9 @@ class CTextBuffer;
 
 // The text as one run of characters, for readers that count in characters from its
 // start (a screen reader): each line's characters in UTF-16 units as the screen shows
-// them, then one for its break. Built only when first asked, then kept by line: a change
-// within a line costs a look at that line; a change of the line count builds it again at
-// the next question. Attached to a buffer as a document listener.
+// them, then one for its break. Built only when first asked, then kept by line, in blocks
+// of lines with their sums: a change looks at the changed lines and the block sums, never
+// the whole text. Attached to a buffer as a document listener.
 class CCharOffsets : public CDocumentListener {
 public:
     // Told after each change: where it starts, and how many characters it put in and
@@ -44,16 +44,31 @@ public:
     static int UnitsOf(const char* bytes, int length, bool utf8);
 
 private:
+    struct Block {
+        std::vector<int> units;  // of each line, with its break
+        std::int64_t sum = 0;
+    };
+    // A line's block and its index there.
+    struct Place {
+        std::size_t block;
+        std::size_t index;
+        std::int64_t before;  // units of the blocks before it
+    };
+    static constexpr std::size_t kBlockLines = 1024;
+
     int LineUnits(int line) const;
     void Build();
+    Place PlaceOf(int line) const;
     void Set(int line, int units);
+    void InsertLines(int at, int count);  // new lines at `at`, their units looked at
+    void EraseLines(int at, int count);
     std::int64_t Prefix(int line) const;  // units before `line`
+    int Lines() const { return lines; }
 
     CTextBuffer* buffer = nullptr;
     ChangeHook changed;
     bool built = false;
-    // Units of each line (with its break) and a Fenwick tree over them.
-    std::vector<int> units;
-    std::vector<std::int64_t> tree;
+    std::vector<Block> blocks;
+    int lines = 0;
     std::int64_t total = 0;
 };

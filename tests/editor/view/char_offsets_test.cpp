@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -74,6 +76,44 @@ TEST(CharOffsetsTest, AWindows1252TextIsOneUnitAByte) {
     EXPECT_EQ(offsets.PointAt(4), CPoint(0, 1));
     offsets.Follow(nullptr);
     EXPECT_EQ(offsets.Count(), 0);
+}
+
+// Kept by line through any edit, as a count made afresh would give it; blocks of lines
+// split and empty as lines come and go.
+TEST(CharOffsetsTest, EditsKeepTheSameCountsAsAFreshCount) {
+    CTextBuffer buffer;
+    std::string text;
+    for (int i = 0; i < 3000; ++i) text += i % 7 ? "line " + std::to_string(i) + "\n" : "\xC3\xA9\xF0\x9F\x98\x80\n";
+    buffer.LoadWholeText(nullptr, text);
+    CCharOffsets kept;
+    kept.Follow(&buffer);
+    ASSERT_GT(kept.Count(), 0);
+    std::uint32_t seed = 12345;
+    const auto next = [&](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % std::uint32_t(n));
+    };
+    std::string many;
+    for (int i = 0; i < 2500; ++i) many += "x\n";
+    const std::string pieces[] = {"a", "\xC3\xA9", "\n", "b\nc", "\xF0\x9F\x98\x80\n\n", many};
+    for (int step = 0; step < 300; ++step) {
+        const int line = next(buffer.LineCount());
+        int endLine = 0, endChar = 0;
+        if (next(3) != 0 || buffer.LineCount() < 3) {
+            const std::string& piece = pieces[std::size_t(next(step % 50 == 0 ? 6 : 5))];
+            buffer.InsertString(nullptr, line, 0, piece, endLine, endChar);
+        } else {
+            const int last = std::min(buffer.LineCount() - 1, line + next(3));
+            buffer.DeleteRange(nullptr, line, 0, last, 0);
+        }
+        CCharOffsets fresh;
+        fresh.Follow(&buffer);
+        ASSERT_EQ(kept.Count(), fresh.Count()) << step;
+        const int probe = next(buffer.LineCount());
+        ASSERT_EQ(kept.OffsetOf(CPoint(0, probe)), fresh.OffsetOf(CPoint(0, probe))) << step;
+        const std::int64_t at = next(int(std::min<std::int64_t>(fresh.Count(), INT_MAX - 1)) + 1);
+        ASSERT_EQ(kept.PointAt(at), fresh.PointAt(at)) << step;
+    }
 }
 
 }  // namespace
