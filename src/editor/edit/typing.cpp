@@ -28,10 +28,13 @@ void Typing::TypeChar(char32_t c) {
     // byte (a character reference when it has none).
     std::string text;
     EncodeText(Utf16Of(c), view.Encoding(), text);
-
     // Letters join the step before them, so a word typed after a space undoes in one
     // go with that space; a space starts a new step.
-    view.Buffer()->OpenUndoGroup(c != kSpace);
+    Put(text, 1, c != kSpace);
+}
+
+void Typing::Put(const std::string& text, std::size_t chars, bool mergeWithPrevious) {
+    view.Buffer()->OpenUndoGroup(mergeWithPrevious);
     CPoint at;
     if (view.HasSelection()) {
         CPoint end;
@@ -39,9 +42,13 @@ void Typing::TypeChar(char32_t c) {
         view.DeleteSelection();
     } else {
         at = view.CursorPos();
-        // Overwrite mode replaces the whole character under the caret.
-        if (view.IsOverwriteMode() && at.x < view.ViewLineLength(at.y))
-            view.Buffer()->DeleteRange(&view, at.y, at.x, at.y, view.NextCharPos(at.y, at.x));
+        // Overwrite mode replaces as many whole characters under the caret.
+        if (view.IsOverwriteMode()) {
+            int end = at.x;
+            for (std::size_t i = 0; i < chars && end < view.ViewLineLength(at.y); ++i)
+                end = view.NextCharPos(at.y, end);
+            if (end > at.x) view.Buffer()->DeleteRange(&view, at.y, at.x, at.y, end);
+        }
     }
     int endLine = at.y;
     int endChar = at.x;
@@ -62,26 +69,7 @@ void Typing::TypeText(std::u32string_view chars) {
     if (!view.QueryEditable()) return;
     std::string text;
     EncodeText(unicode, view.Encoding(), text);
-    view.Buffer()->OpenUndoGroup(false);
-    CPoint at;
-    if (view.HasSelection()) {
-        CPoint end;
-        view.SelectionBounds(at, end);
-        view.DeleteSelection();
-    } else {
-        at = view.CursorPos();
-        if (view.IsOverwriteMode()) {
-            int end = at.x;
-            for (std::size_t i = 0; i < count && end < view.ViewLineLength(at.y); ++i)
-                end = view.NextCharPos(at.y, end);
-            if (end > at.x) view.Buffer()->DeleteRange(&view, at.y, at.x, at.y, end);
-        }
-    }
-    int endLine = at.y;
-    int endChar = at.x;
-    view.Buffer()->InsertString(&view, at.y, at.x, text, endLine, endChar);
-    view.CollapseAt(CPoint(endChar, endLine));
-    view.Buffer()->CloseUndoGroup();
+    Put(text, count, false);
 }
 
 void Typing::InsertLineBreak() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 class CEditView;
@@ -27,6 +29,9 @@ public:
     void RemoveTab();       // Shift+Tab: back to the previous tab stop, or block outdent
 
 private:
+    // `text` (`chars` characters, in the document's encoding) in place of the selection,
+    // or over as many characters in overwrite mode, as one step or joining the last.
+    void Put(const std::string& text, std::size_t chars, bool mergeWithPrevious);
     void InsertLineBreak();
     // Block indent and outdent work on a selection over more than one line.
     bool IsBlockSelection() const;
