@@ -42,10 +42,6 @@ inline constexpr SlotInfo kSlots[kColorIndexCount] = {
     {"Tag parameter", Fixed(RGB(255, 0, 255)), Sys(COLOR_WINDOW)},
 };
 
-inline COLORREF Resolve(FirstRunColor c) {
-    return c.sysColor < 0 ? c.fixed : GetSysColor(c.sysColor);
-}
-
 inline bool IsSlot(int index) { return index >= 0 && index < kColorIndexCount; }
 }  // namespace color_index_detail
 
@@ -55,13 +51,8 @@ inline const char* ColorIndexDisplayName(int index) {
 }
 
 // First-run colours. The desktop's colours are read at each call, so callers that store
-// the result freeze them.
-inline COLORREF FirstRunTextColor(int index) {
-    using namespace color_index_detail;
-    return IsSlot(index) ? Resolve(kSlots[index].text) : GetSysColor(COLOR_WINDOWTEXT);
-}
-
-inline COLORREF FirstRunBackColor(int index) {
-    using namespace color_index_detail;
-    return IsSlot(index) ? Resolve(kSlots[index].back) : GetSysColor(COLOR_WINDOW);
-}
+// the result freeze them. On a dark desktop (window darker than its text) the fixed text
+// colours drawn on the window are lightened, hue kept, until they read there, and the
+// selection takes the desktop's highlight colours; a light desktop gets the fixed ones.
+COLORREF FirstRunTextColor(int index);
+COLORREF FirstRunBackColor(int index);

@@ -13,6 +13,8 @@ COLORREF Fallback(int index) {
         case COLOR_WINDOW: return RGB(255, 255, 255);
         case COLOR_WINDOWTEXT: return RGB(0, 0, 0);
         case COLOR_SCROLLBAR: return RGB(200, 200, 200);
+        case COLOR_HIGHLIGHT: return RGB(0, 120, 215);
+        case COLOR_HIGHLIGHTTEXT: return RGB(255, 255, 255);
         default: return RGB(0, 0, 0);
     }
 }

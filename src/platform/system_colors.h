@@ -5,7 +5,13 @@
 #include "platform/colorref.h"
 
 // The desktop's own colours, as the toolkit reports them.
-enum SysColorIndex { COLOR_SCROLLBAR = 0, COLOR_WINDOW = 5, COLOR_WINDOWTEXT = 8 };
+enum SysColorIndex {
+    COLOR_SCROLLBAR = 0,
+    COLOR_WINDOW = 5,
+    COLOR_WINDOWTEXT = 8,
+    COLOR_HIGHLIGHT = 13,  // selected items' background
+    COLOR_HIGHLIGHTTEXT = 14,
+};
 
 COLORREF GetSysColor(int index);
 

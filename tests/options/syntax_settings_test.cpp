@@ -13,11 +13,12 @@
 #include "platform/system_colors.h"
 
 namespace {
-constexpr COLORREF kWindow = 0x102030;
-constexpr COLORREF kWindowText = 0xA0B0C0;
+constexpr COLORREF kWindow = 0xF0E0D0;
+constexpr COLORREF kWindowText = 0x302010;
 constexpr COLORREF kScrollBar = 0x445566;
 
-// Desktop colours unlike any fixed default, so a slot that takes the wrong one shows.
+// A light desktop's colours unlike any fixed default, so a slot that takes the wrong one
+// shows. Dark desktops are in first_run_colors_test.cpp.
 class SyntaxSettingsTest : public testing::Test {
 protected:
     void SetUp() override {

@@ -34,6 +34,13 @@ static void LoadIconResources() {
 namespace {
 constexpr char kSettingsSection[] = "Settings";
 constexpr char kTabsValue[] = "Tabs";
+
+// The area takes the palette's Dark shade once, when it is made, and keeps it: the grey
+// of a light desktop, but a glare when the desktop turns dark later. So it is given again
+// at each change of the palette.
+void ShadeBehindWindows(QMdiArea& area, const QPalette& palette) {
+    area.setBackground(palette.brush(QPalette::Dark));
+}
 }  // namespace
 
 CMainFrame::CMainFrame(MainFrameOwner& owner, Profile* profile)
@@ -45,6 +52,7 @@ CMainFrame::CMainFrame(MainFrameOwner& owner, Profile* profile)
     setWindowTitle(QString::fromLatin1(LoadString(IDR_MAINFRAME)));
     setWindowIcon(QIcon(QStringLiteral(":/icons/") + QString::fromLatin1(IconFile(IDR_MAINFRAME))));
     setCentralWidget(mdiArea);
+    ShadeBehindWindows(*mdiArea, palette());
     mdiArea->setTabsClosable(true);
     mdiArea->setTabsMovable(true);
     if (profile && profile->GetInt(kSettingsSection, kTabsValue, 0) != 0) ShowAsTabs(true);
@@ -214,6 +222,7 @@ void CMainFrame::changeEvent(QEvent* event) {
     // the title is put back to ours, so the name shows once.
     if (event->type() == QEvent::WindowTitleChange && windowTitle() != FrameTitle())
         setWindowTitle(FrameTitle());
+    if (event->type() == QEvent::PaletteChange && mdiArea) ShadeBehindWindows(*mdiArea, palette());
     QMainWindow::changeEvent(event);
 }
 

@@ -20,6 +20,12 @@ COLORREF PaletteColor(int index) {
         case COLOR_SCROLLBAR:
             color = palette.color(QPalette::Active, QPalette::Button);
             break;
+        case COLOR_HIGHLIGHT:
+            color = palette.color(QPalette::Active, QPalette::Highlight);
+            break;
+        case COLOR_HIGHLIGHTTEXT:
+            color = palette.color(QPalette::Active, QPalette::HighlightedText);
+            break;
         default:
             return RGB(0, 0, 0);
     }

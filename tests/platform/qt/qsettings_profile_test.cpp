@@ -201,12 +201,16 @@ TEST(QtSystemColorsTest, DesktopColoursComeFromThePalette) {
     palette.setColor(QPalette::Base, QColor(1, 2, 3));
     palette.setColor(QPalette::Text, QColor(4, 5, 6));
     palette.setColor(QPalette::Button, QColor(7, 8, 9));
+    palette.setColor(QPalette::Highlight, QColor(10, 11, 12));
+    palette.setColor(QPalette::HighlightedText, QColor(13, 14, 15));
     QApplication::setPalette(palette);
     InstallQtSystemColors();
 
     EXPECT_EQ(GetSysColor(COLOR_WINDOW), 0x030201u);
     EXPECT_EQ(GetSysColor(COLOR_WINDOWTEXT), 0x060504u);
     EXPECT_EQ(GetSysColor(COLOR_SCROLLBAR), 0x090807u);
+    EXPECT_EQ(GetSysColor(COLOR_HIGHLIGHT), 0x0C0B0Au);
+    EXPECT_EQ(GetSysColor(COLOR_HIGHLIGHTTEXT), 0x0F0E0Du);
 
     SetSysColorProvider(nullptr);
     QApplication::setPalette(saved);
