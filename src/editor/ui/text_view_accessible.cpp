@@ -17,6 +17,8 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
     return nullptr;
 }
 
+constexpr int kWholeValueChars = 64 * 1024;
+
 // Values past an int are out of a screen reader's reach: they stand at its end.
 int Clamped(std::int64_t value) { return int(std::min<std::int64_t>(value, INT_MAX)); }
 }  // namespace
@@ -61,8 +63,13 @@ QString TextViewAccessible::text(QAccessible::Text t) const {
         const QString name = Widget()->accessibleName();
         return name.isEmpty() ? QStringLiteral("HTML Source") : name;
     }
-    // The whole text is the text interface's to give, by parts; not every property read.
-    if (t == QAccessible::Value) return {};
+    // The value is the whole text while that is small; a large one is the text
+    // interface's to give, by parts, not every property read's.
+    if (t == QAccessible::Value) {
+        const int count = characterCount();
+        return count <= kWholeValueChars ? const_cast<TextViewAccessible*>(this)->text(0, count)
+                                         : QString();
+    }
     return QAccessibleWidget::text(t);
 }
 

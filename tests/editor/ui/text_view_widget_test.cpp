@@ -799,6 +799,7 @@ TEST_F(EditViewWidgetTest, AssistiveTechnologyReadsTheTextCaretAndChanges) {
     ASSERT_NE(a->editableTextInterface(), nullptr);
     EXPECT_EQ(text->characterCount(), 18);  // 14 + one break + 3
     EXPECT_EQ(text->text(0, 18), QString::fromUtf8("<p>one two</p>\n\xC3\xA9t\xC3\xA9"));
+    EXPECT_EQ(a->text(QAccessible::Value), text->text(0, 18)) << "a small text is its value";
     int start = 0, end = 0;
     EXPECT_EQ(text->textAtOffset(16, QAccessible::LineBoundary, &start, &end),
               QString::fromUtf8("\xC3\xA9t\xC3\xA9"));
