@@ -67,7 +67,7 @@ QString TextViewAccessible::text(QAccessible::Text t) const {
     // interface's to give, by parts, not every property read's.
     if (t == QAccessible::Value) {
         const int count = characterCount();
-        return count <= kWholeValueChars ? const_cast<TextViewAccessible*>(this)->text(0, count)
+        return count <= kWholeValueChars ? text(0, count)
                                          : QString();
     }
     return QAccessibleWidget::text(t);
