@@ -10,7 +10,7 @@
 
 void SyntaxSettings::ResetTags(std::set<std::string>& tags) {
     tags.clear();
-    SplitTagList(kDefaultTagList, tags);
+    AddDefaultTags(tags);
 }
 
 void SyntaxSettings::ResetColors(std::map<int, COLORREF>& text, std::map<int, COLORREF>& back,

@@ -95,7 +95,7 @@ void SyntaxSettings::LoadTags() {
     if (list && (list->empty() || SplitTagList(*list, stored) != 0))
         tagNames.insert(stored.begin(), stored.end());
     else
-        SplitTagList(kDefaultTagList, tagNames);
+        AddDefaultTags(tagNames);
 }
 
 void SyntaxSettings::LoadFont() {

@@ -60,3 +60,8 @@ std::string JoinTagList(const std::set<std::string>& tags) {
     }
     return list;
 }
+
+void AddDefaultTags(std::set<std::string>& tags) {
+    SplitTagList(kDefaultTagList, tags);
+    SplitTagList(kLivingStandardTagList, tags);
+}

@@ -53,7 +53,7 @@ TEST_F(AppStartupTest, WithoutArgumentsOpensTagvn1OnTheSourceFaceAndWritesFirstR
 
     QSettings ini(SettingsFile(), QSettings::IniFormat);
     EXPECT_EQ(ini.value("Syntax Coloring/Initialized").toInt(), 1);
-    EXPECT_TRUE(ini.value("Syntax Coloring/Tags").toString().startsWith("A,B,BASE,"));
+    EXPECT_TRUE(ini.value("Syntax Coloring/Tags").toString().startsWith("A,ABBR,ADDRESS,"));
 }
 
 TEST_F(AppStartupTest, EveryFileNamedOpensAndAMissingOneIsANewDocumentThatSaveMakes) {

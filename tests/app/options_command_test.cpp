@@ -102,7 +102,7 @@ TEST_F(OptionsCommandTest, AppliedOptionsRepaintTheOpenViewAndReachTheSettingsFi
     EXPECT_EQ(CountNear(SourcePixels(), kChosen), 0);
     stored.sync();
     const QString tags = stored.value("Syntax Coloring/Tags").toString();
-    EXPECT_TRUE(tags.startsWith("A,B,BASE,")) << tags.toStdString();
+    EXPECT_TRUE(tags.startsWith("A,ABBR,ADDRESS,")) << tags.toStdString();
     EXPECT_FALSE(tags.contains("TD,")) << tags.toStdString();
     EXPECT_EQ(stored.value("Syntax Coloring/6/Color").toInt(), static_cast<int>(kChosen));
 }

@@ -16,13 +16,15 @@
 #include "editor/view/text_block.h"
 #include "options/color_index.h"
 #include "options/syntax_settings.h"
+#include "options/tag_list.h"
 
 namespace {
 
 const SyntaxSettings& DefaultSettings() {
     static const SyntaxSettings settings = [] {
+        // The names the golden files were made with: the old first-run list.
         SyntaxSettings s;
-        SyntaxSettings::ResetTags(s.tagNames);
+        SplitTagList(kDefaultTagList, s.tagNames);
         return s;
     }();
     return settings;

@@ -379,7 +379,7 @@ TEST(SyntaxSettingsListenersTest, AreToldWhichPartsChangedSinceTheLastTime) {
     same();
     settings.TellListeners();
     std::set<std::string> tags = settings.tagNames;
-    tags.insert("MAIN");
+    tags.insert("BLINK");
     settings.ApplyTags(tags);
     settings.TellListeners();
     LOGFONTA font = settings.editorFont;
@@ -393,7 +393,7 @@ TEST(SyntaxSettingsListenersTest, AreToldWhichPartsChangedSinceTheLastTime) {
     const std::vector<unsigned> expected = {0, SyntaxSettings::kTagsPart,
                                             SyntaxSettings::kColorsPart | SyntaxSettings::kFontPart, 0};
     EXPECT_EQ(told, expected);
-    EXPECT_EQ(settings.tagNames.count("MAIN"), 1u);
+    EXPECT_EQ(settings.tagNames.count("BLINK"), 1u);
     EXPECT_EQ(settings.editorFont.lfHeight, -20);
     EXPECT_TRUE(settings.IsBold(7));
 }

@@ -84,4 +84,19 @@ TEST(TagListTest, JoinPutsACommaAfterEveryNameInByteOrder) {
     SplitTagList(JoinTagList({"A", "B", "\xC9"}), back);
     EXPECT_EQ(back, (Tags{"A", "B", "\xC9"}));
 }
+// The first run knows today's elements beside the old names: 48 and the Living
+// Standard's (with svg and math) make 121.
+TEST(TagListTest, TheDefaultNamesAreTheOldOnesAndTodaysElements) {
+    Tags old;
+    SplitTagList(kDefaultTagList, old);
+    Tags all;
+    AddDefaultTags(all);
+    EXPECT_EQ(all.size(), 121u);
+    for (const std::string& name : old) EXPECT_EQ(all.count(name), 1u) << name;
+    for (const char* name : {"SECTION", "SPAN", "HEADER", "NAV", "MAIN", "EM", "KBD", "SVG", "MATH",
+                             "TEMPLATE", "SEARCH", "CENTER", "H7"})
+        EXPECT_EQ(all.count(name), 1u) << name;
+    for (const std::string& name : all) EXPECT_EQ(UpperTagName(name), name);
+}
+
 }  // namespace

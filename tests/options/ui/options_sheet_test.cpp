@@ -272,16 +272,16 @@ TEST_F(OptionsSheetTest, TagsPageAddsTrimmedUpperCaseNamesAndRefusesEmptyOnesAnd
     CPageTags* page = sheet->PageTags();
     const int before = page->TagList()->count();
 
-    page->NewTagEdit()->setText("  span ");
+    page->NewTagEdit()->setText("  smallcaps ");
     page->OnAdd();
-    EXPECT_EQ(page->WorkTags().count("SPAN"), 1u);
+    EXPECT_EQ(page->WorkTags().count("SMALLCAPS"), 1u);
     const QStringList list = Items(page->TagList());
     EXPECT_EQ(list.size(), before + 1);
-    EXPECT_EQ(list.indexOf("SPAN"), list.indexOf("SMALL") + 1);  // in its sorted place
-    EXPECT_EQ(page->NewTagEdit()->text(), "  span ");
+    EXPECT_EQ(list.indexOf("SMALLCAPS"), list.indexOf("SMALL") + 1);  // in its sorted place
+    EXPECT_EQ(page->NewTagEdit()->text(), "  smallcaps ");
 
     // Already there: nothing happens, and nothing is said.
-    page->NewTagEdit()->setText("Span");
+    page->NewTagEdit()->setText("SmallCaps");
     page->OnAdd();
     EXPECT_EQ(page->TagList()->count(), before + 1);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -334,12 +334,12 @@ TEST_F(OptionsSheetTest, TagsPageRemovesResetsAndAppliesItsListOnlyOnApply) {
     EXPECT_EQ(profile.GetString("Syntax Coloring", "Tags", "").find("TD,"), std::string::npos);
 
     Button(page, "R&eset List")->click();
-    EXPECT_EQ(page->TagList()->count(), 48);
+    EXPECT_EQ(page->TagList()->count(), 121);
     sheet->CancelButton()->click();
     EXPECT_FALSE(settings.IsTag("td", 2));
 
     auto again = Open(1);
-    EXPECT_EQ(again->PageTags()->TagList()->count(), 47);
+    EXPECT_EQ(again->PageTags()->TagList()->count(), 120);
 }
 
 // A button's mnemonic presses it the way a click does, a moment later.
@@ -390,10 +390,10 @@ TEST_F(OptionsSheetTest, EnterInTheTagNameFieldAddsTheNameAndIsOkOnlyWhenTheFiel
     // Enter in the name field adds what it holds and leaves the sheet open; a refused
     // name is told of there too; with the field empty, Enter is OK.
     tags->NewTagEdit()->setFocus();
-    tags->NewTagEdit()->setText("main");
+    tags->NewTagEdit()->setText("blink");
     QTest::keyClick(tags->NewTagEdit(), Qt::Key_Return);
     EXPECT_TRUE(sheet->isVisible());
-    EXPECT_EQ(tags->WorkTags().count("MAIN"), 1u);
+    EXPECT_EQ(tags->WorkTags().count("BLINK"), 1u);
     auto refused = WhenModal([](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
         ASSERT_NE(box, nullptr);
@@ -407,7 +407,7 @@ TEST_F(OptionsSheetTest, EnterInTheTagNameFieldAddsTheNameAndIsOkOnlyWhenTheFiel
     QTest::keyClick(tags->NewTagEdit(), Qt::Key_Return);
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_EQ(sheet->result(), QDialog::Accepted);
-    EXPECT_EQ(settings.tagNames.count("MAIN"), 1u);
+    EXPECT_EQ(settings.tagNames.count("BLINK"), 1u);
     EXPECT_EQ(told, std::vector<unsigned>{SyntaxSettings::kTagsPart}) << "only the tags changed";
 }
 
