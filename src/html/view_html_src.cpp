@@ -4,6 +4,7 @@
 
 #include "editor/text/text_buffer.h"
 #include "html/html_coloring.h"
+#include "html/open_element.h"
 #include "options/syntax_settings.h"
 #include "res/command_ids.h"
 
@@ -69,4 +70,27 @@ bool CViewHTMLSrc::OnContextMenu(CPoint clientPoint, bool fromKeyboard) {
     // The menu shows every item enabled; a command that is not possible now does nothing.
     Commands().CarryOut(command);
     return true;
+}
+
+bool CViewHTMLSrc::KeepsIndentation() const { return settings.editing.keepIndentation; }
+
+bool CViewHTMLSrc::TabInsertsSpaces() const { return settings.editing.tabInsertsSpaces; }
+
+void CViewHTMLSrc::OnChar(char32_t ch) {
+    if (ch == U'/' && settings.editing.closeElements && Buffer() && !HasSelection() &&
+        !IsOverwriteMode()) {
+        const CPoint at = CursorPos();
+        if (at.x > 0 && ViewLineText(at.y)[at.x - 1] == '<') {
+            // The name is ASCII: the finder takes only letters, digits and - : _.
+            const std::string name = OpenElementBefore(*Buffer(), CPoint(at.x - 1, at.y));
+            if (!name.empty()) {
+                std::u32string closing = U"/";
+                for (char c : name) closing += char32_t(static_cast<unsigned char>(c));
+                closing += U'>';
+                OnComposedText(closing);
+                return;
+            }
+        }
+    }
+    CEditView::OnChar(ch);
 }

@@ -31,6 +31,12 @@ public:
     bool IsBoldIndex(int colorIndex) const override;
     CTextBuffer* DefaultBuffer() override { return documentBuffer; }
 
+    // The Editing page's aids: the indentation kept on Enter, blanks for Tab, and "</"
+    // closing the open element.
+    bool KeepsIndentation() const override;
+    bool TabInsertsSpaces() const override;
+    void OnChar(char32_t ch) override;
+
     // The whole text, each line followed by its own break (CR LF, LF or CR, as loaded or
     // typed; only the clipboard's copy has LF breaks); empty for a text of one empty line.
     std::string GetWholeText() const;

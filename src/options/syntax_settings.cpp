@@ -61,6 +61,7 @@ void SyntaxSettings::SetDefaults() {
     ResetTags(tagNames);
     ResetColors(textColors, backColors, boldIndices, italicIndices);
     ResetFont(editorFont);
+    editing = Editing{};
 }
 
 bool SyntaxSettings::IsTag(const char* text, int length) const {
@@ -101,6 +102,11 @@ void SyntaxSettings::ApplyFont(const LOGFONTA& font) {
 void SyntaxSettings::ApplyTags(std::set<std::string> tags) {
     if (tags != tagNames) changedParts_ |= kTagsPart;
     tagNames = std::move(tags);
+}
+
+void SyntaxSettings::ApplyEditing(const Editing& value) {
+    if (!(value == editing)) changedParts_ |= kEditingPart;
+    editing = value;
 }
 
 void SyntaxSettings::AddListener(std::function<void(unsigned parts)> listener) {

@@ -43,6 +43,15 @@ public:
     std::map<int, COLORREF> backColors;
     std::map<int, std::string> displayNames;
     LOGFONTA editorFont{};
+    // The Editing page's switches; the aids that put text in are off at the first run.
+    struct Editing {
+        bool keepIndentation = false;
+        bool tabInsertsSpaces = false;
+        bool closeElements = false;
+        bool operator==(const Editing&) const = default;
+    };
+    Editing editing;
+    static constexpr std::string_view kEditingSection = "Editing";
 
     // Defaults, applied to any containers so the Options pages can reset working copies.
     static void ResetTags(std::set<std::string>& tags);
@@ -103,12 +112,13 @@ public:
     bool IsItalic(int index) const;
 
     // The parts a change of the settings can touch, told to the listeners.
-    enum Part : unsigned { kColorsPart = 1, kFontPart = 2, kTagsPart = 4 };
+    enum Part : unsigned { kColorsPart = 1, kFontPart = 2, kTagsPart = 4, kEditingPart = 8 };
     // Each takes a part as the Options pages give it, noting whether it changed.
     void ApplyColors(std::set<int> bold, std::set<int> italic, std::map<int, COLORREF> text,
                      std::map<int, COLORREF> back);
     void ApplyFont(const LOGFONTA& font);
     void ApplyTags(std::set<std::string> tags);
+    void ApplyEditing(const Editing& value);
     // Told, once per confirmed change, of the parts applied since the last time (none
     // when the pages gave back what there was): the open views take up the settings.
     void AddListener(std::function<void(unsigned parts)> listener);

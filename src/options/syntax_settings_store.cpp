@@ -84,6 +84,15 @@ void SyntaxSettings::Load() {
         if (profile_ && profile_->GetInt(section, kItalic, 0) != 0) italicIndices.insert(index);
     }
     LoadFont();
+    if (profile_) {
+        const Editing first;
+        editing.keepIndentation =
+            profile_->GetInt(kEditingSection, "KeepIndentation", first.keepIndentation) != 0;
+        editing.tabInsertsSpaces =
+            profile_->GetInt(kEditingSection, "TabInsertsSpaces", first.tabInsertsSpaces) != 0;
+        editing.closeElements =
+            profile_->GetInt(kEditingSection, "CloseElements", first.closeElements) != 0;
+    }
 }
 
 void SyntaxSettings::LoadTags() {
@@ -122,6 +131,9 @@ void SyntaxSettings::Save() {
             profile_->WriteInt(section, kBold, IsBold(index) ? 1 : 0);
             profile_->WriteInt(section, kItalic, IsItalic(index) ? 1 : 0);
         }
+        profile_->WriteInt(kEditingSection, "KeepIndentation", editing.keepIndentation);
+        profile_->WriteInt(kEditingSection, "TabInsertsSpaces", editing.tabInsertsSpaces);
+        profile_->WriteInt(kEditingSection, "CloseElements", editing.closeElements);
     }
     static_assert(sizeof(LOGFONTA) == CRegistryKey::kBinarySize);
     registry.WriteBinary(kFont, &editorFont);

@@ -417,4 +417,44 @@ TEST_F(ViewHtmlSrcTest, TwoWindowsOnADocumentShowTheSameColours) {
 }
 
 }  // namespace
+// The Editing page's aids change nothing until switched on; on, Enter keeps the line's
+// indentation, Tab puts in blanks to the next stop, and "</" closes the open element.
+TEST_F(ViewHtmlSrcTest, TheEditingAidsTypeOnlyWhenSwitchedOn) {
+    struct Step {
+        bool on;
+        std::string_view text;
+        CPoint caret;
+        std::u32string typed;
+        std::string_view after;
+    };
+    const Step steps[] = {
+        {false, "  <p>", CPoint(5, 0), U"\r", "  <p>\n"},
+        {true, "  <p>", CPoint(5, 0), U"\r", "  <p>\n  "},
+        {true, "\t <p>", CPoint(1, 0), U"\r", "\t\n\t <p>"},  // only up to the caret
+        {false, "ab", CPoint(1, 0), U"\t", "a\tb"},
+        {true, "ab", CPoint(1, 0), U"\t", "a   b"},
+        {false, "<ul><li>x<", CPoint(10, 0), U"/", "<ul><li>x</"},
+        {true, "<ul><li>x<", CPoint(10, 0), U"/", "<ul><li>x</li>"},
+        {true, "<ul><li>x</li><", CPoint(15, 0), U"/", "<ul><li>x</li></ul>"},
+        {true, "text <", CPoint(6, 0), U"/", "text </"},  // nothing open: a slash
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::string(s.text) + (s.on ? " on" : " off"));
+        settings.editing.keepIndentation = s.on;
+        settings.editing.tabInsertsSpaces = s.on;
+        settings.editing.closeElements = s.on;
+        Open(s.text);
+        view.PlaceCursor(s.caret);
+        view.PlaceAnchor(s.caret);
+        view.SelectRange(s.caret, s.caret);
+        for (char32_t c : s.typed) {
+            if (c == U'\t')
+                view.OnCommand(ID_EDIT_TAB);
+            else
+                view.OnChar(c == U'\r' ? 13 : c);
+        }
+        EXPECT_EQ(view.GetWholeText(), s.after);
+    }
+}
+
 }  // namespace testing_host

@@ -38,6 +38,10 @@ public:
     void OnDragFinished(int effect) override;
     // True when the view has a buffer it may change.
     virtual bool QueryEditable() const;
+    // Typing aids the user may switch on (none by default): Enter keeps the previous
+    // line's leading blanks and tabs; Tab puts in blanks to the next tab stop.
+    virtual bool KeepsIndentation() const { return false; }
+    virtual bool TabInsertsSpaces() const { return false; }
 
     bool IsOverwriteMode() const { return overwriteMode; }
     bool IsMouseButtonDown() const { return leftButtonDown || rightButtonDown; }

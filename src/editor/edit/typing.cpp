@@ -87,9 +87,17 @@ void Typing::InsertLineBreak() {
     }
     view.DeleteSelection();
     CPoint at = view.CursorPos();
+    std::string text = "\r\n";
+    if (view.KeepsIndentation()) {
+        // The blanks and tabs the line starts with, as far as the caret.
+        const char* chars = view.ViewLineText(at.y);
+        int n = 0;
+        while (n < at.x && (chars[n] == ' ' || chars[n] == '\t')) ++n;
+        text.append(chars, std::size_t(n));
+    }
     int endLine = at.y;
     int endChar = at.x;
-    view.Buffer()->InsertString(&view, at.y, at.x, "\r\n", endLine, endChar);
+    view.Buffer()->InsertString(&view, at.y, at.x, text, endLine, endChar);
     view.CollapseAt(CPoint(endChar, endLine));
     view.Buffer()->CloseUndoGroup();
 }
@@ -192,8 +200,10 @@ void Typing::IndentLines(int first, int last) {
     view.ChangeLines([&] {
         int endLine = 0;
         int endChar = 0;
+        const std::string indent =
+            view.TabInsertsSpaces() ? std::string(std::size_t(view.TabSize()), ' ') : "\t";
         for (int line = first; line <= last; ++line)
-            view.Buffer()->InsertString(&view, line, 0, "\t", endLine, endChar);
+            view.Buffer()->InsertString(&view, line, 0, indent, endLine, endChar);
     });
 }
 
@@ -253,9 +263,14 @@ void Typing::InsertTab() {
     view.Buffer()->OpenUndoGroup(false);
     view.DeleteSelection();
     at = view.CursorPos();
+    std::string tab = "\t";
+    if (view.TabInsertsSpaces()) {
+        const int column = view.ColumnOf(at.y, at.x);
+        tab.assign(std::size_t(view.TabSize() - column % view.TabSize()), ' ');
+    }
     int endLine = at.y;
     int endChar = at.x;
-    view.Buffer()->InsertString(&view, at.y, at.x, "\t", endLine, endChar);
+    view.Buffer()->InsertString(&view, at.y, at.x, tab, endLine, endChar);
     view.CollapseAt(CPoint(endChar, endLine));
     view.Buffer()->CloseUndoGroup();
 }

@@ -56,7 +56,11 @@ TEST_F(QSettingsProfileTest, FirstRunWritesExactlyTheSettingsLayout) {
 
     QSet<QString> expectedKeys{QStringLiteral("Syntax Coloring/Initialized"),
                                QStringLiteral("Syntax Coloring/Tags"),
-                               QStringLiteral("Syntax Coloring/Font")};
+                               QStringLiteral("Syntax Coloring/Font"),
+                               // The Editing page's switches, all off.
+                               QStringLiteral("Editing/KeepIndentation"),
+                               QStringLiteral("Editing/TabInsertsSpaces"),
+                               QStringLiteral("Editing/CloseElements")};
     for (int i = 0; i < kColorIndexCount; ++i)
         for (const char* name : {"Color", "BkColor", "Bold", "Italic"})
             expectedKeys.insert(QStringLiteral("Syntax Coloring/%1/%2").arg(i).arg(name));

@@ -1,0 +1,116 @@
+#include "html/open_element.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+#include <vector>
+
+#include "editor/text/text_buffer.h"
+#include "options/tag_list.h"
+
+namespace {
+
+enum class Kind { Start, End, CommentOpen, CommentClose };
+
+struct Token {
+    Kind kind;
+    std::string name;  // upper case, for start and end tags
+    std::string written;
+};
+
+bool IsNameChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == ':' || c == '_';
+}
+
+bool IsVoid(const std::string& upper) {
+    static const char* const kVoid[] = {"AREA", "BASE", "BR",     "COL",   "EMBED",
+                                        "HR",   "IMG",  "INPUT",  "LINK",  "META",
+                                        "PARAM", "SOURCE", "TRACK", "WBR", "FRAME"};
+    return std::any_of(std::begin(kVoid), std::end(kVoid),
+                       [&](const char* v) { return upper == v; });
+}
+
+// The tags and comment marks of one line, in order.
+std::vector<Token> TokensOf(std::string_view line) {
+    std::vector<Token> tokens;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line.compare(i, 3, "-->") == 0) {
+            tokens.push_back({Kind::CommentClose, {}, {}});
+            i += 2;
+            continue;
+        }
+        if (line[i] != '<') continue;
+        if (line.compare(i, 4, "<!--") == 0) {
+            tokens.push_back({Kind::CommentOpen, {}, {}});
+            i += 3;
+            continue;
+        }
+        const bool end = i + 1 < line.size() && line[i + 1] == '/';
+        std::size_t n = i + (end ? 2 : 1);
+        const std::size_t from = n;
+        while (n < line.size() && IsNameChar(line[n])) ++n;
+        if (n == from || !std::isalpha(static_cast<unsigned char>(line[from]))) continue;
+        const std::string written(line.substr(from, n - from));
+        Token token{end ? Kind::End : Kind::Start, UpperTagName(written), written};
+        if (!end) {
+            // A start tag closed by "/>" on its own line opens nothing.
+            const std::size_t close = line.find('>', n);
+            if (close != std::string_view::npos && close > 0 && line[close - 1] == '/') {
+                i = close;
+                continue;
+            }
+        }
+        tokens.push_back(std::move(token));
+        i = n - 1;
+    }
+    return tokens;
+}
+
+}  // namespace
+
+std::string OpenElementBefore(const CTextBuffer& buffer, CPoint at, int maxLines) {
+    std::vector<std::string> closed;  // end tags met, innermost last
+    bool inComment = false;
+    std::string rawEnd;  // inside style or script contents: the element to get out of
+    const int stop = std::max(0, at.y - maxLines);
+    for (int line = at.y; line >= stop; --line) {
+        std::string_view text = buffer.Line(line);
+        if (line == at.y) text = text.substr(0, std::size_t(std::clamp(at.x, 0, int(text.size()))));
+        const std::vector<Token> tokens = TokensOf(text);
+        for (auto it = tokens.rbegin(); it != tokens.rend(); ++it) {
+            if (inComment) {
+                if (it->kind == Kind::CommentOpen) inComment = false;
+                continue;
+            }
+            if (!rawEnd.empty()) {
+                if (it->kind == Kind::Start && it->name == rawEnd) rawEnd.clear();
+                continue;
+            }
+            switch (it->kind) {
+                case Kind::CommentClose:
+                    inComment = true;
+                    break;
+                case Kind::CommentOpen:
+                    break;
+                case Kind::End:
+                    // Back through a style or script element's contents, to its start.
+                    if (it->name == "SCRIPT" || it->name == "STYLE") {
+                        rawEnd = it->name;
+                        break;
+                    }
+                    closed.push_back(it->name);
+                    break;
+                case Kind::Start: {
+                    if (IsVoid(it->name)) break;
+                    if (closed.empty()) return it->written;
+                    // Its end tag, or one further out that closed it with what it held
+                    // (HTML closes a <p> left open inside a </div>).
+                    auto match = std::find(closed.rbegin(), closed.rend(), it->name);
+                    if (match != closed.rend()) closed.erase(std::next(match).base(), closed.end());
+                    break;
+                }
+            }
+        }
+    }
+    return {};
+}
