@@ -86,9 +86,10 @@ TEST(DialogNamesTest, EveryControlHasANameAndTabReachesIt) {
     MemoryProfile profile;
     SyntaxSettings settings;
     settings.InitializeFromStore(profile, "Marrowick");
-    for (int page : {0, 1}) {
+    const char* const pages[] = {"Options, Font and Colors", "Options, Tags", "Options, Editing"};
+    for (int page : {0, 1, 2}) {
         CDlgOptions options(settings, nullptr, page);
-        CheckDialog(page == 0 ? "Options, Font and Colors" : "Options, Tags", &options);
+        CheckDialog(pages[page], &options);
     }
     CAboutBox about(nullptr, [](const QUrl&) { return true; });
     CheckDialog("About", &about);

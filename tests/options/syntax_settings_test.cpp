@@ -398,4 +398,20 @@ TEST(SyntaxSettingsListenersTest, AreToldWhichPartsChangedSinceTheLastTime) {
     EXPECT_TRUE(settings.IsBold(7));
 }
 
+// The Editing page's switches are kept as they were set; a first run has them off.
+TEST(SyntaxSettingsEditingTest, TheSwitchesAreKeptAndOffAtTheFirstRun) {
+    MemoryProfile profile;
+    SyntaxSettings first;
+    first.InitializeFromStore(profile, "Marrowick");
+    EXPECT_EQ(first.editing, SyntaxSettings::Editing{});
+    EXPECT_EQ(profile.GetInt("Editing", "CloseElements", -1), 0);
+    first.ApplyEditing({true, false, true});
+    first.Save();
+    SyntaxSettings again;
+    again.InitializeFromStore(profile, "Marrowick");
+    EXPECT_TRUE(again.editing.keepIndentation);
+    EXPECT_FALSE(again.editing.tabInsertsSpaces);
+    EXPECT_TRUE(again.editing.closeElements);
+}
+
 }  // namespace

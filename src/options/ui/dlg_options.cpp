@@ -7,6 +7,7 @@
 
 #include "options/syntax_settings.h"
 #include "options/ui/page_colors.h"
+#include "options/ui/page_editing.h"
 #include "options/ui/page_tags.h"
 
 CDlgOptions::CDlgOptions(SyntaxSettings& settings, QWidget* parent, int startPage)
@@ -15,7 +16,8 @@ CDlgOptions::CDlgOptions(SyntaxSettings& settings, QWidget* parent, int startPag
     tabs = new QTabWidget(this);
     colors = new CPageColors(settings);
     tags = new CPageTags(settings);
-    pages = {colors, tags};
+    editing = new CPageEditing(settings);
+    pages = {colors, tags, editing};
     for (COptionsPage* page : pages) {
         tabs->addTab(page, page->Caption());
         connect(page, &COptionsPage::Changed, this, [this] { ApplyButton()->setEnabled(true); });

@@ -22,6 +22,7 @@
 #include "options/ui/dlg_options.h"
 #include "options/ui/font_choice.h"
 #include "options/ui/page_colors.h"
+#include "options/ui/page_editing.h"
 #include "options/ui/page_tags.h"
 #include "options/ui/styled_label.h"
 #include "support/options_ui_support.h"
@@ -409,6 +410,29 @@ TEST_F(OptionsSheetTest, EnterInTheTagNameFieldAddsTheNameAndIsOkOnlyWhenTheFiel
     EXPECT_EQ(sheet->result(), QDialog::Accepted);
     EXPECT_EQ(settings.tagNames.count("BLINK"), 1u);
     EXPECT_EQ(told, std::vector<unsigned>{SyntaxSettings::kTagsPart}) << "only the tags changed";
+}
+
+// The Editing page: its switches off at the first run, applied with OK, kept for the next
+// sheet; the listeners are told only that the editing part changed.
+TEST_F(OptionsSheetTest, TheEditingPageSwitchesTheTypingAids) {
+    auto sheet = Open(2);
+    CPageEditing* page = sheet->PageEditing();
+    EXPECT_EQ(sheet->Tabs()->tabText(2), "E&diting");
+    EXPECT_FALSE(page->KeepIndentation()->isChecked());
+    EXPECT_FALSE(page->CloseElements()->isChecked());
+    EXPECT_FALSE(page->TabInsertsSpaces()->isChecked());
+    EXPECT_FALSE(sheet->ApplyButton()->isEnabled());
+    page->KeepIndentation()->click();
+    page->CloseElements()->click();
+    EXPECT_TRUE(sheet->ApplyButton()->isEnabled());
+    sheet->OkButton()->click();
+    EXPECT_TRUE(settings.editing.keepIndentation);
+    EXPECT_TRUE(settings.editing.closeElements);
+    EXPECT_FALSE(settings.editing.tabInsertsSpaces);
+    EXPECT_EQ(told, std::vector<unsigned>{SyntaxSettings::kEditingPart});
+    EXPECT_EQ(profile.GetInt("Editing", "CloseElements", 0), 1);
+    auto again = Open(2);
+    EXPECT_TRUE(again->PageEditing()->KeepIndentation()->isChecked());
 }
 
 }  // namespace

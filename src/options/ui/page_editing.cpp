@@ -1,0 +1,35 @@
+#include "options/ui/page_editing.h"
+
+#include <QCheckBox>
+#include <QVBoxLayout>
+
+#include "options/syntax_settings.h"
+
+CPageEditing::CPageEditing(SyntaxSettings& settings, QWidget* parent)
+    : COptionsPage(tr("E&diting"), parent), settings(settings) {
+    keepIndentation = new QCheckBox(tr("&Keep the indentation on Enter"), this);
+    closeElements = new QCheckBox(tr("C&lose the open element when </ is typed"), this);
+    tabInsertsSpaces = new QCheckBox(tr("Insert &spaces for Tab"), this);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(keepIndentation);
+    layout->addWidget(closeElements);
+    layout->addWidget(tabInsertsSpaces);
+    layout->addStretch(1);
+    for (QCheckBox* box : {keepIndentation, closeElements, tabInsertsSpaces})
+        connect(box, &QCheckBox::toggled, this, [this] { SetModified(true); });
+}
+
+void CPageEditing::OnInitDialog() {
+    const QSignalBlocker a(keepIndentation), b(closeElements), c(tabInsertsSpaces);
+    keepIndentation->setChecked(settings.editing.keepIndentation);
+    closeElements->setChecked(settings.editing.closeElements);
+    tabInsertsSpaces->setChecked(settings.editing.tabInsertsSpaces);
+}
+
+void CPageEditing::OnApply() {
+    SyntaxSettings::Editing editing = settings.editing;
+    editing.keepIndentation = keepIndentation->isChecked();
+    editing.closeElements = closeElements->isChecked();
+    editing.tabInsertsSpaces = tabInsertsSpaces->isChecked();
+    settings.ApplyEditing(editing);
+}

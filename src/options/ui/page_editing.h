@@ -1,0 +1,28 @@
+#pragma once
+
+#include "options/ui/options_page.h"
+
+class QCheckBox;
+class SyntaxSettings;
+
+// "Editing": the aids that put text in as the user types, each off at the first run.
+class CPageEditing : public COptionsPage {
+    Q_OBJECT
+public:
+    explicit CPageEditing(SyntaxSettings& settings, QWidget* parent = nullptr);
+
+    void OnApply() override;
+
+    QCheckBox* KeepIndentation() const { return keepIndentation; }
+    QCheckBox* CloseElements() const { return closeElements; }
+    QCheckBox* TabInsertsSpaces() const { return tabInsertsSpaces; }
+
+protected:
+    void OnInitDialog() override;
+
+private:
+    SyntaxSettings& settings;
+    QCheckBox* keepIndentation;
+    QCheckBox* closeElements;
+    QCheckBox* tabInsertsSpaces;
+};
