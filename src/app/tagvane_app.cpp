@@ -48,6 +48,15 @@ CTagvaneApp::CTagvaneApp() {
     Handle(ID_FILE_OPEN, [this] { OnFileOpen(); });
     Handle(ID_FILE_NEW, [this] { OnFileNew(); });
     Handle(ID_OPTIONS, [this] { OnOptions(); });
+    Handle(ID_VIEW_LINE_NUMBERS, [this] {
+        settings.showLineNumbers = !settings.showLineNumbers;
+        settings.SaveNow();
+        RefreshAllViews();
+    });
+    Update(ID_VIEW_LINE_NUMBERS, [this](CmdUI& ui) {
+        ui.Enable();
+        ui.SetCheck(settings.showLineNumbers);
+    });
     // The printer and its paper, for every print that follows in this run.
     Handle(ID_FILE_PRINT_SETUP, [this] { RunPrintSetupDialog(SharedPrinter(), mainFrame.get()); });
     Handle(ID_APP_EXIT, [this] {

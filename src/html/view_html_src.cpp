@@ -72,6 +72,8 @@ bool CViewHTMLSrc::OnContextMenu(CPoint clientPoint, bool fromKeyboard) {
     return true;
 }
 
+bool CViewHTMLSrc::ShowsLineNumbers() const { return settings.showLineNumbers; }
+
 bool CViewHTMLSrc::KeepsIndentation() const { return settings.editing.keepIndentation; }
 
 bool CViewHTMLSrc::TabInsertsSpaces() const { return settings.editing.tabInsertsSpaces; }

@@ -33,6 +33,7 @@ public:
 
     // The Editing page's aids: the indentation kept on Enter, blanks for Tab, and "</"
     // closing the open element.
+    bool ShowsLineNumbers() const override;
     bool KeepsIndentation() const override;
     bool TabInsertsSpaces() const override;
     void OnChar(char32_t ch) override;

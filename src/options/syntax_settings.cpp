@@ -62,6 +62,7 @@ void SyntaxSettings::SetDefaults() {
     ResetColors(textColors, backColors, boldIndices, italicIndices);
     ResetFont(editorFont);
     editing = Editing{};
+    showLineNumbers = false;
 }
 
 bool SyntaxSettings::IsTag(const char* text, int length) const {

@@ -51,6 +51,8 @@ public:
         bool operator==(const Editing&) const = default;
     };
     Editing editing;
+    // View > Line Numbers; off at the first run.
+    bool showLineNumbers = false;
     static constexpr std::string_view kEditingSection = "Editing";
 
     // Defaults, applied to any containers so the Options pages can reset working copies.

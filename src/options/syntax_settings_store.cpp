@@ -92,6 +92,7 @@ void SyntaxSettings::Load() {
             profile_->GetInt(kEditingSection, "TabInsertsSpaces", first.tabInsertsSpaces) != 0;
         editing.closeElements =
             profile_->GetInt(kEditingSection, "CloseElements", first.closeElements) != 0;
+        showLineNumbers = profile_->GetInt(kEditingSection, "LineNumbers", 0) != 0;
     }
 }
 
@@ -134,6 +135,7 @@ void SyntaxSettings::Save() {
         profile_->WriteInt(kEditingSection, "KeepIndentation", editing.keepIndentation);
         profile_->WriteInt(kEditingSection, "TabInsertsSpaces", editing.tabInsertsSpaces);
         profile_->WriteInt(kEditingSection, "CloseElements", editing.closeElements);
+        profile_->WriteInt(kEditingSection, "LineNumbers", showLineNumbers);
     }
     static_assert(sizeof(LOGFONTA) == CRegistryKey::kBinarySize);
     registry.WriteBinary(kFont, &editorFont);

@@ -84,6 +84,8 @@ constexpr std::array kDocViewItems = std::to_array<MenuItem>({
     Item(ID_VIEW_STATUS_BAR, "&Status Bar"),
     Item(ID_OPTIONS, "&Options"),
     Separator(),
+    Item(ID_VIEW_LINE_NUMBERS, "Line &Numbers"),
+    Separator(),
     Item(ID_VIEW_SOURCE, "&HTML Source"),
     Item(ID_VIEW_PREVIEW, "Preview"),
     Item(ID_VIEW_TOGGLE, "Toggle Source and Preview\tCtrl+Q"),

@@ -29,6 +29,7 @@ constexpr std::array kStrings = std::to_array<StringEntry>({
     {ID_EDIT_REPEAT_PREVIOUS, "Find the last searched text again, the other way\nFind Previous"},
     {ID_EDIT_GOTO_LINE, "Move to a line of the document by its number\nGo To Line"},
     {ID_WINDOW_TABS, "Show the document windows as tabs across the top\nTabs"},
+    {ID_VIEW_LINE_NUMBERS, "Show the line numbers beside the source\nLine Numbers"},
     {IDS_APP_NAME, "Tagvane"},
     {IDS_IDLE_MESSAGE, "Ready"},
     {ID_FILE_NEW, "Create a new document\nNew (Ctrl+N)"},

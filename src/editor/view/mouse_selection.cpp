@@ -55,7 +55,7 @@ void CMouseSelection::OnLButtonDown(CPoint p) {
     bool shift = host.IsShiftDown();
     bool ctrl = host.IsCtrlDown();
 
-    if (p.x < CTextView::MarginWidth()) {
+    if (p.x < view.MarginWidth()) {
         p = view.NudgeHalfChar(p);
         if (ctrl) {
             view.SelectWholeText();
@@ -97,7 +97,7 @@ void CMouseSelection::OnLButtonDown(CPoint p) {
 
 void CMouseSelection::OnMouseMove(CPoint p) {
     if (dragSelecting) {
-        bool inMargin = p.x < CTextView::MarginWidth();
+        bool inMargin = p.x < view.MarginWidth();
         CPoint n = view.PointToText(view.NudgeHalfChar(p));
         CPoint start;
         CPoint end;
@@ -227,7 +227,7 @@ void CMouseSelection::OnTimer(int id) {
 }
 
 void CMouseSelection::OnSetCursor(CPoint p) {
-    if (p.x < CTextView::MarginWidth()) {
+    if (p.x < view.MarginWidth()) {
         host.SetPointer(PointerShape::Margin);
         return;
     }

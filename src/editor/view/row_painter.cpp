@@ -1,5 +1,7 @@
 #include "editor/view/row_painter.h"
 
+#include <string>
+
 #include <algorithm>
 
 #include "editor/text/tab_columns.h"
@@ -14,6 +16,20 @@ void CRowPainter::ForgetIcons() {
 void CRowPainter::PaintMargin(Surface& dc, const CRect& rect, int line) {
     dc.FillSolidRect(rect, view.ColorOf(CTextView::CI_SELMARGIN));
     if (line == -1) return;
+    const int numbers = view.NumbersWidth();
+    if (numbers > 0) {
+        // The number in the text's colour on the margin's, right-aligned, a cell clear of
+        // the bookmarks' column.
+        const std::string digits = std::to_string(line + 1);
+        const std::u32string cells(digits.begin(), digits.end());
+        const int cell = view.CharWidth();
+        const int x = rect.left + numbers - cell * (int(cells.size()) + 1) + cell / 2;
+        dc.SetTextColor(view.ColorOf(CTextView::CI_NORMALTEXT));
+        dc.SetBkColor(view.ColorOf(CTextView::CI_SELMARGIN));
+        dc.SelectFont(view.FontFor(false, false));
+        dc.DrawCellText(x, rect.top, cell, rect.Height(), cells,
+                        CRect(rect.left, rect.top, rect.left + numbers, rect.bottom));
+    }
 
     std::uint32_t flags = view.ViewLineFlags(line);
     int icon = -1;
@@ -28,7 +44,7 @@ void CRowPainter::PaintMargin(Surface& dc, const CRect& rect, int line) {
         marginIcons = host.LoadImageList(IDB_MARGIN_ICONS);
     }
     if (!marginIcons || icon >= marginIcons->Count()) return;
-    dc.DrawImage(*marginIcons, icon, rect.left + 2, rect.top + (rect.Height() - 16) / 2);
+    dc.DrawImage(*marginIcons, icon, rect.left + numbers + 2, rect.top + (rect.Height() - 16) / 2);
 }
 
 void CRowPainter::PrepareSlot(Surface& dc, int slot, COLORREF lineText) {

@@ -76,6 +76,7 @@ void CTextView::ConnectBuffer(CTextBuffer* buf) {
         if (buffer) buffer->AttachView(this);
     }
     ResetViewState(same);
+    UpdateNumbersWidth();
     SyncVertScrollBar(false);
     SyncHorzScrollBar(false);
 }
@@ -102,6 +103,9 @@ void CTextView::SetLineColoring(std::shared_ptr<CLineColoring> lineColoring) {
 
 void CTextView::ApplyFont(const LOGFONTA& lf) {
     metrics.ApplyFont(lf);
+    // The numbers' column is as wide as its digits in this font.
+    metrics.SetNumbersWidth(0);
+    UpdateNumbersWidth();
     if (host.WindowExists()) {
         SyncVertScrollBar(false);
         SyncHorzScrollBar(false);
@@ -224,6 +228,7 @@ void CTextView::OnBufferChanged(CBufferView*, const CPositionUpdate* adjust, std
                                 int line) {
     if (flags & UF_RESET) {
         ResetViewState();
+        UpdateNumbersWidth();
         SyncVertScrollBar(false);
         SyncHorzScrollBar(false);
         return;
@@ -249,6 +254,23 @@ void CTextView::OnBufferChanged(CBufferView*, const CPositionUpdate* adjust, std
         caches.ForgetWidest();
         if (!scroller.HorzBarLocked()) SyncHorzScrollBar(false);
     }
+    // A line count that gains or loses a digit widens or narrows the numbers.
+    if (NumbersWidth() != 0 || ShowsLineNumbers()) UpdateNumbersWidth();
+}
+
+void CTextView::UpdateNumbersWidth() {
+    int width = 0;
+    if (ShowsLineNumbers() && host.WindowExists()) {
+        int digits = 1;
+        for (int n = ViewLineCount(); n >= 10; n /= 10) ++digits;
+        width = (digits + 1) * CharWidth();
+    }
+    if (width == NumbersWidth()) return;
+    metrics.SetNumbersWidth(width);
+    if (!host.WindowExists()) return;
+    SyncHorzScrollBar(false);
+    host.InvalidateRect(nullptr, true);
+    RefreshCaret();
 }
 
 // --- clipboard and whole text

@@ -127,7 +127,14 @@ public:
     int LineHeight() { return metrics.LineHeight(); }
     int CharWidth() { return metrics.CharWidth(); }
     static constexpr int TabSize() { return tab_columns::kTabSize; }
-    static constexpr int MarginWidth() { return CViewMetrics::kMarginWidth; }
+    int MarginWidth() const { return metrics.MarginWidth(); }
+    // The line numbers' column, 0 when they are not shown.
+    int NumbersWidth() const { return metrics.NumbersWidth(); }
+    // Whether line numbers are shown left of the selection margin; none by default.
+    virtual bool ShowsLineNumbers() const { return false; }
+    // Sizes the numbers' column for the text's line count (as wide as its largest number)
+    // and repaints when it changed.
+    void UpdateNumbersWidth();
     int VisibleLineCount() { return metrics.VisibleLineCount(); }
     int VisibleColumnCount() { return metrics.VisibleColumnCount(); }
     int WidestLine() { return caches.WidestLine(); }

@@ -68,7 +68,7 @@ int CViewMetrics::VisibleLineCount() {
 
 int CViewMetrics::VisibleColumnCount() {
     if (visibleColumns == -1)
-        visibleColumns = (host.GetClientRect().Width() - kMarginWidth) / CharWidth();
+        visibleColumns = (host.GetClientRect().Width() - MarginWidth()) / CharWidth();
     return visibleColumns;
 }
 

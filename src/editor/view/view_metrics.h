@@ -34,6 +34,15 @@ public:
     }
     int VisibleLineCount();
     int VisibleColumnCount();
+    // The margin left of the text: the selection margin, and the line numbers' column
+    // when they are shown (`numbers` pixels wide).
+    int MarginWidth() const { return kMarginWidth + numbersWidth; }
+    int NumbersWidth() const { return numbersWidth; }
+    void SetNumbersWidth(int numbers) {
+        if (numbers == numbersWidth) return;
+        numbersWidth = numbers;
+        visibleColumns = -1;
+    }
 
     // The row surface for `dc`, made as wide as the window and a row high when missing;
     // null when it cannot be made.
@@ -57,5 +66,6 @@ private:
     int charWidth = -1;
     int visibleLines = -1;
     int visibleColumns = -1;
+    int numbersWidth = 0;
     std::unique_ptr<OffscreenSurface> rowSurface;
 };

@@ -36,7 +36,7 @@ void CViewScroller::MoveRowsBelow(int last, int shift) {
 void CViewScroller::ScrollColumns(int oldFirst, int newFirst) {
     // The margin stays where it is.
     CRect client = host.GetClientRect();
-    CRect textArea(client.left + CTextView::MarginWidth(), client.top, client.right, client.bottom);
+    CRect textArea(client.left + view.MarginWidth(), client.top, client.right, client.bottom);
     host.ScrollWindow(ScrollPixels(oldFirst, newFirst, view.CharWidth()), 0, &textArea);
 }
 
@@ -281,7 +281,7 @@ void CViewScroller::InvalidateLineSpan(int first, int last) {
 
 CPoint CViewScroller::TextToPoint(CPoint pt) {
     std::int64_t x = (std::int64_t(view.ColumnOf(pt.y, pt.x)) - firstColumn) * view.CharWidth() +
-                     CTextView::MarginWidth();
+                     view.MarginWidth();
     std::int64_t y = (std::int64_t(pt.y) - topLine) * view.LineHeight();
     return CPoint(Saturate(x), Saturate(y));
 }
@@ -292,6 +292,6 @@ CPoint CViewScroller::PointToText(CPoint p) {
     int lineCount = view.ViewLineCount();
     int line = p.y / view.LineHeight() + topLine;
     line = std::max(std::min(line, lineCount - 1), 0);
-    int column = std::max((p.x - CTextView::MarginWidth()) / view.CharWidth() + firstColumn, 0);
+    int column = std::max((p.x - view.MarginWidth()) / view.CharWidth() + firstColumn, 0);
     return CPoint(view.Caches().CharAtColumn(line, column, ColumnSnap::HoldingChar), line);
 }

@@ -367,7 +367,7 @@ TEST_F(TextViewWidgetTest, GrabShowsTheTextOnTheCellGrid) {
     const int w = view->CharWidth();
     const QColor text = ToQColor(view->ColorOf(CTextView::CI_NORMALTEXT));
     const QColor margin = ToQColor(view->ColorOf(CTextView::CI_SELMARGIN));
-    const int m = CTextView::MarginWidth();
+    const int m = view->MarginWidth();
 
     // Text colour in the cells of the first row, none right of them or on the empty row.
     EXPECT_GT(CountNear(image, QRect(m, 0, 8 * w, h), text, 60), 8 * 4);
@@ -571,7 +571,7 @@ TEST_F(EditViewWidgetTest, CaretStaysOnItsCellWhileTheTextScrolls) {
         // size (the text has no tabs, so a character is a column).
         const CPoint cursor = view->CursorPos();
         const QRect expected(
-            CTextView::MarginWidth() + (cursor.x - view->FirstColumn()) * view->CharWidth(),
+            view->MarginWidth() + (cursor.x - view->FirstColumn()) * view->CharWidth(),
             (cursor.y - view->TopLine()) * view->LineHeight(), 2, view->LineHeight());
         ASSERT_TRUE(Viewport()->rect().contains(expected))
             << "the case leaves the caret out of sight";

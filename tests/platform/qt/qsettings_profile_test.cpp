@@ -60,7 +60,8 @@ TEST_F(QSettingsProfileTest, FirstRunWritesExactlyTheSettingsLayout) {
                                // The Editing page's switches, all off.
                                QStringLiteral("Editing/KeepIndentation"),
                                QStringLiteral("Editing/TabInsertsSpaces"),
-                               QStringLiteral("Editing/CloseElements")};
+                               QStringLiteral("Editing/CloseElements"),
+                               QStringLiteral("Editing/LineNumbers")};
     for (int i = 0; i < kColorIndexCount; ++i)
         for (const char* name : {"Color", "BkColor", "Bold", "Italic"})
             expectedKeys.insert(QStringLiteral("Syntax Coloring/%1/%2").arg(i).arg(name));
