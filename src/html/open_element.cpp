@@ -10,19 +10,14 @@
 
 namespace {
 
-enum class Kind { Start, End, CommentOpen, CommentClose };
-
-struct Token {
-    Kind kind;
-    std::string name;  // upper case, for start and end tags
-    std::string written;
-};
-
 bool IsNameChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == ':' || c == '_';
 }
 
-bool IsVoid(const std::string& upper) {
+using Kind = TagToken::Kind;
+}  // namespace
+
+bool IsVoidElement(const std::string& upper) {
     static const char* const kVoid[] = {"AREA", "BASE", "BR",     "COL",   "EMBED",
                                         "HR",   "IMG",  "INPUT",  "LINK",  "META",
                                         "PARAM", "SOURCE", "TRACK", "WBR", "FRAME"};
@@ -30,18 +25,17 @@ bool IsVoid(const std::string& upper) {
                        [&](const char* v) { return upper == v; });
 }
 
-// The tags and comment marks of one line, in order.
-std::vector<Token> TokensOf(std::string_view line) {
-    std::vector<Token> tokens;
+std::vector<TagToken> TagTokensOf(std::string_view line) {
+    std::vector<TagToken> tokens;
     for (std::size_t i = 0; i < line.size(); ++i) {
         if (line.compare(i, 3, "-->") == 0) {
-            tokens.push_back({Kind::CommentClose, {}, {}});
+            tokens.push_back({Kind::CommentClose, {}, {}, int(i), int(i)});
             i += 2;
             continue;
         }
         if (line[i] != '<') continue;
         if (line.compare(i, 4, "<!--") == 0) {
-            tokens.push_back({Kind::CommentOpen, {}, {}});
+            tokens.push_back({Kind::CommentOpen, {}, {}, int(i), int(i)});
             i += 3;
             continue;
         }
@@ -51,7 +45,8 @@ std::vector<Token> TokensOf(std::string_view line) {
         while (n < line.size() && IsNameChar(line[n])) ++n;
         if (n == from || !std::isalpha(static_cast<unsigned char>(line[from]))) continue;
         const std::string written(line.substr(from, n - from));
-        Token token{end ? Kind::End : Kind::Start, UpperTagName(written), written};
+        TagToken token{end ? Kind::End : Kind::Start, UpperTagName(written), written, int(from),
+                       int(n)};
         if (!end) {
             // A start tag closed by "/>" on its own line opens nothing.
             const std::size_t close = line.find('>', n);
@@ -66,8 +61,6 @@ std::vector<Token> TokensOf(std::string_view line) {
     return tokens;
 }
 
-}  // namespace
-
 std::string OpenElementBefore(const CTextBuffer& buffer, CPoint at, int maxLines) {
     std::vector<std::string> closed;  // end tags met, innermost last
     bool inComment = false;
@@ -76,7 +69,7 @@ std::string OpenElementBefore(const CTextBuffer& buffer, CPoint at, int maxLines
     for (int line = at.y; line >= stop; --line) {
         std::string_view text = buffer.Line(line);
         if (line == at.y) text = text.substr(0, std::size_t(std::clamp(at.x, 0, int(text.size()))));
-        const std::vector<Token> tokens = TokensOf(text);
+        const std::vector<TagToken> tokens = TagTokensOf(text);
         for (auto it = tokens.rbegin(); it != tokens.rend(); ++it) {
             if (inComment) {
                 if (it->kind == Kind::CommentOpen) inComment = false;
@@ -101,7 +94,7 @@ std::string OpenElementBefore(const CTextBuffer& buffer, CPoint at, int maxLines
                     closed.push_back(it->name);
                     break;
                 case Kind::Start: {
-                    if (IsVoid(it->name)) break;
+                    if (IsVoidElement(it->name)) break;
                     if (closed.empty()) return it->written;
                     // Its end tag, or one further out that closed it with what it held
                     // (HTML closes a <p> left open inside a </div>).
@@ -113,4 +106,45 @@ std::string OpenElementBefore(const CTextBuffer& buffer, CPoint at, int maxLines
         }
     }
     return {};
+}
+
+bool MatchingTagAt(const CTextBuffer& buffer, CPoint at, TagPair& pair, int maxLines) {
+    if (at.y < 0 || at.y >= buffer.LineCount()) return false;
+    const std::vector<TagToken> here = TagTokensOf(buffer.Line(at.y));
+    const TagToken* tag = nullptr;
+    for (const TagToken& t : here)
+        if ((t.kind == Kind::Start || t.kind == Kind::End) && t.nameBegin <= at.x &&
+            at.x <= t.nameEnd)
+            tag = &t;
+    if (!tag || IsVoidElement(tag->name)) return false;
+    pair = TagPair{at.y, tag->nameBegin, tag->nameEnd};
+    const bool forward = tag->kind == Kind::Start;
+    const Kind same = tag->kind;
+    const Kind other = forward ? Kind::End : Kind::Start;
+    int depth = 0;
+    bool started = false;  // past the tag itself on its own line
+    const int last = forward ? std::min(buffer.LineCount() - 1, at.y + maxLines)
+                             : std::max(0, at.y - maxLines);
+    for (int line = at.y; forward ? line <= last : line >= last; line += forward ? 1 : -1) {
+        std::vector<TagToken> tokens = line == at.y ? here : TagTokensOf(buffer.Line(line));
+        if (!forward) std::reverse(tokens.begin(), tokens.end());
+        for (const TagToken& t : tokens) {
+            if (line == at.y && !started) {
+                if (t.nameBegin == tag->nameBegin && t.kind == tag->kind) started = true;
+                continue;
+            }
+            if ((t.kind != same && t.kind != other) || t.name != tag->name) continue;
+            if (t.kind == same) {
+                ++depth;
+            } else if (depth == 0) {
+                pair.partnerLine = line;
+                pair.partnerBegin = t.nameBegin;
+                pair.partnerEnd = t.nameEnd;
+                return true;
+            } else {
+                --depth;
+            }
+        }
+    }
+    return true;
 }

@@ -1,6 +1,7 @@
 #include "html/view_html_src.h"
 
 #include <memory>
+#include <utility>
 
 #include "editor/text/text_buffer.h"
 #include "html/html_coloring.h"
@@ -95,4 +96,34 @@ void CViewHTMLSrc::OnChar(char32_t ch) {
         }
     }
     CEditView::OnChar(ch);
+}
+
+void CViewHTMLSrc::CaretPlaced() {
+    TagPair next;
+    const bool found = settings.editing.matchTags && Buffer() &&
+                       MatchingTagAt(*Buffer(), CursorPos(), next) && next.partnerLine >= 0 &&
+                       settings.IsTag(ViewLineText(next.line) + next.begin, next.end - next.begin);
+    if (!found) next = TagPair{};
+    const auto same = [](const TagPair& a, const TagPair& b) {
+        return a.line == b.line && a.begin == b.begin && a.end == b.end &&
+               a.partnerLine == b.partnerLine && a.partnerBegin == b.partnerBegin;
+    };
+    if (same(next, marked)) return;
+    // The rows that lose their mark and those that get one are drawn again.
+    for (const TagPair* pair : {&marked, &next}) {
+        if (pair->partnerLine < 0) continue;
+        if (pair->line < ViewLineCount()) InvalidateLineSpan(pair->line, pair->line);
+        if (pair->partnerLine < ViewLineCount())
+            InvalidateLineSpan(pair->partnerLine, pair->partnerLine);
+    }
+    marked = next;
+}
+
+int CViewHTMLSrc::MarkedSpans(int line, CharSpan* spans, int max) {
+    if (marked.partnerLine < 0 || max < 2) return 0;
+    int count = 0;
+    if (marked.line == line) spans[count++] = CharSpan{marked.begin, marked.end};
+    if (marked.partnerLine == line) spans[count++] = CharSpan{marked.partnerBegin, marked.partnerEnd};
+    if (count == 2 && spans[0].begin > spans[1].begin) std::swap(spans[0], spans[1]);
+    return count;
 }

@@ -5,6 +5,7 @@
 
 #include "editor/edit/edit_view.h"
 #include "editor/search/view_search.h"
+#include "html/open_element.h"
 
 class CTextBuffer;
 class SyntaxSettings;
@@ -37,6 +38,9 @@ public:
     bool KeepsIndentation() const override;
     bool TabInsertsSpaces() const override;
     void OnChar(char32_t ch) override;
+    // With the caret in a tag's name, that name and its partner's are marked.
+    int MarkedSpans(int line, CharSpan* spans, int max) override;
+    void CaretPlaced() override;
 
     // The whole text, each line followed by its own break (CR LF, LF or CR, as loaded or
     // typed; only the clipboard's copy has LF breaks); empty for a text of one empty line.
@@ -55,4 +59,5 @@ private:
     const SyntaxSettings& settings;
     CTextBuffer* documentBuffer;
     ViewSearch search;
+    TagPair marked;  // partnerLine -1: nothing marked
 };

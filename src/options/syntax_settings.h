@@ -48,6 +48,8 @@ public:
         bool keepIndentation = false;
         bool tabInsertsSpaces = false;
         bool closeElements = false;
+        // An aid that only shows: on at the first run.
+        bool matchTags = true;
         bool operator==(const Editing&) const = default;
     };
     Editing editing;

@@ -93,6 +93,7 @@ void SyntaxSettings::Load() {
         editing.closeElements =
             profile_->GetInt(kEditingSection, "CloseElements", first.closeElements) != 0;
         showLineNumbers = profile_->GetInt(kEditingSection, "LineNumbers", 0) != 0;
+        editing.matchTags = profile_->GetInt(kEditingSection, "MatchTags", first.matchTags) != 0;
     }
 }
 
@@ -136,6 +137,7 @@ void SyntaxSettings::Save() {
         profile_->WriteInt(kEditingSection, "TabInsertsSpaces", editing.tabInsertsSpaces);
         profile_->WriteInt(kEditingSection, "CloseElements", editing.closeElements);
         profile_->WriteInt(kEditingSection, "LineNumbers", showLineNumbers);
+        profile_->WriteInt(kEditingSection, "MatchTags", editing.matchTags);
     }
     static_assert(sizeof(LOGFONTA) == CRegistryKey::kBinarySize);
     registry.WriteBinary(kFont, &editorFont);

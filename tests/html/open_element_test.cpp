@@ -46,4 +46,39 @@ TEST(OpenElementTest, LooksBackOnlySoFar) {
     EXPECT_EQ(OpenElementBefore(buffer, end, 10), "");
 }
 
+TEST(OpenElementTest, AMatchingTagIsFoundBothWaysPastNestedOnesOfItsName) {
+    CTextBuffer buffer;
+    buffer.LoadWholeText(nullptr, "<div><div>a</div>\n<br><img src=x>\n</DIV><p>b</p>");
+    struct Case {
+        CPoint at;
+        bool pair;
+        int line, begin, end, partnerLine, partnerBegin;
+    };
+    const Case cases[] = {
+        {CPoint(1, 0), true, 0, 1, 4, 2, 2},    // the outer start: its end two lines down
+        {CPoint(4, 0), true, 0, 1, 4, 2, 2},    // just after the name still counts
+        {CPoint(7, 0), true, 0, 6, 9, 0, 13},   // the inner one: its end on its line
+        {CPoint(14, 0), true, 0, 13, 16, 0, 6}, // from the end tag back to its start
+        {CPoint(3, 2), true, 2, 2, 5, 0, 1},    // </DIV>, any case
+        {CPoint(2, 1), false, 0, 0, 0, 0, 0},   // br: void
+        {CPoint(11, 0), false, 0, 0, 0, 0, 0},  // text, not a tag
+    };
+    for (const Case& c : cases) {
+        TagPair pair;
+        const bool found = MatchingTagAt(buffer, c.at, pair);
+        EXPECT_EQ(found, c.pair) << c.at.x << "," << c.at.y;
+        if (!found || !c.pair) continue;
+        EXPECT_EQ(pair.line, c.line) << c.at.x;
+        EXPECT_EQ(pair.begin, c.begin) << c.at.x;
+        EXPECT_EQ(pair.end, c.end) << c.at.x;
+        EXPECT_EQ(pair.partnerLine, c.partnerLine) << c.at.x;
+        EXPECT_EQ(pair.partnerBegin, c.partnerBegin) << c.at.x;
+    }
+    TagPair lone;
+    CTextBuffer open;
+    open.LoadWholeText(nullptr, "<section>\nno end");
+    EXPECT_TRUE(MatchingTagAt(open, CPoint(2, 0), lone));
+    EXPECT_EQ(lone.partnerLine, -1);
+}
+
 }  // namespace

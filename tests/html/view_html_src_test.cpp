@@ -457,4 +457,38 @@ TEST_F(ViewHtmlSrcTest, TheEditingAidsTypeOnlyWhenSwitchedOn) {
     }
 }
 
+// With the caret in a tag's name, the name and its partner's are drawn on the selection
+// margin's colour; not for void elements or unknown names, nor with the switch off.
+TEST_F(ViewHtmlSrcTest, TheMatchingTagIsMarkedWhileTheCaretIsInATagName) {
+    Open("<div><b>x</b></div>\n<br><zz>q</zz>");
+    const auto marks = [&](int line) {
+        CharSpan spans[2];
+        const int n = view.MarkedSpans(line, spans, 2);
+        std::vector<std::pair<int, int>> out;
+        for (int i = 0; i < n; ++i) out.emplace_back(spans[i].begin, spans[i].end);
+        return out;
+    };
+    using Spans = std::vector<std::pair<int, int>>;
+    view.PlaceCursor(CPoint(2, 0));
+    EXPECT_EQ(marks(0), (Spans{{1, 4}, {15, 18}}));
+    RecordingSurface window;
+    view.OnDraw(window);
+    bool markedDrawn = false;
+    for (const DrawOp& op : window.ops)
+        if (op.kind == DrawOp::Text && op.text == "div" && op.bkColor == view.ColorOf(CTextView::CI_SELMARGIN))
+            markedDrawn = true;
+    EXPECT_TRUE(markedDrawn);
+    view.PlaceCursor(CPoint(12, 0));  // the </b>
+    EXPECT_EQ(marks(0), (Spans{{6, 7}, {11, 12}}));
+    view.PlaceCursor(CPoint(2, 1));  // <br>: void
+    EXPECT_TRUE(marks(0).empty() && marks(1).empty());
+    view.PlaceCursor(CPoint(6, 1));  // <zz>: no tag of the list
+    EXPECT_TRUE(marks(1).empty());
+    view.PlaceCursor(CPoint(9, 0));  // text
+    EXPECT_TRUE(marks(0).empty());
+    settings.editing.matchTags = false;
+    view.PlaceCursor(CPoint(2, 0));
+    EXPECT_TRUE(marks(0).empty());
+}
+
 }  // namespace testing_host

@@ -60,6 +60,7 @@ void CRowPainter::PaintLine(Surface& dc, const CRect& rect, int line) {
     const CCaretSelection& selection = view.Selection();
     selectionShown = view.SelectionPainted();
     selection.Bounds(selBegin, selEnd);
+    markCount = view.MarkedSpans(line, marks, 2);
 
     COLORREF back = CTextView::kNoColor;
     COLORREF text = CTextView::kNoColor;
@@ -151,7 +152,26 @@ void CRowPainter::PaintLine(Surface& dc, const CRect& rect, int line) {
 void CRowPainter::PaintRun(Surface& dc, Pen& pen, const CRect& rect, int slot, const char* chars,
                            int offset, int count, int line) {
     if (count <= 0) return;
-    dc.SetBkColor(view.BackColorOf(slot));
+    const COLORREF back = view.BackColorOf(slot);
+    // Cut at the marked spans, which take the selection margin's colour.
+    int at = offset;
+    const int end = offset + count;
+    for (int m = 0; m < markCount && at < end; ++m) {
+        const int from = std::clamp(marks[m].begin, at, end);
+        const int to = std::clamp(marks[m].end, from, end);
+        if (from >= to) continue;
+        PaintRunPart(dc, pen, rect, back, chars, at, from - at, line);
+        PaintRunPart(dc, pen, rect, view.ColorOf(CTextView::CI_SELMARGIN), chars, from, to - from,
+                     line);
+        at = to;
+    }
+    PaintRunPart(dc, pen, rect, back, chars, at, end - at, line);
+}
+
+void CRowPainter::PaintRunPart(Surface& dc, Pen& pen, const CRect& rect, COLORREF back,
+                               const char* chars, int offset, int count, int line) {
+    if (count <= 0) return;
+    dc.SetBkColor(back);
     if (!selectionShown) {
         PaintRunText(dc, pen, rect, chars, offset, count);
         return;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "editor/view/line_coloring.h"
 #include "platform/colorref.h"
 #include "platform/geometry.h"
 #include "platform/surface.h"
@@ -47,6 +48,9 @@ private:
     void PrepareSlot(Surface& dc, int slot, COLORREF lineText);
     void PaintRun(Surface& dc, Pen& pen, const CRect& rect, int slot, const char* chars, int offset,
                   int count, int line);
+    // A run's part with one background, the selection drawn over it.
+    void PaintRunPart(Surface& dc, Pen& pen, const CRect& rect, COLORREF back, const char* chars,
+                      int offset, int count, int line);
     void PaintRunText(Surface& dc, Pen& pen, const CRect& rect, const char* chars, int offset,
                       int count);
 
@@ -60,6 +64,9 @@ private:
     CPoint selBegin;
     CPoint selEnd;
     bool selectionShown = false;
+    // The marked spans of the line being painted.
+    CharSpan marks[2];
+    int markCount = 0;
     TextEncoding encoding = TextEncoding::Utf8;
     // Reused from run to run so that painting does not allocate.
     std::u32string expandScratch;

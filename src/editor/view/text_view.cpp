@@ -182,6 +182,7 @@ void CTextView::RefreshCaret() {
     } else {
         host.HideCaret();
     }
+    CaretPlaced();
 }
 
 // --- painting

@@ -175,6 +175,8 @@ public:
     void ShowInactiveSelection(bool show);
     bool SelectionPainted() const { return focused || showInactiveSelection; }
     void RefreshCaret();
+    // Told after the caret was put somewhere, whatever moved it.
+    virtual void CaretPlaced() {}
     void ScrollIntoView(CPoint pt) { scroller.ScrollIntoView(pt); }
     CPoint TextToPoint(CPoint pt) { return scroller.TextToPoint(pt); }
     CPoint PointToText(CPoint p) { return scroller.PointToText(p); }
@@ -247,6 +249,14 @@ public:
     virtual COLORREF ColorOf(int colorIndex) const;
     virtual COLORREF BackColorOf(int colorIndex) const;
     virtual void LineHighlight(int line, COLORREF& back, COLORREF& text, bool& fillToEdge) const;
+    // Parts of a line drawn on the selection margin's colour (a matching tag's names): up
+    // to `max` spans in `spans`, their count returned.
+    virtual int MarkedSpans(int line, CharSpan* spans, int max) {
+        (void)line;
+        (void)spans;
+        (void)max;
+        return 0;
+    }
     // A caret as wide as a character cell, for a mode that types over the text.
     virtual bool BlockCaret() const { return false; }
     virtual bool IsItalicIndex(int colorIndex) const {

@@ -10,17 +10,21 @@ CPageEditing::CPageEditing(SyntaxSettings& settings, QWidget* parent)
     keepIndentation = new QCheckBox(tr("&Keep the indentation on Enter"), this);
     closeElements = new QCheckBox(tr("C&lose the open element when </ is typed"), this);
     tabInsertsSpaces = new QCheckBox(tr("Insert &spaces for Tab"), this);
+    matchTags = new QCheckBox(tr("Show the &matching tag"), this);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(matchTags);
     layout->addWidget(keepIndentation);
     layout->addWidget(closeElements);
     layout->addWidget(tabInsertsSpaces);
     layout->addStretch(1);
-    for (QCheckBox* box : {keepIndentation, closeElements, tabInsertsSpaces})
+    for (QCheckBox* box : {keepIndentation, closeElements, tabInsertsSpaces, matchTags})
         connect(box, &QCheckBox::toggled, this, [this] { SetModified(true); });
 }
 
 void CPageEditing::OnInitDialog() {
-    const QSignalBlocker a(keepIndentation), b(closeElements), c(tabInsertsSpaces);
+    const QSignalBlocker a(keepIndentation), b(closeElements), c(tabInsertsSpaces),
+        d(matchTags);
+    matchTags->setChecked(settings.editing.matchTags);
     keepIndentation->setChecked(settings.editing.keepIndentation);
     closeElements->setChecked(settings.editing.closeElements);
     tabInsertsSpaces->setChecked(settings.editing.tabInsertsSpaces);
@@ -31,5 +35,6 @@ void CPageEditing::OnApply() {
     editing.keepIndentation = keepIndentation->isChecked();
     editing.closeElements = closeElements->isChecked();
     editing.tabInsertsSpaces = tabInsertsSpaces->isChecked();
+    editing.matchTags = matchTags->isChecked();
     settings.ApplyEditing(editing);
 }

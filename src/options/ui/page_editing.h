@@ -5,7 +5,8 @@
 class QCheckBox;
 class SyntaxSettings;
 
-// "Editing": the aids that put text in as the user types, each off at the first run.
+// "Editing": the matching tag's mark (on at the first run), and the aids that put text in
+// as the user types, each off at the first run.
 class CPageEditing : public COptionsPage {
     Q_OBJECT
 public:
@@ -16,6 +17,7 @@ public:
     QCheckBox* KeepIndentation() const { return keepIndentation; }
     QCheckBox* CloseElements() const { return closeElements; }
     QCheckBox* TabInsertsSpaces() const { return tabInsertsSpaces; }
+    QCheckBox* MatchTags() const { return matchTags; }
 
 protected:
     void OnInitDialog() override;
@@ -25,4 +27,5 @@ private:
     QCheckBox* keepIndentation;
     QCheckBox* closeElements;
     QCheckBox* tabInsertsSpaces;
+    QCheckBox* matchTags;
 };

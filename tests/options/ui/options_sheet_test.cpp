@@ -421,6 +421,7 @@ TEST_F(OptionsSheetTest, TheEditingPageSwitchesTheTypingAids) {
     EXPECT_FALSE(page->KeepIndentation()->isChecked());
     EXPECT_FALSE(page->CloseElements()->isChecked());
     EXPECT_FALSE(page->TabInsertsSpaces()->isChecked());
+    EXPECT_TRUE(page->MatchTags()->isChecked()) << "an aid that only shows: on";
     EXPECT_FALSE(sheet->ApplyButton()->isEnabled());
     page->KeepIndentation()->click();
     page->CloseElements()->click();

@@ -57,11 +57,12 @@ TEST_F(QSettingsProfileTest, FirstRunWritesExactlyTheSettingsLayout) {
     QSet<QString> expectedKeys{QStringLiteral("Syntax Coloring/Initialized"),
                                QStringLiteral("Syntax Coloring/Tags"),
                                QStringLiteral("Syntax Coloring/Font"),
-                               // The Editing page's switches, all off.
+                               // The Editing page's switches and the line numbers.
                                QStringLiteral("Editing/KeepIndentation"),
                                QStringLiteral("Editing/TabInsertsSpaces"),
                                QStringLiteral("Editing/CloseElements"),
-                               QStringLiteral("Editing/LineNumbers")};
+                               QStringLiteral("Editing/LineNumbers"),
+                               QStringLiteral("Editing/MatchTags")};
     for (int i = 0; i < kColorIndexCount; ++i)
         for (const char* name : {"Color", "BkColor", "Bold", "Italic"})
             expectedKeys.insert(QStringLiteral("Syntax Coloring/%1/%2").arg(i).arg(name));
