@@ -110,7 +110,14 @@ std::string OpenElementBefore(const CTextBuffer& buffer, CPoint at, int maxLines
 
 bool MatchingTagAt(const CTextBuffer& buffer, CPoint at, TagPair& pair, int maxLines) {
     if (at.y < 0 || at.y >= buffer.LineCount()) return false;
-    const std::vector<TagToken> here = TagTokensOf(buffer.Line(at.y));
+    // Most caret places are in no tag name: told from the bytes just before the caret,
+    // without reading the line (which may be a megabyte).
+    const std::string_view line = buffer.Line(at.y);
+    int from = std::clamp(at.x, 0, int(line.size()));
+    while (from > 0 && IsNameChar(line[std::size_t(from - 1)])) --from;
+    if (from > 0 && line[std::size_t(from - 1)] == '/') --from;
+    if (from == 0 || line[std::size_t(from - 1)] != '<') return false;
+    const std::vector<TagToken> here = TagTokensOf(line);
     const TagToken* tag = nullptr;
     for (const TagToken& t : here)
         if ((t.kind == Kind::Start || t.kind == Kind::End) && t.nameBegin <= at.x &&
