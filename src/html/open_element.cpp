@@ -117,7 +117,18 @@ bool MatchingTagAt(const CTextBuffer& buffer, CPoint at, TagPair& pair, int maxL
     while (from > 0 && IsNameChar(line[std::size_t(from - 1)])) --from;
     if (from > 0 && line[std::size_t(from - 1)] == '/') --from;
     if (from == 0 || line[std::size_t(from - 1)] != '<') return false;
-    const std::vector<TagToken> here = TagTokensOf(line);
+    // What is read for the partner is bounded in bytes too, so that a caret on a long
+    // minified line costs little: a window of the caret's line, then whole lines while
+    // they fit in what is left.
+    constexpr std::size_t kBudget = 256 * 1024;
+    const std::size_t windowStart = std::size_t(from - 1) > kBudget / 2 ? from - 1 - kBudget / 2 : 0;
+    const std::size_t windowEnd = std::min(line.size(), std::size_t(from) + kBudget / 2);
+    std::vector<TagToken> here = TagTokensOf(line.substr(windowStart, windowEnd - windowStart));
+    for (TagToken& t : here) {
+        t.nameBegin += int(windowStart);
+        t.nameEnd += int(windowStart);
+    }
+    std::size_t budget = kBudget;
     const TagToken* tag = nullptr;
     for (const TagToken& t : here)
         if ((t.kind == Kind::Start || t.kind == Kind::End) && t.nameBegin <= at.x &&
@@ -133,6 +144,8 @@ bool MatchingTagAt(const CTextBuffer& buffer, CPoint at, TagPair& pair, int maxL
     const int last = forward ? std::min(buffer.LineCount() - 1, at.y + maxLines)
                              : std::max(0, at.y - maxLines);
     for (int line = at.y; forward ? line <= last : line >= last; line += forward ? 1 : -1) {
+        if (line != at.y && std::size_t(buffer.LineLength(line)) > budget) break;
+        if (line != at.y) budget -= std::size_t(buffer.LineLength(line));
         std::vector<TagToken> tokens = line == at.y ? here : TagTokensOf(buffer.Line(line));
         if (!forward) std::reverse(tokens.begin(), tokens.end());
         for (const TagToken& t : tokens) {
