@@ -147,6 +147,13 @@ TextViewWidget::TextViewWidget(QWidget* parent) : QAbstractScrollArea(parent) {
     InitIconResources();
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
+    // One timer for every caret move, so that a key allocates nothing for it.
+    afterCaretMove.setSingleShot(true);
+    afterCaretMove.setInterval(0);
+    connect(&afterCaretMove, &QTimer::timeout, this, [this] {
+        OfferPrimarySelection();
+        TellAccessibility();
+    });
     TextViewAccessible::Install();
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     // Bars that are not needed are shown disabled, so the text area never jumps.
@@ -423,14 +430,7 @@ bool TextViewWidget::ReadPrimarySelection(std::u16string& text) {
 void TextViewWidget::SetCaretPos(CPoint p) {
     // Every change of the selection moves the caret, by mouse or key; the selection is
     // looked at once the change is complete (the caret moves before the selection does).
-    if (!primaryPending) {
-        primaryPending = true;
-        QTimer::singleShot(0, this, [this] {
-            primaryPending = false;
-            OfferPrimarySelection();
-            TellAccessibility();
-        });
-    }
+    if (!afterCaretMove.isActive()) afterCaretMove.start();
     QPoint to(p.x, p.y);
     if (to == caretPos) return;
     if (caretShown) UpdateCaretArea();

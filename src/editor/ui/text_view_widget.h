@@ -155,7 +155,7 @@ private:
     QPoint caretPos;
     // The selection last offered as PRIMARY.
     CPoint primaryStart, primaryEnd;
-    bool primaryPending = false;
+    QTimer afterCaretMove;
     std::unique_ptr<CCharOffsets> charOffsets;
     // The caret and selection last told to assistive technology.
     std::int64_t toldCursor = -1;
