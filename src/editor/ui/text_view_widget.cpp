@@ -40,6 +40,7 @@
 #include "editor/view/char_offsets.h"
 #include "platform/code_page.h"
 #include "platform/qt/menu_item_text.h"
+#include "platform/qt/qt_color.h"
 #include "platform/qt/qt_font.h"
 #include "platform/qt/key_mapping.h"
 #include "platform/qt/message_box.h"
@@ -836,7 +837,7 @@ void TextViewWidget::paintEvent(QPaintEvent* e) {
         if (view && !view->BlockCaret()) {
             // In the text's own colour, which is made to read on its background.
             const COLORREF ink = view->ColorOf(CTextView::CI_NORMALTEXT);
-            painter.fillRect(CaretRect(), QColor(GetRValue(ink), GetGValue(ink), GetBValue(ink)));
+            painter.fillRect(CaretRect(), ToQColor(ink));
         } else {
             // A block inverts its cell, so the character under it still shows.
             painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
@@ -853,9 +854,8 @@ void TextViewWidget::PaintPreedit(QPainter& painter) {
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     const COLORREF back = view ? view->ColorOf(CTextView::CI_BKGND) : 0xFFFFFF;
     const COLORREF text = view ? view->ColorOf(CTextView::CI_NORMALTEXT) : 0;
-    painter.fillRect(area, QColor(GetRValue(back), GetGValue(back), GetBValue(back)));
-    const QColor ink(GetRValue(text), GetGValue(text), GetBValue(text));
-    painter.setPen(ink);
+    painter.fillRect(area, ToQColor(back));
+    painter.setPen(ToQColor(text));
     painter.setFont(font);
     painter.drawText(area.left(), area.top() + metrics.ascent(), preedit);
     // Underlined as being composed, with the method's own cursor in it.

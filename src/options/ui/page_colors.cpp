@@ -14,10 +14,9 @@
 #include "options/ui/font_choice.h"
 #include "options/ui/sorted_list.h"
 #include "options/ui/styled_label.h"
+#include "platform/qt/qt_color.h"
 
 namespace {
-QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
-COLORREF ToColorRef(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
 
 qreal ScreenDpi(const QWidget* widget) {
     const QScreen* screen = widget->screen();

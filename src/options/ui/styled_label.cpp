@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/qt/qt_color.h"
 #include "platform/qt/qt_font.h"
 #include "platform/qt/qt_surface.h"
 #include "platform/system_colors.h"
@@ -19,8 +20,6 @@ namespace {
 
 constexpr int kBlinkInterval = 500;
 
-COLORREF ToColorRef(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
-QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
 // A caption with CR LF pairs is several lines; one without is a single centred line.
 std::vector<std::string_view> SplitLines(std::string_view text) {

@@ -7,12 +7,11 @@
 #include <QTextLayout>
 #include <algorithm>
 
+#include "platform/qt/qt_color.h"
 #include "platform/qt/qt_font.h"
 #include "platform/qt/qt_image_list.h"
 
 namespace {
-
-QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
 QRect ToQRect(const CRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
 

@@ -31,6 +31,7 @@
 #include "editor/edit/edit_view.h"
 #include "editor/text/text_buffer.h"
 #include "editor/view/text_view.h"
+#include "platform/qt/qt_color.h"
 #include "platform/qt/qt_font.h"
 #include "platform/qt/qt_image_list.h"
 #include "platform/qt/qt_surface.h"
@@ -42,7 +43,6 @@ bool WaitUntil(const std::function<bool()>& condition, int milliseconds = 3000) 
     return QTest::qWaitFor(condition, milliseconds);
 }
 
-QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
 bool Near(QRgb pixel, const QColor& color, int tolerance) {
     return std::abs(qRed(pixel) - color.red()) <= tolerance &&
