@@ -19,8 +19,6 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
 
 constexpr int kWholeValueChars = 64 * 1024;
 
-// Values past an int are out of a screen reader's reach: they stand at its end.
-int Clamped(std::int64_t value) { return int(std::min<std::int64_t>(value, INT_MAX)); }
 }  // namespace
 
 TextViewAccessible::TextViewAccessible(TextViewWidget* widget)
@@ -79,8 +77,8 @@ void TextViewAccessible::selection(int selectionIndex, int* startOffset, int* en
     if (selectionIndex != 0 || !view || !view->HasSelection()) return;
     CPoint start, end;
     view->SelectionBounds(start, end);
-    *startOffset = Clamped(Widget()->CharOffsets().OffsetOf(start));
-    *endOffset = Clamped(Widget()->CharOffsets().OffsetOf(end));
+    *startOffset = IntOffset(Widget()->CharOffsets().OffsetOf(start));
+    *endOffset = IntOffset(Widget()->CharOffsets().OffsetOf(end));
 }
 
 int TextViewAccessible::selectionCount() const {
@@ -114,7 +112,7 @@ void TextViewAccessible::setSelection(int selectionIndex, int startOffset, int e
 
 int TextViewAccessible::cursorPosition() const {
     CTextView* view = Widget()->View();
-    return view ? Clamped(Widget()->CharOffsets().OffsetOf(view->CursorPos())) : 0;
+    return view ? IntOffset(Widget()->CharOffsets().OffsetOf(view->CursorPos())) : 0;
 }
 
 void TextViewAccessible::setCursorPosition(int position) {
@@ -153,13 +151,13 @@ void TextViewAccessible::UnitAt(int offset, QAccessible::TextBoundaryType bounda
             const int length = view->ViewLineLength(at.y);
             const CPoint next = at.x < length ? CPoint(view->NextCharPos(at.y, at.x), at.y)
                                               : CPoint(0, at.y + 1);
-            *start = Clamped(offsets.OffsetOf(at));
-            *end = next.y < view->ViewLineCount() ? Clamped(offsets.OffsetOf(next)) : count;
+            *start = IntOffset(offsets.OffsetOf(at));
+            *end = next.y < view->ViewLineCount() ? IntOffset(offsets.OffsetOf(next)) : count;
             return;
         }
         case QAccessible::WordBoundary: {
-            const int from = Clamped(offsets.OffsetOf(view->WordStartAt(at)));
-            const int to = Clamped(offsets.OffsetOf(view->WordEndAt(at)));
+            const int from = IntOffset(offsets.OffsetOf(view->WordStartAt(at)));
+            const int to = IntOffset(offsets.OffsetOf(view->WordEndAt(at)));
             // Outside a word (a blank, a sign, a break): that one character.
             if (from <= *start && *start < to) {
                 *start = from;
@@ -174,8 +172,8 @@ void TextViewAccessible::UnitAt(int offset, QAccessible::TextBoundaryType bounda
             *end = count;
             return;
         default: {  // lines, and sentences and paragraphs as lines
-            *start = Clamped(offsets.OffsetOf(CPoint(0, at.y)));
-            *end = at.y + 1 < view->ViewLineCount() ? Clamped(offsets.OffsetOf(CPoint(0, at.y + 1)))
+            *start = IntOffset(offsets.OffsetOf(CPoint(0, at.y)));
+            *end = at.y + 1 < view->ViewLineCount() ? IntOffset(offsets.OffsetOf(CPoint(0, at.y + 1)))
                                                     : count;
             return;
         }
@@ -209,7 +207,7 @@ QString TextViewAccessible::textAfterOffset(int offset, QAccessible::TextBoundar
 }
 
 int TextViewAccessible::characterCount() const {
-    return Clamped(Widget()->CharOffsets().Count());
+    return IntOffset(Widget()->CharOffsets().Count());
 }
 
 QRect TextViewAccessible::characterRect(int offset) const {
@@ -226,7 +224,7 @@ int TextViewAccessible::offsetAtPoint(const QPoint& point) const {
     if (!view) return -1;
     const QPoint local = Widget()->viewport()->mapFromGlobal(point);
     if (!Widget()->viewport()->rect().contains(local)) return -1;
-    return Clamped(Widget()->CharOffsets().OffsetOf(view->PointToText(CPoint(local.x(), local.y()))));
+    return IntOffset(Widget()->CharOffsets().OffsetOf(view->PointToText(CPoint(local.x(), local.y()))));
 }
 
 void TextViewAccessible::scrollToSubstring(int startIndex, int endIndex) {

@@ -372,11 +372,10 @@ CCharOffsets& TextViewWidget::CharOffsets() {
         charOffsets = std::make_unique<CCharOffsets>();
         charOffsets->SetChangeHook([this](std::int64_t offset, std::int64_t inserted,
                                           std::int64_t removed) {
-            const int at = int(std::min<std::int64_t>(offset, INT_MAX));
+            const int at = IntOffset(offset);
             if (auto* a = QAccessible::queryAccessibleInterface(this); a && a->textInterface()) {
                 const QString added =
-                    inserted > 0 ? a->textInterface()->text(at, int(std::min<std::int64_t>(
-                                                                    offset + inserted, INT_MAX)))
+                    inserted > 0 ? a->textInterface()->text(at, IntOffset(offset + inserted))
                                  : QString();
                 if (removed > 0 && inserted > 0) {
                     QAccessibleTextUpdateEvent event(this, at, QString(), added);
@@ -407,14 +406,14 @@ void TextViewWidget::TellAccessibility() {
                                                          offsets.OffsetOf(end)};
     if (selected != toldSelection) {
         toldSelection = selected;
-        QAccessibleTextSelectionEvent event(this, int(std::min<std::int64_t>(selected.first, INT_MAX)),
-                                            int(std::min<std::int64_t>(selected.second, INT_MAX)));
-        event.setCursorPosition(int(std::min<std::int64_t>(cursor, INT_MAX)));
+        QAccessibleTextSelectionEvent event(this, IntOffset(selected.first),
+                                            IntOffset(selected.second));
+        event.setCursorPosition(IntOffset(cursor));
         SendAccessibilityEvent(&event);
     }
     if (cursor != toldCursor) {
         toldCursor = cursor;
-        QAccessibleTextCursorEvent event(this, int(std::min<std::int64_t>(cursor, INT_MAX)));
+        QAccessibleTextCursorEvent event(this, IntOffset(cursor));
         SendAccessibilityEvent(&event);
     }
 }

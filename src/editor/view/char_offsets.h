@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -8,6 +9,12 @@
 #include "platform/geometry.h"
 
 class CTextBuffer;
+
+// An offset for readers that count in an int (Qt's accessibility): one past an int's
+// reach stands at its end.
+inline int IntOffset(std::int64_t offset) {
+    return int(offset < std::int64_t(INT_MAX) ? offset : std::int64_t(INT_MAX));
+}
 
 // The text as one run of characters, for readers that count in characters from its
 // start (a screen reader): each line's characters in UTF-16 units as the screen shows
