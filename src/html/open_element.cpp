@@ -15,6 +15,23 @@ bool IsNameChar(char c) {
 }
 
 using Kind = TagToken::Kind;
+
+// Whether `line` has a "<name" or "</name" of this upper-case name: looked at without
+// making tokens, so that the many lines without one cost a scan for '<' only.
+bool MayHoldTag(std::string_view line, const std::string& upper) {
+    for (std::size_t i = line.find('<'); i != std::string_view::npos; i = line.find('<', i + 1)) {
+        std::size_t p = i + 1;
+        if (p < line.size() && line[p] == '/') ++p;
+        if (line.size() - p < upper.size()) continue;
+        std::size_t k = 0;
+        while (k < upper.size() &&
+               std::toupper(static_cast<unsigned char>(line[p + k])) ==
+                   static_cast<unsigned char>(upper[k]))
+            ++k;
+        if (k == upper.size()) return true;
+    }
+    return false;
+}
 }  // namespace
 
 bool IsVoidElement(const std::string& upper) {
@@ -146,6 +163,7 @@ bool MatchingTagAt(const CTextBuffer& buffer, CPoint at, TagPair& pair, int maxL
     for (int line = at.y; forward ? line <= last : line >= last; line += forward ? 1 : -1) {
         if (line != at.y && std::size_t(buffer.LineLength(line)) > budget) break;
         if (line != at.y) budget -= std::size_t(buffer.LineLength(line));
+        if (line != at.y && !MayHoldTag(buffer.Line(line), tag->name)) continue;
         std::vector<TagToken> tokens = line == at.y ? here : TagTokensOf(buffer.Line(line));
         if (!forward) std::reverse(tokens.begin(), tokens.end());
         for (const TagToken& t : tokens) {
