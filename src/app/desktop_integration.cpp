@@ -65,7 +65,7 @@ QString UnescapeString(const QString& value) {
             continue;
         }
         const char16_t next = value[++i].unicode();
-        plain += next == 'n' ? QChar(u'\n')
+        plain += next == 'n'   ? QChar(u'\n')
                  : next == 't' ? QChar(u'\t')
                  : next == 'r' ? QChar(u'\r')
                  : next == 's' ? QChar(u' ')
@@ -136,8 +136,8 @@ QString OwnPlace(const QString& path, bool makeFolder, bool say) {
     const QString resolved = QFile::decodeName(QByteArray::fromStdString(place.path));
     if (!makeFolder) return resolved;
     std::string why;
-    if (!own_files::MakeFolders(QFile::encodeName(QFileInfo(resolved).path()).toStdString(),
-                                0777, &why))
+    if (!own_files::MakeFolders(QFile::encodeName(QFileInfo(resolved).path()).toStdString(), 0777,
+                                &why))
         return errno == EPERM ? refused(why) : QString();
     return resolved;
 }

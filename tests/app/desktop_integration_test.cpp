@@ -6,10 +6,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QStringList>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include "support/foreign_home.h"
@@ -102,24 +102,25 @@ TEST(DesktopIntegration, AssociationsChangeOnlyTheLineOfTheType) {
     const char* id = "tv.desktop";
     const Case cases[] = {
         {"NoFile", "", true, "[Added Associations]\ntext/html=tv.desktop;\n"},
-        {"DefaultStaysUntouched",
-         "[Default Applications]\ntext/html=browser.desktop\n", true,
+        {"DefaultStaysUntouched", "[Default Applications]\ntext/html=browser.desktop\n", true,
          "[Default Applications]\ntext/html=browser.desktop\n\n"
          "[Added Associations]\ntext/html=tv.desktop;\n"},
         {"AppendedAfterOthers",
          "[Added Associations]\ntext/html = other.desktop\nimage/png=viewer.desktop;\n\n"
-         "[Default Applications]\ntext/html=browser.desktop;\n", true,
-         "[Added Associations]\ntext/html = other.desktop;tv.desktop;\nimage/png=viewer.desktop;\n\n"
+         "[Default Applications]\ntext/html=browser.desktop;\n",
+         true,
+         "[Added Associations]\ntext/html = "
+         "other.desktop;tv.desktop;\nimage/png=viewer.desktop;\n\n"
          "[Default Applications]\ntext/html=browser.desktop;\n"},
         {"NewKeyAtTheEndOfItsGroup",
          "[Added Associations]\nimage/png=viewer.desktop;\n\n[Default Applications]\n"
-         "text/html=browser.desktop;\n", true,
+         "text/html=browser.desktop;\n",
+         true,
          "[Added Associations]\nimage/png=viewer.desktop;\ntext/html=tv.desktop;\n\n"
          "[Default Applications]\ntext/html=browser.desktop;\n"},
         {"AlreadyThere", "[Added Associations]\ntext/html=tv.desktop;other.desktop;", true,
          "[Added Associations]\ntext/html=tv.desktop;other.desktop;"},
-        {"RemovedByTheUser",
-         "[Removed Associations]\ntext/html=tv.desktop;\n", true,
+        {"RemovedByTheUser", "[Removed Associations]\ntext/html=tv.desktop;\n", true,
          "[Removed Associations]\ntext/html=tv.desktop;\n"},
         {"WithoutFinalLineBreak", "# mine\n[Added Associations]\ntext/plain=ed.desktop", true,
          "# mine\n[Added Associations]\ntext/plain=ed.desktop\ntext/html=tv.desktop;\n"},
@@ -133,8 +134,7 @@ TEST(DesktopIntegration, AssociationsChangeOnlyTheLineOfTheType) {
          "[Default Applications]\ntext/html=tv.desktop;\n"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(WithAddedAssociation(c.before, {"text/html"}, id, c.add).toStdString(),
-                  c.after)
+        EXPECT_EQ(WithAddedAssociation(c.before, {"text/html"}, id, c.add).toStdString(), c.after)
             << c.name;
     // Each type of a list, in order, into the one group.
     EXPECT_EQ(WithAddedAssociation("", {"text/html", "application/xhtml+xml"}, id, true),
@@ -262,7 +262,8 @@ TEST_F(DesktopIntegrationTest, TheEntryIsOfferedBesideTheDefaultWhichStaysTheDef
     Put(dataHome.path() + "/applications/mimeinfo.cache", "[MIME Cache]\n");
     ASSERT_TRUE(RegisterEditVerb());
     const QByteArray list = ReadAll(configHome.path() + "/mimeapps.list");
-    EXPECT_TRUE(list.startsWith("[Default Applications]\ntext/html=browser.desktop\n")) << list.constData();
+    EXPECT_TRUE(list.startsWith("[Default Applications]\ntext/html=browser.desktop\n"))
+        << list.constData();
     EXPECT_TRUE(list.contains("\n[Added Associations]\ntext/html=tagvane-edit-with.desktop;\n"))
         << list.constData();
 
@@ -280,7 +281,8 @@ TEST_F(DesktopIntegrationTest, TheEntryIsOfferedBesideTheDefaultWhichStaysTheDef
 
 TEST_F(DesktopIntegrationTest, TheMimeCacheIsWrittenAfreshOnlyWhenSomethingChanged) {
     const QString log = bin.path() + "/runs";
-    Put(bin.path() + "/update-desktop-database", "#!/bin/sh\necho \"$@\" >>'" + log.toUtf8() + "'\n");
+    Put(bin.path() + "/update-desktop-database",
+        "#!/bin/sh\necho \"$@\" >>'" + log.toUtf8() + "'\n");
     ASSERT_TRUE(QFile::setPermissions(bin.path() + "/update-desktop-database",
                                       QFile::ReadOwner | QFile::ExeOwner));
     const QByteArray run = "-q " + QFileInfo(EntryIn(dataHome.path())).path().toUtf8() + "\n";
@@ -334,8 +336,7 @@ TEST_F(DesktopIntegrationTest, AnInstalledProgramWritesNothingAndDropsAnEntryOfA
         EXPECT_FALSE(RegisterEditVerb()) << c.name;
         EXPECT_EQ(QFileInfo::exists(EntryIn(dataHome.path())), c.kept) << c.name;
         EXPECT_EQ(ReadAll(configHome.path() + "/mimeapps.list"),
-                  c.kept ? associated
-                         : list + "\n[Added Associations]\ntext/html=other.desktop;\n")
+                  c.kept ? associated : list + "\n[Added Associations]\ntext/html=other.desktop;\n")
             << c.name;
     }
 }
