@@ -209,6 +209,21 @@ qsizetype FindKey(const QList<QByteArray>& lines, const QByteArray& group, const
     return -1;
 }
 
+// A group that the line before `next` left empty goes with its header, and so do the blank
+// lines that set it apart, so that taking an association away leaves no trace.
+void DropIfEmpty(QList<QByteArray>& lines, qsizetype next) {
+    qsizetype header = next - 1;
+    while (header >= 0 && GroupName(lines[header]).isEmpty()) --header;
+    if (header < 0) return;
+    qsizetype end = header + 1;
+    for (; end < lines.size() && GroupName(lines[end]).isEmpty(); ++end)
+        if (!lines[end].trimmed().isEmpty()) return;
+    qsizetype start = header;
+    if (end == lines.size())
+        while (start > 0 && lines[start - 1].trimmed().isEmpty()) --start;
+    lines.remove(start, end - start);
+}
+
 }  // namespace
 
 QString EditVerbExecLine(const QString& programPath) {
@@ -292,6 +307,7 @@ QByteArray WithAddedAssociation(const QByteArray& list, const QStringList& types
         changed = true;
         if (values.isEmpty()) {
             lines.removeAt(at);
+            DropIfEmpty(lines, at);
             continue;
         }
         // The key and the blanks around its '=' as the user wrote them.

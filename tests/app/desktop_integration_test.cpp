@@ -130,6 +130,13 @@ TEST(DesktopIntegration, AssociationsChangeOnlyTheLineOfTheType) {
          false, "[Added Associations]\ntext/html=a.desktop;b.desktop;\n"},
         {"LastOneTakesTheLine", "[Added Associations]\ntext/html=tv.desktop;\nx/y=z;\n", false,
          "[Added Associations]\nx/y=z;\n"},
+        {"EmptiedGroupGoesAtTheEnd",
+         "[Default Applications]\ntext/html=b.desktop\n\n[Added "
+         "Associations]\ntext/html=tv.desktop;\n",
+         false, "[Default Applications]\ntext/html=b.desktop\n"},
+        {"EmptiedGroupGoesInTheMiddle",
+         "[Added Associations]\ntext/html=tv.desktop;\n\n[Default Applications]\nx/y=z;\n", false,
+         "[Default Applications]\nx/y=z;\n"},
         {"DefaultNeverTaken", "[Default Applications]\ntext/html=tv.desktop;\n", false,
          "[Default Applications]\ntext/html=tv.desktop;\n"},
     };
