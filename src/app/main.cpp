@@ -41,6 +41,8 @@ int main(int argc, char** argv) {
     // The browser must be prepared before the application object exists.
     PrepareWebEngine();
     QApplication qapp(argc, argv);
+    // Wayland's app id and the X window's match to the installed desktop entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tagvane"));
     // Without the toolkit's own options (-style, -platform, ...), which it has taken.
     const CommandLine line = ParseCommandLine(QApplication::arguments());
     if (const int code = Answered(line); code >= 0) return code;
