@@ -34,7 +34,7 @@ struct FaceSwitch {
 
 TEST_F(ChildFrameTest, FacesSwitchByTabMenuOrKeyAndTheSourceKeepsCaretAndSelection) {
     ASSERT_TRUE(StartWithPage());
-    CTagvaneView* preview = Child()->PreviewView();
+    CTagvaneView* preview = nullptr;
     const std::vector<FaceSwitch> ways = {
         {"tab",
          [](ChildFrameTest& t, int id) {
@@ -63,6 +63,8 @@ TEST_F(ChildFrameTest, FacesSwitchByTabMenuOrKeyAndTheSourceKeepsCaretAndSelecti
         ASSERT_TRUE(LoadsPreview([&] { way.run(*this, ID_VIEW_PREVIEW); }));
         EXPECT_EQ(Child()->CurrentViewId(), ID_VIEW_PREVIEW);
         EXPECT_EQ(Child()->GetTabControl()->currentIndex(), 1);
+        if (!preview) preview = Child()->PreviewView();
+        ASSERT_NE(preview, nullptr);
         EXPECT_EQ(Child()->PreviewView(), preview);  // hidden and shown, never made anew
         EXPECT_TRUE(preview->isVisible());
         EXPECT_FALSE(Source()->isVisible());
@@ -180,6 +182,7 @@ TEST_F(ChildFrameTest, NewWindowHasItsOwnViewsAndTheDocumentFollowsTheWindowThat
     QTest::keyClicks(second->SourceWidget(), "new ");
     EXPECT_EQ(first->SourceView()->GetWholeText(), Text());
     first->ShowFace(ID_VIEW_PREVIEW);
+    second->ShowFace(ID_VIEW_PREVIEW);
     ASSERT_TRUE(LoadsPreview([&] { Frame()->ExecuteCommand(ID_VIEW_PREVIEW); }));
     EXPECT_EQ(PreviewFilesIn(folder).size(), 2);
     ASSERT_TRUE(Frame()->ExecuteCommand(ID_VIEW_REFRESH));
@@ -231,6 +234,57 @@ TEST_F(ChildFrameTest, CloseOfADocumentWithSeveralWindowsAsksOnceAndClosesThemAl
     EXPECT_EQ(*answered, 2);
     EXPECT_TRUE(app->Documents().empty());
     EXPECT_TRUE(Frame()->MdiArea()->subWindowList().isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+int BrowsersAlive() {
+    int count = 0;
+    for (QWidget* widget : QApplication::allWidgets())
+        if (qobject_cast<QWebEngineView*>(widget)) ++count;
+    return count;
+}
+
+TEST_F(ChildFrameTest, AWindowWhosePreviewWasNeverShownHasNoBrowserAndItsCommandsAreSound) {
+    ASSERT_TRUE(StartWithPage());
+    const QString folder = QFileInfo(page).path();
+    ASSERT_TRUE(Frame()->ExecuteCommand(ID_WINDOW_NEW));
+    CChildFrame* second = Child();
+    // Neither window made a browser: the engine waits for a preview to be shown.
+    EXPECT_EQ(second->PreviewView(), nullptr);
+    EXPECT_EQ(BrowsersAlive(), 0);
+
+    // What reaches a preview when one exists finds none, and writes nothing.
+    QTest::keyClicks(second->SourceWidget(), "x");
+    EXPECT_FALSE(Frame()->QueryCommand(ID_VIEW_REFRESH).enabled);
+    EXPECT_FALSE(Frame()->ExecuteCommand(ID_VIEW_REFRESH));
+    Doc()->UpdateAllViews();
+    EXPECT_TRUE(Frame()->QueryCommand(ID_FILE_PRINT).enabled);  // the source prints
+    Frame()->OnIdle();
+    const QString saved = DataFile("site/renamed.html");
+    ASSERT_TRUE(Doc()->DoSave(saved));
+    EXPECT_TRUE(PreviewFilesIn(folder).isEmpty());
+    EXPECT_EQ(second->PreviewView(), nullptr);
+    EXPECT_EQ(BrowsersAlive(), 0);
+
+    // The first showing makes it, with the text as it is now; the other window's is still
+    // not made.
+    ASSERT_TRUE(LoadsPreview([&] { Frame()->ExecuteCommand(ID_VIEW_TOGGLE); }));
+    ASSERT_NE(second->PreviewView(), nullptr);
+    EXPECT_EQ(ReadAll(second->PreviewView()->PreviewFile()).toStdString(), Text());
+    EXPECT_EQ(BrowsersAlive(), 1);
+    EXPECT_EQ(PreviewFilesIn(folder).size(), 1);
+
+    // A window closed without its preview ever made leaves nothing behind.
+    second->close();
+    QApplication::processEvents();
+    ASSERT_NE(Child(), nullptr);
+    EXPECT_EQ(Child()->PreviewView(), nullptr);
+    EXPECT_TRUE(PreviewFilesIn(folder).isEmpty());
+    EXPECT_TRUE(Frame()->ExecuteCommand(ID_FILE_CLOSE));
+    EXPECT_TRUE(app->Documents().empty());
 }
 
 }  // namespace

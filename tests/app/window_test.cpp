@@ -1,8 +1,10 @@
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QStatusBar>
+#include <QToolBar>
 
 #include "support/app_test_support.h"
 #include "res/command_ids.h"
@@ -240,6 +242,49 @@ TEST_F(WindowTest, TheStatusBarShowsTheCaretTheEncodingTheLineBreaksAndOverwrite
     QApplication::processEvents();
     Frame()->OnIdle();
     EXPECT_EQ(CaretPanes(Frame()).mid(0, 3), (QStringList{"Ln 1, Col 1", "Windows-1252", "CRLF"}));
+}
+
+}  // namespace
+
+namespace {
+
+QAction* ToolbarAction(CMainFrame* frame, int id) {
+    for (QAction* action : frame->ToolBar()->actions())
+        if (action->data().toInt() == id) return action;
+    return nullptr;
+}
+
+TEST_F(WindowTest, TheBarsFollowKeysAndTheClipboardWithoutAClockAndRestAfterwards) {
+    const QString path = MakeFile("page.html", "<p>\nline two\n</p>\n");
+    ASSERT_TRUE(Start({path}));
+    QAction* cut = ToolbarAction(Frame(), ID_EDIT_CUT);
+    QAction* paste = ToolbarAction(Frame(), ID_EDIT_PASTE);
+    ASSERT_TRUE(cut && paste);
+    const auto settles = [&] {
+        return QTest::qWaitFor([&] { return !Frame()->IdlePending(); }, apptest::kTimeoutMs);
+    };
+    ASSERT_TRUE(settles());
+
+    // Keys: the caret's pane and the buttons follow without anyone asking.
+    Source()->setFocus();
+    QTest::keyClick(Source(), Qt::Key_Down);
+    EXPECT_TRUE(Frame()->IdlePending());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return CaretPanes(Frame()).value(0) == "Ln 2, Col 1"; },
+                                apptest::kTimeoutMs));
+    QTest::keyClick(Source(), Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cut->isEnabled(); }, apptest::kTimeoutMs));
+
+    // The clipboard, changed by no key of ours.
+    QApplication::clipboard()->clear();
+    ASSERT_TRUE(settles());
+    EXPECT_FALSE(paste->isEnabled());
+    QApplication::clipboard()->setText("from elsewhere");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return paste->isEnabled(); }, apptest::kTimeoutMs));
+
+    // Once through, the pass does not come back by itself.
+    ASSERT_TRUE(settles());
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_FALSE(Frame()->IdlePending());
 }
 
 }  // namespace

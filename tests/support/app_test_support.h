@@ -213,11 +213,18 @@ public:
     }
     QString TempFolder() const { return root.filePath("TMPDIR"); }
 
-    // A switch of face that refreshes the preview, waited for until the page is loaded.
+    // A switch of face that refreshes the preview, waited for until the page is loaded. The
+    // preview is made at its first showing, by the action itself; its page loads later.
     bool LoadsPreview(const std::function<void()>& action) {
-        QSignalSpy loaded(Child()->PreviewView()->Browser(), &QWebEngineView::loadFinished);
+        std::unique_ptr<QSignalSpy> loaded;
+        if (CTagvaneView* preview = Child()->PreviewView())
+            loaded =
+                std::make_unique<QSignalSpy>(preview->Browser(), &QWebEngineView::loadFinished);
         action();
-        return loaded.wait(kTimeoutMs) && loaded.takeLast().at(0).toBool();
+        if (!loaded && Child()->PreviewView())
+            loaded = std::make_unique<QSignalSpy>(Child()->PreviewView()->Browser(),
+                                                  &QWebEngineView::loadFinished);
+        return loaded && loaded->wait(kTimeoutMs) && loaded->takeLast().at(0).toBool();
     }
 
     QTemporaryDir root;

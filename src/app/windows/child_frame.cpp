@@ -97,10 +97,8 @@ CChildFrame::CChildFrame(CTagvaneDoc* doc, const SyntaxSettings& settings, Profi
         SourceView()->PlaceCursor(CPoint(x, line));
     });
 
-    // Both faces are made now, the source last shown; the preview writes nothing until the
-    // document has its text.
-    ShowFace(ID_VIEW_SOURCE);
-    ShowFace(ID_VIEW_PREVIEW);
+    // The source face is made now; the preview, and with it the browser engine, at its
+    // first showing.
     ShowFace(ID_VIEW_SOURCE);
     UpdateTitle();
 }

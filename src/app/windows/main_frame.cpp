@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 
@@ -71,13 +72,10 @@ CMainFrame::CMainFrame(MainFrameOwner& owner, Profile* profile)
         // The window that comes forward (after another one closed, too) takes the keys.
         if (CChildFrame* frame = ActiveChildFrame()) frame->FocusActiveView();
     });
-    idleTimer.setInterval(100);
-    connect(&idleTimer, &QTimer::timeout, this, &CMainFrame::OnIdle);
 }
 
 CMainFrame::~CMainFrame() {
     if (!placementSaved) placement->SavePlacement();
-    idleTimer.stop();
     // The document windows go while this window is still whole, and without telling it:
     // their going retitles the windows that remain.
     for (QMdiSubWindow* window : mdiArea->subWindowList())
@@ -111,7 +109,6 @@ CChildFrame* CMainFrame::ActiveChildFrame() const {
 void CMainFrame::ShowWithSavedPlacement() {
     placement->ShowOwner(placement->LoadPlacement());
     OnIdle();
-    idleTimer.start();
 }
 
 CommandRoute CMainFrame::Route() const {
@@ -148,7 +145,6 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     owner.CloseAllDocuments();
     placement->SavePlacement();
     placementSaved = true;
-    idleTimer.stop();
     event->accept();
 }
 

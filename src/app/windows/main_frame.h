@@ -3,7 +3,6 @@
 // The main window: the document windows' area, the command route, and exit.
 
 #include <QMainWindow>
-#include <QTimer>
 #include <memory>
 #include <vector>
 
@@ -52,8 +51,10 @@ public:
     int MenuShown() const { return menus->Shown(); }
     // The popups of the menu bar now shown.
     const std::vector<QMenu*>& CurrentMenus() const { return menus->Current(); }
-    // Brings the toolbar buttons and the lock indicators up to date (done when idle).
+    // Brings the toolbar buttons and the lock indicators up to date (done a moment after the
+    // user acts).
     void OnIdle() { bars->OnIdle(); }
+    bool IdlePending() const { return bars->IdlePending(); }
     void ShowCaretStatus() { bars->ShowCaretStatus(); }
     QToolBar* ToolBar() const { return bars->ToolBar(); }
     QLabel* MessagePane() const { return bars->MessagePane(); }
@@ -89,6 +90,5 @@ private:
     // Made once the window itself is whole: the menus, then the bars.
     std::unique_ptr<MainFrameMenus> menus;
     std::unique_ptr<MainFrameBars> bars;
-    QTimer idleTimer;
     bool placementSaved = false;
 };

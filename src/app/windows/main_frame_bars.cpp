@@ -1,10 +1,13 @@
 // The main window's toolbar, status bar and main keys.
 #include "app/windows/main_frame_bars.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QEvent>
 #include <QIcon>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMdiArea>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QToolBar>
@@ -76,10 +79,17 @@ QKeySequence KeySequenceOf(const Accelerator& accelerator) {
 
 }  // namespace
 
-MainFrameBars::MainFrameBars(CMainFrame& frame) : frame(frame) {
+MainFrameBars::MainFrameBars(CMainFrame& frame) : frame(frame), idle([this] { OnIdle(); }) {
     BuildToolBar();
     BuildStatusBar();
     BuildAccelerators();
+    // What the buttons show may change without a key or a click here: the clipboard by
+    // another program, the focus, the window in front, a document's name or modified mark
+    // (both in the main window's title).
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &MainFrameBars::PokeIdle);
+    connect(qApp, &QApplication::focusChanged, this, &MainFrameBars::PokeIdle);
+    connect(frame.MdiArea(), &QMdiArea::subWindowActivated, this, &MainFrameBars::PokeIdle);
+    connect(&frame, &QWidget::windowTitleChanged, this, &MainFrameBars::PokeIdle);
 }
 
 void MainFrameBars::BuildToolBar() {
@@ -134,6 +144,7 @@ void MainFrameBars::BuildStatusBar() {
         caretPanes[i] = pane;
     }
     const int ids[3] = {ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+    QLabel* locks[3] = {};
     for (int i = 0; i < 3; ++i) {
         auto* pane = new QLabel(Text(LoadString(ids[i])));
         pane->setFrameShape(QFrame::Panel);
@@ -142,8 +153,9 @@ void MainFrameBars::BuildStatusBar() {
         pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(QStringLiteral("SCRL")) + 12);
         pane->setEnabled(false);
         bar->addPermanentWidget(pane);
-        lockPanes[i] = pane;
+        locks[i] = pane;
     }
+    lockPanes = std::make_unique<LockPanes>(locks[0], locks[1], locks[2]);
     ShowIdleMessage();
 }
 
@@ -182,12 +194,7 @@ void MainFrameBars::OnIdle() {
         }
     }
     ShowCaretStatus();
-    const LockIndicators::Lock locksShown[3] = {LockIndicators::CapsLock, LockIndicators::NumLock,
-                                                LockIndicators::ScrollLock};
-    for (int i = 0; i < 3; ++i) {
-        // Unknown states show greyed, like a lock that is off.
-        if (lockPanes[i]) lockPanes[i]->setEnabled(locks.IsOn(locksShown[i]).value_or(false));
-    }
+    if (lockPanes) lockPanes->ReadIfStale();
 }
 
 void MainFrameBars::ShowCaretStatus() {

@@ -3,8 +3,10 @@
 // The main window's toolbar, status bar and main keys.
 
 #include <QObject>
+#include <memory>
 
-#include "app/windows/lock_indicators.h"
+#include "app/windows/idle_pass.h"
+#include "app/windows/lock_panes.h"
 
 class CMainFrame;
 class QLabel;
@@ -14,7 +16,8 @@ class QToolBar;
 // table. The status bar shows the prompt of the command under the pointer (else the idle
 // message), the active source view's caret line and column, encoding, line breaks and
 // overwrite state, and the lock keys. Every button and key runs its command along the main
-// window's route.
+// window's route. The buttons and panes are brought up to date after the user acts (an
+// IdlePass), never on a clock.
 class MainFrameBars : public QObject {
 public:
     // Adds the toolbar, the status bar and the keys to `frame`.
@@ -27,6 +30,9 @@ public:
     void ShowIdleMessage();
     // Enables the toolbar buttons as the route says, and shows the caret and the locks.
     void OnIdle();
+    // A pass of OnIdle is due within a moment.
+    void PokeIdle() { idle.Poke(); }
+    bool IdlePending() const { return idle.Pending(); }
     void ShowCaretStatus();
 
 protected:
@@ -40,8 +46,8 @@ private:
     CMainFrame& frame;
     QToolBar* toolBar = nullptr;
     QLabel* messagePane = nullptr;
-    QLabel* lockPanes[3] = {};
     // The active source view's caret line and column, encoding, line breaks, overwrite.
     QLabel* caretPanes[4] = {};
-    LockIndicators locks;
+    std::unique_ptr<LockPanes> lockPanes;
+    IdlePass idle;
 };

@@ -276,6 +276,7 @@ void TextViewWidget::RestartCaretBlink() {
     caretOn = true;
     UpdateCaretArea();
     int flash = QApplication::cursorFlashTime();
+    caretTogglesLeft = 2 * kCaretBlinks;
     if (flash > 0)
         caretTimer.start(flash / 2);
     else
@@ -285,6 +286,8 @@ void TextViewWidget::RestartCaretBlink() {
 void TextViewWidget::ToggleCaretBlink() {
     caretOn = !caretOn;
     UpdateCaretArea();
+    // Done blinking: it stays lit until it moves again.
+    if (--caretTogglesLeft <= 0 && caretOn) caretTimer.stop();
 }
 
 void TextViewWidget::CreateSolidCaret(int width, int height) {

@@ -93,8 +93,15 @@ public:
     void RunReplaceDialog(ReplaceDialogDriver& driver) override;
     void MessageBeep() override;
 
-    // For tests: whether the caret is shown, and its rectangle in viewport coordinates.
+    // The caret blinks this many times after it last moved or showed, then stays on, so that
+    // a window left alone wakes nobody.
+    static constexpr int kCaretBlinks = 10;
+
+    // For tests: whether the caret is shown, lit now, blinking, and its rectangle in viewport
+    // coordinates.
     bool CaretShown() const { return caretShown; }
+    bool CaretLit() const { return caretShown && caretOn; }
+    bool CaretBlinking() const { return caretTimer.isActive(); }
     QRect CaretRect() const;
     bool HasCapture() const { return captured; }
     bool IsTimerRunning(int id) const;
@@ -167,6 +174,7 @@ private:
     void PaintPreedit(QPainter& painter);
     bool caretShown = false;
     bool caretOn = false;  // blink phase
+    int caretTogglesLeft = 0;
     QTimer caretTimer;
 
     bool captured = false;

@@ -326,6 +326,31 @@ TEST_F(TextViewWidgetTest, ClickPlacesTheCaretAndShowsIt) {
     EXPECT_EQ(end, CPoint(4, 2));
 }
 
+TEST_F(TextViewWidgetTest, TheCaretBlinksAWhileAfterItMovesThenStaysLitUntilItMovesAgain) {
+    Load("alpha\r\nbeta");
+    const int flash = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(20);  // the blinks over in a moment
+    QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::NoModifier, CellCentre(1, 0));
+    ASSERT_TRUE(widget->CaretShown());
+    EXPECT_TRUE(widget->CaretBlinking());
+    EXPECT_TRUE(WaitUntil([&] { return !widget->CaretBlinking(); }));
+    EXPECT_TRUE(widget->CaretLit());
+
+    // A move blinks it again; leaving the window stops it, and coming back starts it.
+    QTest::keyClick(widget, Qt::Key_Right);
+    EXPECT_TRUE(widget->CaretBlinking());
+    neighbour->setFocus();
+    ASSERT_TRUE(WaitUntil([&] { return !widget->hasFocus(); }));
+    EXPECT_FALSE(widget->CaretShown());
+    EXPECT_FALSE(widget->CaretBlinking());
+    widget->setFocus();
+    ASSERT_TRUE(WaitUntil([&] { return widget->CaretShown(); }));
+    EXPECT_TRUE(widget->CaretBlinking());
+    EXPECT_TRUE(WaitUntil([&] { return !widget->CaretBlinking(); }));
+    EXPECT_TRUE(widget->CaretLit());
+    QApplication::setCursorFlashTime(flash);
+}
+
 TEST_F(TextViewWidgetTest, DragSelectsAndAutoScrollsWhileTheMouseIsHeld) {
     Load(ManyLines(100));
     QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, CellCentre(1, 0));
