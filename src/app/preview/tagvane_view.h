@@ -9,6 +9,7 @@
 class CTagvaneDoc;
 class PreviewLedger;
 class QPrinter;
+class QLabel;
 class QProgressDialog;
 class QWebEngineView;
 
@@ -40,6 +41,9 @@ public:
     const QString& PreviewFile() const { return previewFile; }
     // What the face shows instead of the page when the last refresh failed; empty otherwise.
     const QString& Problem() const { return problem; }
+    // A line above the page (empty: none), for what the user should know of how it is kept.
+    void SetNotice(const QString& text);
+    QString Notice() const;
 
     CTagvaneDoc* Document() const { return document; }
     QWebEngineView* Browser() const { return browser; }
@@ -68,6 +72,7 @@ private:
     CTagvaneDoc* document;
     PreviewLedger* previewNotes;
     QWebEngineView* browser;
+    QLabel* notice;
     std::unique_ptr<QPrinter> printer;  // kept alive while the browser prints on it
     bool printing = false;
     QProgressDialog* progress = nullptr;

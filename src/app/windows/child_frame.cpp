@@ -4,16 +4,25 @@
 #include <QCloseEvent>
 #include <QIcon>
 #include <QMdiArea>
+#include <QSplitter>
 #include <QTimer>
 
 #include "app/document/tagvane_doc.h"
+#include "app/preview/live_preview.h"
 #include "app/preview/tagvane_view.h"
 #include "app/windows/frame_placement.h"
 #include "editor/ui/text_view_printing.h"
 #include "editor/ui/text_view_widget.h"
 #include "html/view_html_src.h"
+#include "platform/profile.h"
 #include "res/command_ids.h"
 #include "res/icon_files.h"
+
+namespace {
+const char kSection[] = "Child Windows";
+const char kBesideEntry[] = "PreviewBeside";
+const char kSplitEntry[] = "BesideSplit";  // the source pane's share, in thousandths
+}  // namespace
 
 CChildFrame::CChildFrame(CTagvaneDoc* doc, const SyntaxSettings& settings, Profile* profile,
                          PreviewLedger* previewNotes)
@@ -34,15 +43,28 @@ CChildFrame::CChildFrame(CTagvaneDoc* doc, const SyntaxSettings& settings, Profi
     Handle(ID_VIEW_SOURCE, [this] { ShowFace(ID_VIEW_SOURCE); });
     Update(ID_VIEW_SOURCE, [this](CmdUI& ui) {
         ui.Enable();
-        ui.SetCheck(CurrentViewId() == ID_VIEW_SOURCE);
+        ui.SetCheck(faces.FaceShown(ID_VIEW_SOURCE));
     });
     Handle(ID_VIEW_PREVIEW, [this] { ShowFace(ID_VIEW_PREVIEW); });
     Update(ID_VIEW_PREVIEW, [this](CmdUI& ui) {
         ui.Enable();
-        ui.SetCheck(CurrentViewId() == ID_VIEW_PREVIEW);
+        ui.SetCheck(faces.FaceShown(ID_VIEW_PREVIEW));
     });
+    Handle(ID_VIEW_BESIDE, [this] { ShowBeside(!IsBeside()); });
+    Update(ID_VIEW_BESIDE, [this](CmdUI& ui) {
+        ui.Enable();
+        ui.SetCheck(IsBeside());
+    });
+    // The next and the previous pane are the same one of two.
+    for (int id : {ID_NEXT_PANE, ID_PREV_PANE}) {
+        Handle(id, [this] { faces.FocusOtherPane(); });
+        Update(id, [this](CmdUI& ui) { ui.Enable(IsBeside()); });
+    }
     Handle(ID_VIEW_TOGGLE, [this] {
-        if (CurrentViewId() == ID_VIEW_SOURCE)
+        // From both faces back to the one the user is in.
+        if (IsBeside())
+            ShowFace(CurrentViewId());
+        else if (CurrentViewId() == ID_VIEW_SOURCE)
             ShowFace(ID_VIEW_PREVIEW);
         else if (CurrentViewId() == ID_VIEW_PREVIEW)
             ShowFace(ID_VIEW_SOURCE);
@@ -50,7 +72,7 @@ CChildFrame::CChildFrame(CTagvaneDoc* doc, const SyntaxSettings& settings, Profi
     Handle(ID_VIEW_REFRESH, [this] {
         if (document) document->UpdateAllViews();
     });
-    Update(ID_VIEW_REFRESH, [this](CmdUI& ui) { ui.Enable(CurrentViewId() == ID_VIEW_PREVIEW); });
+    Update(ID_VIEW_REFRESH, [this](CmdUI& ui) { ui.Enable(faces.FaceShown(ID_VIEW_PREVIEW)); });
     // The source face prints its text; these reach the window when the source is shown.
     const auto sourcePrinting = [this](CmdUI& ui) {
         ui.Enable(CurrentViewId() == ID_VIEW_SOURCE && SourceView() && this->profile);
@@ -97,17 +119,58 @@ CChildFrame::CChildFrame(CTagvaneDoc* doc, const SyntaxSettings& settings, Profi
         SourceView()->PlaceCursor(CPoint(x, line));
     });
 
+    live = std::make_unique<LivePreview>(doc->Buffer(), [this] {
+        if (PreviewView()) PreviewView()->OnUpdate();
+    });
+    connect(live.get(), &LivePreview::tooLargeChanged, this, [this](bool tooLarge) {
+        if (!PreviewView()) return;
+        PreviewView()->SetNotice(
+            tooLarge ? QStringLiteral("This page is larger than %1 MB: the preview follows it "
+                                      "on Refresh Preview (F5) only.")
+                           .arg(LivePreview::kLiveLimitBytes >> 20)
+                     : QString());
+    });
+    faces.OnBesideChanged([this](bool beside) { BesideChanged(beside); });
+    connect(faces.Splitter(), &QSplitter::splitterMoved, this, &CChildFrame::KeepSplit);
+
     // Both faces are made now, the source last shown; the preview writes nothing until the
     // document has its text.
     ShowFace(ID_VIEW_SOURCE);
     ShowFace(ID_VIEW_PREVIEW);
     ShowFace(ID_VIEW_SOURCE);
+    if (profile && profile->GetInt(kSection, kBesideEntry, 0) != 0) ShowBeside(true);
     UpdateTitle();
 }
 
 CChildFrame::~CChildFrame() {
     if (!placementSaved) placement->SavePlacement();
+    // The document and its text may be gone already.
+    if (document)
+        live->SetOn(false);
+    else
+        live->ForgetBuffer();
     faces.DestroyViews();
+}
+
+void CChildFrame::ShowBeside(bool on) {
+    if (on == IsBeside()) return;
+    if (!on) {
+        ShowFace(CurrentViewId());
+        return;
+    }
+    faces.ShowBeside(profile ? profile->GetInt(kSection, kSplitEntry, 500) : 500);
+}
+
+void CChildFrame::BesideChanged(bool beside) {
+    live->SetOn(beside);
+    if (!beside && PreviewView()) PreviewView()->SetNotice(QString());
+    if (profile) profile->WriteInt(kSection, kBesideEntry, beside ? 1 : 0);
+}
+
+void CChildFrame::KeepSplit() {
+    const QList<int> sizes = faces.Splitter()->sizes();
+    if (!profile || sizes.size() != 2 || sizes[0] + sizes[1] <= 0) return;
+    profile->WriteInt(kSection, kSplitEntry, sizes[0] * 1000 / (sizes[0] + sizes[1]));
 }
 
 std::vector<CChildFrame*> CChildFrame::WindowsShowing(const QMdiArea* area,
@@ -138,7 +201,7 @@ void CChildFrame::NumberWindows(const std::vector<CChildFrame*>& windows) {
 void CChildFrame::InitialUpdateFrame() {
     if (SourceWidget()) SourceWidget()->InitialUpdate();
     // A preview that is not shown writes no file: every switch to it refreshes it anyway.
-    if (PreviewView() && CurrentViewId() == ID_VIEW_PREVIEW) PreviewView()->OnInitialUpdate();
+    if (PreviewView() && faces.FaceShown(ID_VIEW_PREVIEW)) PreviewView()->OnInitialUpdate();
 }
 
 void CChildFrame::ActivateFrame() {
@@ -158,7 +221,7 @@ void CChildFrame::ActivateFrame() {
 
 void CChildFrame::UpdateViews() {
     if (SourceView()) SourceView()->OnUpdate();
-    if (PreviewView() && CurrentViewId() == ID_VIEW_PREVIEW) PreviewView()->OnUpdate();
+    if (PreviewView() && faces.FaceShown(ID_VIEW_PREVIEW)) PreviewView()->OnUpdate();
 }
 
 void CChildFrame::SetWindowNumber(int number) {
@@ -219,6 +282,7 @@ void CChildFrame::closeEvent(QCloseEvent* event) {
     document = nullptr;
     NumberWindows(staying);
     // The views go now, while the document and its buffer still exist.
+    live->SetOn(false);
     faces.Close();
     QMdiSubWindow::closeEvent(event);
     Q_EMIT closed(doc);

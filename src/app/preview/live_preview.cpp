@@ -1,0 +1,56 @@
+// The preview beside the source, refreshed when typing pauses.
+#include "app/preview/live_preview.h"
+
+#include "editor/text/text_buffer.h"
+
+LivePreview::LivePreview(CTextBuffer& buffer, std::function<void()> refresh, QObject* parent)
+    : QObject(parent), buffer(buffer), refresh(std::move(refresh)) {
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, this, &LivePreview::OnTimer);
+}
+
+LivePreview::~LivePreview() { SetOn(false); }
+
+void LivePreview::SetOn(bool value) {
+    if (value == on) return;
+    on = value;
+    if (on) {
+        buffer.AttachListener(this);
+        CheckSize();
+    } else {
+        buffer.DetachListener(this);
+        timer.stop();
+    }
+}
+
+std::size_t LivePreview::TextBytes(const CTextBuffer& text) {
+    std::size_t bytes = 0;
+    text.ForEachLine(0, text.LineCount(), [&bytes](int, const auto& line) {
+        bytes += static_cast<std::size_t>(line.length) + LineBreakLength(line.lineBreak);
+    });
+    return bytes;
+}
+
+void LivePreview::OnBufferChanged(CBufferView*, const CPositionUpdate*, std::uint32_t flags, int) {
+    if (flags & UF_FLAGSONLY) return;  // a bookmark, not the text
+    lastChange = std::chrono::steady_clock::now();
+    if (!timer.isActive()) timer.start(kPauseMs);
+}
+
+void LivePreview::OnTimer() {
+    using namespace std::chrono;
+    const auto rested = duration_cast<milliseconds>(steady_clock::now() - lastChange).count();
+    if (rested < kPauseMs) {
+        timer.start(static_cast<int>(kPauseMs - rested));
+        return;
+    }
+    CheckSize();
+    if (!tooLarge) refresh();
+}
+
+void LivePreview::CheckSize() {
+    const bool large = TextBytes(buffer) > kLiveLimitBytes;
+    if (large == tooLarge) return;
+    tooLarge = large;
+    Q_EMIT tooLargeChanged(tooLarge);
+}
