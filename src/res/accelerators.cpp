@@ -84,12 +84,24 @@ constexpr std::array kTextView = std::to_array<Accelerator>({
 });
 
 constexpr std::array kMain = std::to_array<Accelerator>({
-    {'N', C, ID_FILE_NEW},         {'O', C, ID_FILE_OPEN},        {'S', C, ID_FILE_SAVE},
-    {'S', C | S, ID_FILE_SAVE_AS}, {'P', C, ID_FILE_PRINT},       {'Q', C, ID_VIEW_TOGGLE},
-    {'Q', C | S, ID_VIEW_BESIDE},  {VK_F5, 0, ID_VIEW_REFRESH},   {'C', C, ID_EDIT_COPY},
-    {VK_INSERT, C, ID_EDIT_COPY},  {'X', C, ID_EDIT_CUT},         {VK_DELETE, S, ID_EDIT_CUT},
-    {'V', C, ID_EDIT_PASTE},       {VK_INSERT, S, ID_EDIT_PASTE}, {VK_BACK, A, ID_EDIT_UNDO},
-    {'Y', C, ID_EDIT_REDO},        {'Z', C | S, ID_EDIT_REDO},    {VK_F6, 0, ID_NEXT_PANE},
+    {'N', C, ID_FILE_NEW},
+    {'O', C, ID_FILE_OPEN},
+    {'S', C, ID_FILE_SAVE},
+    {'S', C | S, ID_FILE_SAVE_AS},
+    {'P', C, ID_FILE_PRINT},
+    {'Q', C, ID_VIEW_TOGGLE},
+    {'Q', C | S, ID_VIEW_BESIDE},
+    {VK_F5, 0, ID_VIEW_REFRESH},
+    {'C', C, ID_EDIT_COPY},
+    {VK_INSERT, C, ID_EDIT_COPY},
+    {'X', C, ID_EDIT_CUT},
+    {VK_DELETE, S, ID_EDIT_CUT},
+    {'V', C, ID_EDIT_PASTE},
+    {VK_INSERT, S, ID_EDIT_PASTE},
+    {VK_BACK, A, ID_EDIT_UNDO},
+    {'Y', C, ID_EDIT_REDO},
+    {'Z', C | S, ID_EDIT_REDO},
+    {VK_F6, 0, ID_NEXT_PANE},
     {VK_F6, S, ID_PREV_PANE},
 });
 
