@@ -97,6 +97,7 @@ void CTagvaneView::OnUpdate() {
         return;
     }
     problem.clear();
+    if (tellWritten) tellWritten(text);
     // Through the preview's own scheme, so that the page's script reads no local file.
     browser->load(PreviewRequestGuard::PageUrl(path));
 }

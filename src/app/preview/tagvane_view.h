@@ -4,7 +4,9 @@
 
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <memory>
+#include <string_view>
 
 class CTagvaneDoc;
 class PreviewLedger;
@@ -44,6 +46,8 @@ public:
     // A line above the page (empty: none), for what the user should know of how it is kept.
     void SetNotice(const QString& text);
     QString Notice() const;
+    // Told of the text each refresh has just written, before the page loads it.
+    void OnWritten(std::function<void(std::string_view)> tell) { tellWritten = std::move(tell); }
 
     CTagvaneDoc* Document() const { return document; }
     QWebEngineView* Browser() const { return browser; }
@@ -73,6 +77,7 @@ private:
     PreviewLedger* previewNotes;
     QWebEngineView* browser;
     QLabel* notice;
+    std::function<void(std::string_view)> tellWritten;
     std::unique_ptr<QPrinter> printer;  // kept alive while the browser prints on it
     bool printing = false;
     QProgressDialog* progress = nullptr;

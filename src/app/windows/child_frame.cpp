@@ -9,8 +9,10 @@
 
 #include "app/document/tagvane_doc.h"
 #include "app/preview/live_preview.h"
+#include "app/preview/page_link.h"
 #include "app/preview/tagvane_view.h"
 #include "app/windows/frame_placement.h"
+#include "editor/search/find_dialog_model.h"
 #include "editor/ui/text_view_printing.h"
 #include "editor/ui/text_view_widget.h"
 #include "html/view_html_src.h"
@@ -22,6 +24,7 @@ namespace {
 const char kSection[] = "Child Windows";
 const char kBesideEntry[] = "PreviewBeside";
 const char kSplitEntry[] = "BesideSplit";  // the source pane's share, in thousandths
+const char kFollowEntry[] = "FollowCaret";
 }  // namespace
 
 CChildFrame::CChildFrame(CTagvaneDoc* doc, const SyntaxSettings& settings, Profile* profile,
@@ -54,6 +57,15 @@ CChildFrame::CChildFrame(CTagvaneDoc* doc, const SyntaxSettings& settings, Profi
     Update(ID_VIEW_BESIDE, [this](CmdUI& ui) {
         ui.Enable();
         ui.SetCheck(IsBeside());
+    });
+    Handle(ID_VIEW_FOLLOW_CARET, [this] {
+        followCaret = !followCaret;
+        if (this->profile) this->profile->WriteInt(kSection, kFollowEntry, followCaret ? 1 : 0);
+        if (link) link->SetFollowCaret(followCaret);
+    });
+    Update(ID_VIEW_FOLLOW_CARET, [this](CmdUI& ui) {
+        ui.Enable();
+        ui.SetCheck(followCaret);
     });
     // The next and the previous pane are the same one of two.
     for (int id : {ID_NEXT_PANE, ID_PREV_PANE}) {
@@ -138,18 +150,26 @@ CChildFrame::CChildFrame(CTagvaneDoc* doc, const SyntaxSettings& settings, Profi
     ShowFace(ID_VIEW_SOURCE);
     ShowFace(ID_VIEW_PREVIEW);
     ShowFace(ID_VIEW_SOURCE);
+    if (profile) followCaret = profile->GetInt(kSection, kFollowEntry, 1) != 0;
     if (profile && profile->GetInt(kSection, kBesideEntry, 0) != 0) ShowBeside(true);
     UpdateTitle();
 }
 
 CChildFrame::~CChildFrame() {
     if (!placementSaved) placement->SavePlacement();
-    // The document and its text may be gone already.
-    if (document)
-        live->SetOn(false);
-    else
-        live->ForgetBuffer();
+    EndLinks();
     faces.DestroyViews();
+}
+
+void CChildFrame::EndLinks() {
+    // The document and its text may be gone already; the link goes before the preview.
+    if (document) {
+        live->SetOn(false);
+    } else {
+        live->ForgetBuffer();
+        if (link) link->ForgetBuffer();
+    }
+    link.reset();
 }
 
 void CChildFrame::ShowBeside(bool on) {
@@ -163,8 +183,30 @@ void CChildFrame::ShowBeside(bool on) {
 
 void CChildFrame::BesideChanged(bool beside) {
     live->SetOn(beside);
+    if (beside && !link && PreviewView() && document) {
+        link = std::make_unique<PreviewPageLink>(*PreviewView(), document->Buffer(), [this] {
+            return SourceView() ? SourceView()->CursorPos() : CPoint(-1, -1);
+        });
+        connect(link.get(), &PreviewPageLink::picked, this, &CChildFrame::PutCaretAt);
+    }
+    if (link) {
+        link->SetFollowCaret(followCaret);
+        link->SetOn(beside);
+    }
     if (!beside && PreviewView()) PreviewView()->SetNotice(QString());
     if (profile) profile->WriteInt(kSection, kBesideEntry, beside ? 1 : 0);
+}
+
+void CChildFrame::PutCaretAt(CPoint at) {
+    CViewHTMLSrc* view = SourceView();
+    if (!view || !document) return;
+    // Where the page's text had it; the text may have changed since.
+    const CTextBuffer& text = document->Buffer();
+    const int line = std::clamp(at.y, 0, text.LineCount() - 1);
+    int x = std::clamp(at.x, 0, text.LineLength(line));
+    if (x < text.LineLength(line)) x = view->PrevCharPos(line, x + 1);  // on a character
+    SelectAndShow(*view, CPoint(x, line), CPoint(x, line));
+    faces.FocusPane(ID_VIEW_SOURCE);
 }
 
 void CChildFrame::KeepSplit() {
@@ -273,6 +315,7 @@ void CChildFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     closing = true;
+    EndLinks();
     placement->SavePlacement();
     placementSaved = true;
     CTagvaneDoc* doc = document;
@@ -282,7 +325,6 @@ void CChildFrame::closeEvent(QCloseEvent* event) {
     document = nullptr;
     NumberWindows(staying);
     // The views go now, while the document and its buffer still exist.
-    live->SetOn(false);
     faces.Close();
     QMdiSubWindow::closeEvent(event);
     Q_EMIT closed(doc);

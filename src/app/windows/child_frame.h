@@ -15,6 +15,7 @@
 
 class CFramePlacement;
 class LivePreview;
+class PreviewPageLink;
 class CTagvaneView;
 class CViewHTMLSrc;
 class PreviewLedger;
@@ -61,6 +62,8 @@ public:
     bool IsBeside() const { return faces.IsBeside(); }
     const ChildFrameFaces& Faces() const { return faces; }
     LivePreview* Live() const { return live.get(); }
+    // The page beside the source in step with the caret; none until first side by side.
+    PreviewPageLink* PageLink() const { return link.get(); }
     TextViewWidget* SourceWidget() const { return faces.SourceWidget(); }
     CViewHTMLSrc* SourceView() const { return faces.SourceView(); }
     CTagvaneView* PreviewView() const { return faces.PreviewView(); }
@@ -104,6 +107,9 @@ private:
     static void NumberWindows(const std::vector<CChildFrame*>& windows);
     void BesideChanged(bool beside);
     void KeepSplit();
+    // The caret to `at` (as of the page shown), the source shown there and given the keys.
+    void PutCaretAt(CPoint at);
+    void EndLinks();
 
     QPointer<CTagvaneDoc> document;
     bool questionPending = false;
@@ -112,6 +118,8 @@ private:
     CFramePlacement* placement;
     ChildFrameFaces faces;
     std::unique_ptr<LivePreview> live;
+    std::unique_ptr<PreviewPageLink> link;
+    bool followCaret = true;
     int windowNumber = 0;
     bool promptOnClose = true;
     bool closing = false;

@@ -108,7 +108,6 @@ void ChildFrameFaces::ShowFace(int id) {
 
 void ChildFrameFaces::ShowBeside(int sourceShare) {
     if (!document) return;  // the window is closing
-    const bool wasPreview = currentViewId == ID_VIEW_PREVIEW;
     const bool wasBeside = beside;
     if (!sourceWidget) CreateView(ID_VIEW_SOURCE);
     if (!previewView) CreateView(ID_VIEW_PREVIEW);
@@ -120,20 +119,24 @@ void ChildFrameFaces::ShowBeside(int sourceShare) {
     // Before the window is laid out the splitter takes the sizes as proportions.
     const int width = std::max(faces->width() - faces->handleWidth(), 1000);
     faces->setSizes({width * sourceShare / 1000, width - width * sourceShare / 1000});
-    // The preview that was not on screen shows the text as it is now.
-    if (!wasPreview && !wasBeside) previewView->OnInitialUpdate();
     // The source keeps the keyboard: the side by side view is for writing.
     activeView = sourceWidget;
     currentViewId = ID_VIEW_SOURCE;
     FocusActiveView();
-    if (!wasBeside && besideChanged) besideChanged(true);
+    if (wasBeside) return;
+    // Told first, so that what follows the page beside the source sees it load.
+    if (besideChanged) besideChanged(true);
+    previewView->OnInitialUpdate();
 }
 
 void ChildFrameFaces::FocusOtherPane() {
-    if (!beside) return;
-    activeView = currentViewId == ID_VIEW_SOURCE ? static_cast<QWidget*>(previewView)
-                                                 : static_cast<QWidget*>(sourceWidget);
-    currentViewId = currentViewId == ID_VIEW_SOURCE ? ID_VIEW_PREVIEW : ID_VIEW_SOURCE;
+    FocusPane(currentViewId == ID_VIEW_SOURCE ? ID_VIEW_PREVIEW : ID_VIEW_SOURCE);
+}
+
+void ChildFrameFaces::FocusPane(int id) {
+    if (!beside || !ViewOf(id)) return;
+    activeView = ViewOf(id);
+    currentViewId = id;
     FocusActiveView();
 }
 

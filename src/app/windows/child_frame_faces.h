@@ -50,6 +50,7 @@ public:
     QSplitter* Splitter() const { return faces; }
     // Side by side: the keyboard goes to the other pane.
     void FocusOtherPane();
+    void FocusPane(int id);
     // Told whenever the faces go side by side (true) or back to one (false).
     void OnBesideChanged(std::function<void(bool)> tell) { besideChanged = std::move(tell); }
     QTabBar* TabBar() const { return tabBar; }
