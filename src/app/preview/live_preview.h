@@ -20,9 +20,10 @@ class LivePreview : public QObject, public CDocumentListener {
     Q_OBJECT
 public:
     static constexpr int kPauseMs = 300;
-    // A 1 MB page takes about a tenth of a second from the pause to the page shown, most of
-    // it the browser's; past this size each pause would hold the program up too long.
-    static constexpr std::size_t kLiveLimitBytes = std::size_t(5) << 20;
+    // The browser takes about 1.2 s to show a 1 MB page and 6 s for 5 MB (on its own
+    // threads; the program itself is held up 5 and 20 ms). Past 2 MB, a page refreshed at
+    // every pause would lag seconds behind the text and keep the browser busy.
+    static constexpr std::size_t kLiveLimitBytes = std::size_t(2) << 20;
 
     LivePreview(CTextBuffer& buffer, std::function<void()> refresh, QObject* parent = nullptr);
     ~LivePreview() override;
