@@ -23,12 +23,13 @@ void LivePreview::SetOn(bool value) {
     }
 }
 
-std::size_t LivePreview::TextBytes(const CTextBuffer& text) {
+bool LivePreview::Exceeds(const CTextBuffer& text, std::size_t limit) {
     std::size_t bytes = 0;
-    text.ForEachLine(0, text.LineCount(), [&bytes](int, const auto& line) {
-        bytes += static_cast<std::size_t>(line.length) + LineBreakLength(line.lineBreak);
-    });
-    return bytes;
+    for (int line = 0, count = text.LineCount(); line < count; ++line) {
+        bytes += std::size_t(text.LineLength(line)) + LineBreakLength(text.LineBreakAt(line));
+        if (bytes > limit) return true;
+    }
+    return false;
 }
 
 void LivePreview::OnBufferChanged(CBufferView*, const CPositionUpdate*, std::uint32_t flags, int) {
@@ -49,7 +50,7 @@ void LivePreview::OnTimer() {
 }
 
 void LivePreview::CheckSize() {
-    const bool large = TextBytes(buffer) > kLiveLimitBytes;
+    const bool large = Exceeds(buffer, kLiveLimitBytes);
     if (large == tooLarge) return;
     tooLarge = large;
     Q_EMIT tooLargeChanged(tooLarge);

@@ -41,8 +41,8 @@ public:
     bool TooLarge() const { return tooLarge; }
     // A refresh is waiting for the pause to end.
     bool Pending() const { return timer.isActive(); }
-    // The text's size in bytes, as saved.
-    static std::size_t TextBytes(const CTextBuffer& buffer);
+    // Whether the text, as saved, is larger than `limit` bytes; reads no further than that.
+    static bool Exceeds(const CTextBuffer& buffer, std::size_t limit);
 
 Q_SIGNALS:
     void tooLargeChanged(bool tooLarge);

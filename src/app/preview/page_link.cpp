@@ -61,9 +61,10 @@ const char kLinkScript[] = R"JS(
     if (!e.isTrusted || !e.ctrlKey || e.button !== 0) return;
     let node = e.target;
     while (node && !writtenOf.has(node)) node = node.parentNode || node.host || null;
+    if (!node || !bridge) return;  // nothing written to go to: the page's own click
     e.preventDefault();
     e.stopImmediatePropagation();
-    if (node && bridge) bridge.pick(writtenOf.get(node));
+    bridge.pick(writtenOf.get(node));
   }, true);
   window.tagvane = {
     names: function () {
@@ -187,7 +188,12 @@ void PreviewPageLink::Written(std::string_view text) {
     bound = false;
     written = false;
     // A page too large to follow is not linked either: reading it would hold up each F5.
-    if (!buffer || text.size() > LivePreview::kLiveLimitBytes) return;
+    if (!buffer || text.size() > LivePreview::kLiveLimitBytes) {
+        elements = {};
+        lineStarts.clear();
+        inPage.clear();
+        return;
+    }
     elements = PageElements::Read(text);
     lineStarts.clear();
     lineStarts.reserve(std::size_t(buffer->LineCount()));
