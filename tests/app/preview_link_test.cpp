@@ -96,6 +96,15 @@ TEST_F(PreviewLinkTest, TheElementAtTheCaretIsMarkedInThePageOnceTheCaretRests) 
     const QPoint far = CentreOf("far");
     EXPECT_TRUE(Link()->Mark()->Outline().contains(far)) << far.x() << "," << far.y();
 
+    // A refresh after typing marks the same element in the new page.
+    QSignalSpy bound(Link(), &PreviewPageLink::pageBound);
+    QTest::keyClicks(Source(), "ther");
+    ASSERT_TRUE(bound.wait(apptest::kTimeoutMs));
+    EXPECT_EQ(MarkedTag(), "<p id=far>");
+    EXPECT_EQ(Run("document.getElementById('far').textContent").toString(), "ftherar");
+    QTRY_VERIFY_WITH_TIMEOUT(Link()->Mark()->Outline().contains(CentreOf("far")),
+                             apptest::kTimeoutMs);
+
     // The page's own script saw the page as written: no element, attribute or name of ours.
     EXPECT_EQ(Run("window.seen").toInt(), Run("document.querySelectorAll('*').length").toInt());
     EXPECT_EQ(Run("typeof window.tagvane + typeof window.qt").toString(), "undefinedundefined");

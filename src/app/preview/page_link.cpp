@@ -120,11 +120,9 @@ PreviewPageLink::PreviewPageLink(CTagvaneView& preview, CTextBuffer& buffer,
     channel.registerObject(QStringLiteral("tagvane"), this);
     tick.setInterval(kRestMs / 2);
     connect(&tick, &QTimer::timeout, this, &PreviewPageLink::OnTick);
-    connect(preview.Browser(), &QWebEngineView::loadStarted, this, [this] {
-        bound = false;
-        marked = -1;
-        mark->hide();
-    });
+    // The outline stays over a page being refreshed until the new page is matched, so
+    // that it does not blink at every pause.
+    connect(preview.Browser(), &QWebEngineView::loadStarted, this, [this] { bound = false; });
     connect(preview.Browser(), &QWebEngineView::loadFinished, this,
             &PreviewPageLink::OnLoadFinished);
 }
@@ -207,7 +205,13 @@ void PreviewPageLink::Written(std::string_view text) {
 }
 
 void PreviewPageLink::OnLoadFinished(bool ok) {
-    if (!on || !written || !ok) return;
+    if (!on) return;
+    if (!written || !ok) {
+        // Another page, or none: nothing of the text to mark.
+        marked = -1;
+        mark->hide();
+        return;
+    }
     written = false;
     preview.Browser()->page()->runJavaScript(
         QStringLiteral("window.tagvane ? window.tagvane.names() : null"), kWorld,
@@ -236,7 +240,10 @@ void PreviewPageLink::Bind(const QVariant& names) {
     bound = true;
     marked = -1;
     markedAt = CPoint(-1, -1);
-    if (follow) MarkCaret();
+    if (follow)
+        MarkCaret();
+    else
+        mark->hide();
     Q_EMIT pageBound();
 }
 
