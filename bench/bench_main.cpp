@@ -11,6 +11,8 @@
 
 #ifdef TAGVANE_BENCH_QT
 #include <QApplication>
+
+#include "app/preview/webengine_setup.h"
 #endif
 
 namespace {
@@ -55,7 +57,8 @@ int main(int argc, char** argv) {
     // The view benchmarks paint a real window; without a display they use Qt's offscreen
     // platform, which paints into memory through the same painter.
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // As the program starts: the preview benchmarks use its browser and its scheme.
+    PrepareWebEngine();
     auto app = std::make_unique<QApplication>(argc, argv);
 #endif
     const std::string loadBefore = LoadAverage();

@@ -90,6 +90,7 @@ constexpr std::array kMain = std::to_array<Accelerator>({
     {'S', C | S, ID_FILE_SAVE_AS},
     {'P', C, ID_FILE_PRINT},
     {'Q', C, ID_VIEW_TOGGLE},
+    {'Q', C | S, ID_VIEW_BESIDE},
     {VK_F5, 0, ID_VIEW_REFRESH},
     {'C', C, ID_EDIT_COPY},
     {VK_INSERT, C, ID_EDIT_COPY},

@@ -90,6 +90,9 @@ constexpr std::array kDocViewItems = std::to_array<MenuItem>({
     Item(ID_VIEW_PREVIEW, "Preview"),
     Item(ID_VIEW_TOGGLE, "Toggle Source and Preview\tCtrl+Q"),
     Item(ID_VIEW_REFRESH, "Refresh Preview\tF5"),
+    Separator(),
+    Item(ID_VIEW_BESIDE, "Preview &Beside Source\tCtrl+Shift+Q"),
+    Item(ID_VIEW_FOLLOW_CARET, "Follow the Caret"),
 });
 
 // The window layer appends the list of open windows to this popup.

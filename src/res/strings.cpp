@@ -30,6 +30,11 @@ constexpr std::array kStrings = std::to_array<StringEntry>({
     {ID_EDIT_GOTO_LINE, "Move to a line of the document by its number\nGo To Line"},
     {ID_WINDOW_TABS, "Show the document windows as tabs across the top\nTabs"},
     {ID_VIEW_LINE_NUMBERS, "Show the line numbers beside the source\nLine Numbers"},
+    {ID_VIEW_BESIDE,
+     "Show the preview beside the source, refreshed as you type\nPreview Beside Source "
+     "(Ctrl+Shift+Q)"},
+    {ID_VIEW_FOLLOW_CARET,
+     "Mark the element at the caret in the preview beside the source\nFollow the Caret"},
     {IDS_APP_NAME, "Tagvane"},
     {IDS_IDLE_MESSAGE, "Ready"},
     {ID_FILE_NEW, "Create a new document\nNew (Ctrl+N)"},

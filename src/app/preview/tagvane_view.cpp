@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -27,10 +28,19 @@ CTagvaneView::CTagvaneView(CTagvaneDoc* doc, PreviewLedger* previewNotes, QWidge
     : QWidget(parent),
       document(doc),
       previewNotes(previewNotes),
-      browser(new QWebEngineView(this)) {
+      browser(new QWebEngineView(this)),
+      notice(new QLabel(this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(browser);
+    layout->setSpacing(0);
+    notice->setWordWrap(true);
+    notice->setMargin(4);
+    notice->setAutoFillBackground(true);
+    notice->setBackgroundRole(QPalette::ToolTipBase);
+    notice->setForegroundRole(QPalette::ToolTipText);
+    notice->hide();
+    layout->addWidget(notice);
+    layout->addWidget(browser, 1);
     setFocusProxy(browser);
     SetUpPreviewPage(browser->page());
 
@@ -54,6 +64,13 @@ CTagvaneView::~CTagvaneView() {
 }
 
 void CTagvaneView::OnInitialUpdate() { OnUpdate(); }
+
+void CTagvaneView::SetNotice(const QString& text) {
+    notice->setText(text);
+    notice->setVisible(!text.isEmpty());
+}
+
+QString CTagvaneView::Notice() const { return notice->text(); }
 
 void CTagvaneView::OnUpdate() {
     if (document == nullptr || !document->HasText()) return;
@@ -80,6 +97,7 @@ void CTagvaneView::OnUpdate() {
         return;
     }
     problem.clear();
+    if (tellWritten) tellWritten(text);
     // Through the preview's own scheme, so that the page's script reads no local file.
     browser->load(PreviewRequestGuard::PageUrl(path));
 }

@@ -4,11 +4,14 @@
 
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <memory>
+#include <string_view>
 
 class CTagvaneDoc;
 class PreviewLedger;
 class QPrinter;
+class QLabel;
 class QProgressDialog;
 class QWebEngineView;
 
@@ -40,6 +43,11 @@ public:
     const QString& PreviewFile() const { return previewFile; }
     // What the face shows instead of the page when the last refresh failed; empty otherwise.
     const QString& Problem() const { return problem; }
+    // A line above the page (empty: none), for what the user should know of how it is kept.
+    void SetNotice(const QString& text);
+    QString Notice() const;
+    // Told of the text each refresh has just written, before the page loads it.
+    void OnWritten(std::function<void(std::string_view)> tell) { tellWritten = std::move(tell); }
 
     CTagvaneDoc* Document() const { return document; }
     QWebEngineView* Browser() const { return browser; }
@@ -68,6 +76,8 @@ private:
     CTagvaneDoc* document;
     PreviewLedger* previewNotes;
     QWebEngineView* browser;
+    QLabel* notice;
+    std::function<void(std::string_view)> tellWritten;
     std::unique_ptr<QPrinter> printer;  // kept alive while the browser prints on it
     bool printing = false;
     QProgressDialog* progress = nullptr;

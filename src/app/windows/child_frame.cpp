@@ -4,16 +4,28 @@
 #include <QCloseEvent>
 #include <QIcon>
 #include <QMdiArea>
+#include <QSplitter>
 #include <QTimer>
 
 #include "app/document/tagvane_doc.h"
+#include "app/preview/live_preview.h"
+#include "app/preview/page_link.h"
 #include "app/preview/tagvane_view.h"
 #include "app/windows/frame_placement.h"
+#include "editor/search/find_dialog_model.h"
 #include "editor/ui/text_view_printing.h"
 #include "editor/ui/text_view_widget.h"
 #include "html/view_html_src.h"
+#include "platform/profile.h"
 #include "res/command_ids.h"
 #include "res/icon_files.h"
+
+namespace {
+const char kSection[] = "Child Windows";
+const char kBesideEntry[] = "PreviewBeside";
+const char kSplitEntry[] = "BesideSplit";  // the source pane's share, in thousandths
+const char kFollowEntry[] = "FollowCaret";
+}  // namespace
 
 CChildFrame::CChildFrame(CTagvaneDoc* doc, const SyntaxSettings& settings, Profile* profile,
                          PreviewLedger* previewNotes)
@@ -34,15 +46,37 @@ CChildFrame::CChildFrame(CTagvaneDoc* doc, const SyntaxSettings& settings, Profi
     Handle(ID_VIEW_SOURCE, [this] { ShowFace(ID_VIEW_SOURCE); });
     Update(ID_VIEW_SOURCE, [this](CmdUI& ui) {
         ui.Enable();
-        ui.SetCheck(CurrentViewId() == ID_VIEW_SOURCE);
+        ui.SetCheck(faces.FaceShown(ID_VIEW_SOURCE));
     });
     Handle(ID_VIEW_PREVIEW, [this] { ShowFace(ID_VIEW_PREVIEW); });
     Update(ID_VIEW_PREVIEW, [this](CmdUI& ui) {
         ui.Enable();
-        ui.SetCheck(CurrentViewId() == ID_VIEW_PREVIEW);
+        ui.SetCheck(faces.FaceShown(ID_VIEW_PREVIEW));
     });
+    Handle(ID_VIEW_BESIDE, [this] { ShowBeside(!IsBeside()); });
+    Update(ID_VIEW_BESIDE, [this](CmdUI& ui) {
+        ui.Enable();
+        ui.SetCheck(IsBeside());
+    });
+    Handle(ID_VIEW_FOLLOW_CARET, [this] {
+        followCaret = !followCaret;
+        if (this->profile) this->profile->WriteInt(kSection, kFollowEntry, followCaret ? 1 : 0);
+        if (link) link->SetFollowCaret(followCaret);
+    });
+    Update(ID_VIEW_FOLLOW_CARET, [this](CmdUI& ui) {
+        ui.Enable();
+        ui.SetCheck(followCaret);
+    });
+    // The next and the previous pane are the same one of two.
+    for (int id : {ID_NEXT_PANE, ID_PREV_PANE}) {
+        Handle(id, [this] { faces.FocusOtherPane(); });
+        Update(id, [this](CmdUI& ui) { ui.Enable(IsBeside()); });
+    }
     Handle(ID_VIEW_TOGGLE, [this] {
-        if (CurrentViewId() == ID_VIEW_SOURCE)
+        // From both faces back to the one the user is in.
+        if (IsBeside())
+            ShowFace(CurrentViewId());
+        else if (CurrentViewId() == ID_VIEW_SOURCE)
             ShowFace(ID_VIEW_PREVIEW);
         else if (CurrentViewId() == ID_VIEW_PREVIEW)
             ShowFace(ID_VIEW_SOURCE);
@@ -50,7 +84,7 @@ CChildFrame::CChildFrame(CTagvaneDoc* doc, const SyntaxSettings& settings, Profi
     Handle(ID_VIEW_REFRESH, [this] {
         if (document) document->UpdateAllViews();
     });
-    Update(ID_VIEW_REFRESH, [this](CmdUI& ui) { ui.Enable(CurrentViewId() == ID_VIEW_PREVIEW); });
+    Update(ID_VIEW_REFRESH, [this](CmdUI& ui) { ui.Enable(faces.FaceShown(ID_VIEW_PREVIEW)); });
     // The source face prints its text; these reach the window when the source is shown.
     const auto sourcePrinting = [this](CmdUI& ui) {
         ui.Enable(CurrentViewId() == ID_VIEW_SOURCE && SourceView() && this->profile);
@@ -97,15 +131,86 @@ CChildFrame::CChildFrame(CTagvaneDoc* doc, const SyntaxSettings& settings, Profi
         SourceView()->PlaceCursor(CPoint(x, line));
     });
 
+    live = std::make_unique<LivePreview>(doc->Buffer(), [this] {
+        if (PreviewView()) PreviewView()->OnUpdate();
+    });
+    connect(live.get(), &LivePreview::tooLargeChanged, this, [this](bool tooLarge) {
+        if (!PreviewView()) return;
+        PreviewView()->SetNotice(
+            tooLarge ? QStringLiteral("This page is larger than %1 MB: the preview follows it "
+                                      "on Refresh Preview (F5) only.")
+                           .arg(LivePreview::kLiveLimitBytes >> 20)
+                     : QString());
+    });
+    faces.OnBesideChanged([this](bool beside) { BesideChanged(beside); });
+    connect(faces.Splitter(), &QSplitter::splitterMoved, this, &CChildFrame::KeepSplit);
+
     // The source face is made now; the preview, and with it the browser engine, at its
     // first showing.
     ShowFace(ID_VIEW_SOURCE);
+    if (profile) followCaret = profile->GetInt(kSection, kFollowEntry, 1) != 0;
+    if (profile && profile->GetInt(kSection, kBesideEntry, 0) != 0) ShowBeside(true);
     UpdateTitle();
 }
 
 CChildFrame::~CChildFrame() {
     if (!placementSaved) placement->SavePlacement();
+    EndLinks();
     faces.DestroyViews();
+}
+
+void CChildFrame::EndLinks() {
+    // The document and its text may be gone already; the link goes before the preview.
+    if (document) {
+        live->SetOn(false);
+    } else {
+        live->ForgetBuffer();
+        if (link) link->ForgetBuffer();
+    }
+    link.reset();
+}
+
+void CChildFrame::ShowBeside(bool on) {
+    if (on == IsBeside()) return;
+    if (!on) {
+        ShowFace(CurrentViewId());
+        return;
+    }
+    faces.ShowBeside(profile ? profile->GetInt(kSection, kSplitEntry, 500) : 500);
+}
+
+void CChildFrame::BesideChanged(bool beside) {
+    live->SetOn(beside);
+    if (beside && !link && PreviewView() && document) {
+        link = std::make_unique<PreviewPageLink>(*PreviewView(), document->Buffer(), [this] {
+            return SourceView() ? SourceView()->CursorPos() : CPoint(-1, -1);
+        });
+        connect(link.get(), &PreviewPageLink::picked, this, &CChildFrame::PutCaretAt);
+    }
+    if (link) {
+        link->SetFollowCaret(followCaret);
+        link->SetOn(beside);
+    }
+    if (!beside && PreviewView()) PreviewView()->SetNotice(QString());
+    if (profile) profile->WriteInt(kSection, kBesideEntry, beside ? 1 : 0);
+}
+
+void CChildFrame::PutCaretAt(CPoint at) {
+    CViewHTMLSrc* view = SourceView();
+    if (!view || !document) return;
+    // Where the page's text had it; the text may have changed since.
+    const CTextBuffer& text = document->Buffer();
+    const int line = std::clamp(at.y, 0, text.LineCount() - 1);
+    int x = std::clamp(at.x, 0, text.LineLength(line));
+    if (x < text.LineLength(line)) x = view->PrevCharPos(line, x + 1);  // on a character
+    SelectAndShow(*view, CPoint(x, line), CPoint(x, line));
+    faces.FocusPane(ID_VIEW_SOURCE);
+}
+
+void CChildFrame::KeepSplit() {
+    const QList<int> sizes = faces.Splitter()->sizes();
+    if (!profile || sizes.size() != 2 || sizes[0] + sizes[1] <= 0) return;
+    profile->WriteInt(kSection, kSplitEntry, sizes[0] * 1000 / (sizes[0] + sizes[1]));
 }
 
 std::vector<CChildFrame*> CChildFrame::WindowsShowing(const QMdiArea* area,
@@ -136,7 +241,7 @@ void CChildFrame::NumberWindows(const std::vector<CChildFrame*>& windows) {
 void CChildFrame::InitialUpdateFrame() {
     if (SourceWidget()) SourceWidget()->InitialUpdate();
     // A preview that is not shown writes no file: every switch to it refreshes it anyway.
-    if (PreviewView() && CurrentViewId() == ID_VIEW_PREVIEW) PreviewView()->OnInitialUpdate();
+    if (PreviewView() && faces.FaceShown(ID_VIEW_PREVIEW)) PreviewView()->OnInitialUpdate();
 }
 
 void CChildFrame::ActivateFrame() {
@@ -156,7 +261,7 @@ void CChildFrame::ActivateFrame() {
 
 void CChildFrame::UpdateViews() {
     if (SourceView()) SourceView()->OnUpdate();
-    if (PreviewView() && CurrentViewId() == ID_VIEW_PREVIEW) PreviewView()->OnUpdate();
+    if (PreviewView() && faces.FaceShown(ID_VIEW_PREVIEW)) PreviewView()->OnUpdate();
 }
 
 void CChildFrame::SetWindowNumber(int number) {
@@ -208,6 +313,7 @@ void CChildFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     closing = true;
+    EndLinks();
     placement->SavePlacement();
     placementSaved = true;
     CTagvaneDoc* doc = document;

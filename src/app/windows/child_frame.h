@@ -4,6 +4,7 @@
 
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "commands/command_target.h"
 
 class CFramePlacement;
+class LivePreview;
+class PreviewPageLink;
 class CTagvaneView;
 class CViewHTMLSrc;
 class PreviewLedger;
@@ -53,6 +56,14 @@ public:
     QTabBar* GetTabControl() const { return faces.TabBar(); }
     // Selects the tab of a face without asking for the switch again.
     void SelectTab(int id) { faces.SelectTab(id); }
+    // Both faces side by side, the preview following the text as it is typed; off: the
+    // face that has the keyboard alone. Kept as the way new windows open.
+    void ShowBeside(bool on);
+    bool IsBeside() const { return faces.IsBeside(); }
+    const ChildFrameFaces& Faces() const { return faces; }
+    LivePreview* Live() const { return live.get(); }
+    // The page beside the source in step with the caret; none until first side by side.
+    PreviewPageLink* PageLink() const { return link.get(); }
     TextViewWidget* SourceWidget() const { return faces.SourceWidget(); }
     CViewHTMLSrc* SourceView() const { return faces.SourceView(); }
     CTagvaneView* PreviewView() const { return faces.PreviewView(); }
@@ -94,6 +105,11 @@ private:
     std::optional<std::pair<CPoint, int>> placeBeforeReload;
 
     static void NumberWindows(const std::vector<CChildFrame*>& windows);
+    void BesideChanged(bool beside);
+    void KeepSplit();
+    // The caret to `at` (as of the page shown), the source shown there and given the keys.
+    void PutCaretAt(CPoint at);
+    void EndLinks();
 
     QPointer<CTagvaneDoc> document;
     bool questionPending = false;
@@ -101,6 +117,9 @@ private:
     Profile* profile;
     CFramePlacement* placement;
     ChildFrameFaces faces;
+    std::unique_ptr<LivePreview> live;
+    std::unique_ptr<PreviewPageLink> link;
+    bool followCaret = true;
     int windowNumber = 0;
     bool promptOnClose = true;
     bool closing = false;
