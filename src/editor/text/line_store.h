@@ -31,7 +31,8 @@ struct TextLine {
 
 // What a load found of the widest lines: the longest of the lines whose bytes take one
 // column each and (the first thousands of) the lines that long, and the other lines long
-// enough in bytes to be wider (no character is wider than a tab).
+// enough in bytes to be wider at any tab width (no byte takes more columns than a tab of
+// tab_columns::kMaxTabWidth), so that the list holds whatever width a view has.
 struct LoadedWidths {
     int widestPlain = 0;
     std::vector<int> widestPlainLines;

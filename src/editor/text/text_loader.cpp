@@ -53,7 +53,7 @@ void FindLines(const char* readableEnd, char* begin, const char* end, bool last,
             if (widths.widestPlainLines.size() < kMostAtWidest)
                 widths.widestPlainLines.push_back(index);
         } else if (!plain && found.listed &&
-                   std::int64_t(length) * tab_columns::kTabSize > widths.widestPlain) {
+                   std::int64_t(length) * tab_columns::kMaxTabWidth > widths.widestPlain) {
             found.listed = widths.others.size() < kMostOthers;
             if (found.listed) widths.others.push_back(index);
         }
