@@ -225,28 +225,32 @@ int CLineCaches::WidestLine() {
     int atWidest = 0;
     // The cache and the buffer's records are in step, one entry a line.
     const bool records = direct && buffer && buffer->LineCount() == count;
-    if (records) {
-        if (const CTextBuffer::LoadedWidths* loaded = buffer->UnchangedLoadedWidths()) {
-            // A text as loaded: the load listed the only lines that may be wider than its
-            // widest plain line. The lines counted at the widest go into the cache, so that
-            // a change to one of them takes it off the count; the other lines measured stay
-            // out of it, which keeps the cache to the lines drawn.
-            result = loaded->widestPlain;
-            const auto& plain = loaded->widestPlainLines;
-            const std::size_t kept = std::min(plain.size(), kMostPlainCounted);
-            std::vector<int> counted(plain.begin(), plain.begin() + std::ptrdiff_t(kept));
-            for (int line : loaded->others) {
-                if (std::int64_t(LineLength(line)) * tab <= result) continue;
-                const int w = MeasureWidth(line);
-                if (w > result) {
-                    result = w;
-                    counted.clear();
-                }
-                if (w == result) counted.push_back(line);
+    const CTextBuffer::LoadedWidths* loaded = records ? buffer->UnchangedLoadedWidths() : nullptr;
+    // The lines that may be wider only at a wide tab are listed while they are few.
+    const bool wideTab = tab > tab_columns::kDefaultTabWidth;
+    if (loaded && (!wideTab || loaded->wideTabsListed)) {
+        // A text as loaded: the load listed the only lines that may be wider than its
+        // widest plain line. The lines counted at the widest go into the cache, so that
+        // a change to one of them takes it off the count; the other lines measured stay
+        // out of it, which keeps the cache to the lines drawn.
+        result = loaded->widestPlain;
+        const auto& plain = loaded->widestPlainLines;
+        const std::size_t kept = std::min(plain.size(), kMostPlainCounted);
+        std::vector<int> counted(plain.begin(), plain.begin() + std::ptrdiff_t(kept));
+        const auto measure = [&](int line) {
+            if (std::int64_t(LineLength(line)) * tab <= result) return;
+            const int w = MeasureWidth(line);
+            if (w > result) {
+                result = w;
+                counted.clear();
             }
-            for (int line : counted) widths.Set(std::size_t(line), result);
-            return KeepWidest(result, int(counted.size()), direct);
-        }
+            if (w == result) counted.push_back(line);
+        };
+        for (int line : loaded->others) measure(line);
+        if (wideTab)
+            for (int line : loaded->othersAtWideTabs) measure(line);
+        for (int line : counted) widths.Set(std::size_t(line), result);
+        return KeepWidest(result, int(counted.size()), direct);
     }
     // Known widths are read straight from the cache: after an edit only the changed
     // lines are measured again. No byte takes more columns than a tab (a wide character

@@ -1,6 +1,7 @@
 // A change of tab width on an open view: the caret stays on its character, every width
 // and column mark is made again (long lines too), and the horizontal bar follows.
 #include <string>
+#include <vector>
 
 #include "support/text_view_fixture.h"
 
@@ -59,6 +60,18 @@ TEST_F(TabWidthTest, ALoadedTextFindsItsWidestLineAtAnyWidth) {
     EXPECT_EQ(host.horz.max, 7 * 16 - 1);
     view.SetTabSize(1);
     EXPECT_EQ(view.WidestLine(), 100);
+}
+
+// Too many lines that may be wider only at a wide tab are not listed: the widest line is
+// then found among all of them, the last one too.
+TEST_F(TabWidthTest, TooManyLinesToListAtAWideTabAreAllLookedAt) {
+    std::vector<std::string> lines(70000, "\t\t");
+    lines.insert(lines.begin(), std::string(30, 'x'));
+    lines.push_back("\t\t\t\t\t\t\t");
+    Load(lines);
+    ASSERT_EQ(view.WidestLine(), 30);
+    view.SetTabSize(16);
+    EXPECT_EQ(view.WidestLine(), 7 * 16);
 }
 
 // A view scrolled far right at a wide tab keeps its caret in sight when the width shrinks.
