@@ -131,6 +131,9 @@ void CTextView::SetTabSize(int width) {
     caret.SetIdealColumn(ColumnOf(cursor.y, cursor.x));
     if (!host.WindowExists()) return;
     SyncHorzScrollBar(false);
+    // Narrower lines leave no columns past the widest one's end in view.
+    if (FirstColumn() > std::max(0, WidestLine() - VisibleColumnCount() + 1))
+        OnHScroll(SB_BOTTOM, 0);
     if (caretInSight) ScrollIntoView(cursor);
     RefreshCaret();
     host.InvalidateRect(nullptr, true);

@@ -74,7 +74,8 @@ TEST_F(TabWidthTest, TooManyLinesToListAtAWideTabAreAllLookedAt) {
     EXPECT_EQ(view.WidestLine(), 7 * 16);
 }
 
-// A view scrolled far right at a wide tab keeps its caret in sight when the width shrinks.
+// A view scrolled far right at a wide tab keeps its caret in sight when the width shrinks,
+// and shows no columns past the end of the text.
 TEST_F(TabWidthTest, ACaretInSightStaysInSight) {
     Load({std::string(10, '\t') + std::string(100, 'x')});
     view.SetTabSize(16);
@@ -87,6 +88,15 @@ TEST_F(TabWidthTest, ACaretInSightStaysInSight) {
     EXPECT_LE(view.FirstColumn(), column);
     EXPECT_LE(column, view.FirstColumn() + view.VisibleColumnCount());
     EXPECT_TRUE(host.caretShown);
+
+    // Scrolled away from the caret, the view keeps no columns past the text's end.
+    view.SetTabSize(16);
+    view.PlaceCursor(CPoint(0, 0));
+    view.OnHScroll(SB_THUMBTRACK, 200);
+    ASSERT_EQ(view.FirstColumn(), 200);
+    view.SetTabSize(2);
+    EXPECT_EQ(view.FirstColumn(), view.WidestLine() - view.VisibleColumnCount() + 1);
+    EXPECT_EQ(view.CursorPos(), CPoint(0, 0));
 }
 
 }  // namespace
