@@ -59,7 +59,10 @@ void FindLines(const char* readableEnd, char* begin, const char* end, bool last,
             } else if (widths.wideTabsListed &&
                        std::int64_t(length) * tab_columns::kMaxTabWidth > widths.widestPlain) {
                 widths.wideTabsListed = widths.othersAtWideTabs.size() < kMostOthers;
-                if (widths.wideTabsListed) widths.othersAtWideTabs.push_back(index);
+                if (widths.wideTabsListed)
+                    widths.othersAtWideTabs.push_back(index);
+                else
+                    std::vector<int>().swap(widths.othersAtWideTabs);  // of no use now
             }
         }
         const TextLine record{p, length, 0, kind, 0, plain};
