@@ -1,7 +1,7 @@
 // The text view on a huge file, in a real window on the offscreen platform: the first
 // paint after a load, Ctrl+End (which parses every line above the last for its cookie),
-// a page down, and what the per-line caches weigh afterwards. Run on the input file
-// (rows "file: "), on it as UTF-8 and on the file of 1 MB lines.
+// a page down, a change of tab width, and what the per-line caches weigh afterwards. Run
+// on the input file (rows "file: "), on it as UTF-8 and on the file of 1 MB lines.
 #include <QApplication>
 #include <algorithm>
 #include <chrono>
@@ -86,6 +86,16 @@ void MeasureFile(const std::string& label, const std::string& text) {
         start = Clock::now();
         h.PaintAll();
         bench::AddFigure(p + "full repaint of the window", bench::MillisecondsSince(start), "ms");
+
+        // A new tab width from Options: every width and column mark made again, the widest
+        // line found again for the bar, and the window painted.
+        for (int width : {8, 4}) {
+            start = Clock::now();
+            h.View().SetTabSize(width);
+            h.PaintPending();
+            bench::AddFigure(p + "tab width " + std::to_string(width) + ": laid out and painted",
+                             bench::MillisecondsSince(start), "ms");
+        }
 
         bench::AddFigure(p + "Ctrl+End to painted, HTML view", TextEndMs(h, text), "ms");
         bench::AddFigure(p + "caches after Ctrl+End", double(h.CacheBytes()), "MiB");

@@ -3,11 +3,17 @@
 #include <memory>
 #include <utility>
 
+#include "editor/text/tab_columns.h"
 #include "editor/text/text_buffer.h"
 #include "html/html_coloring.h"
 #include "html/open_element.h"
 #include "options/syntax_settings.h"
 #include "res/command_ids.h"
+
+// The settings keep the widths the views take.
+static_assert(SyntaxSettings::kMinTabWidth == tab_columns::kMinTabWidth &&
+              SyntaxSettings::kMaxTabWidth == tab_columns::kMaxTabWidth &&
+              SyntaxSettings::kDefaultTabWidth == tab_columns::kDefaultTabWidth);
 
 namespace {
 // Where a context menu asked for from the keyboard opens, from the client's corner.
@@ -29,6 +35,7 @@ void CViewHTMLSrc::OnInitialUpdate() {
 
 void CViewHTMLSrc::OnUpdate() {
     ApplyFont(settings.editorFont);
+    SetTabSize(settings.editing.tabWidth);
     host.InvalidateRect(nullptr, true);
 }
 

@@ -23,7 +23,8 @@ public:
 
     // The first update applies the user's font, then the view attaches to the buffer.
     void OnInitialUpdate() override;
-    // The document or the settings changed: take up the font and repaint everything.
+    // The document or the settings changed: take up the font and the tab width and
+    // repaint everything.
     void OnUpdate();
 
     COLORREF ColorOf(int colorIndex) const override;

@@ -43,6 +43,10 @@ public:
     std::map<int, COLORREF> backColors;
     std::map<int, std::string> displayNames;
     LOGFONTA editorFont{};
+    // The tab widths the editor takes (as its views do).
+    static constexpr int kMinTabWidth = 1;
+    static constexpr int kMaxTabWidth = 16;
+    static constexpr int kDefaultTabWidth = 4;
     // The Editing page's switches; the aids that put text in are off at the first run.
     struct Editing {
         bool keepIndentation = false;
@@ -50,6 +54,9 @@ public:
         bool closeElements = false;
         // An aid that only shows: on at the first run.
         bool matchTags = true;
+        // Columns between tab stops, kMinTabWidth..kMaxTabWidth; a stored value outside
+        // them reads as kDefaultTabWidth.
+        int tabWidth = kDefaultTabWidth;
         bool operator==(const Editing&) const = default;
     };
     Editing editing;

@@ -94,6 +94,9 @@ void SyntaxSettings::Load() {
             profile_->GetInt(kEditingSection, "CloseElements", first.closeElements) != 0;
         showLineNumbers = profile_->GetInt(kEditingSection, "LineNumbers", 0) != 0;
         editing.matchTags = profile_->GetInt(kEditingSection, "MatchTags", first.matchTags) != 0;
+        const int tabWidth = profile_->GetInt(kEditingSection, "TabWidth", first.tabWidth);
+        editing.tabWidth =
+            tabWidth >= kMinTabWidth && tabWidth <= kMaxTabWidth ? tabWidth : kDefaultTabWidth;
     }
 }
 
@@ -138,6 +141,7 @@ void SyntaxSettings::Save() {
         profile_->WriteInt(kEditingSection, "CloseElements", editing.closeElements);
         profile_->WriteInt(kEditingSection, "LineNumbers", showLineNumbers);
         profile_->WriteInt(kEditingSection, "MatchTags", editing.matchTags);
+        profile_->WriteInt(kEditingSection, "TabWidth", editing.tabWidth);
     }
     static_assert(sizeof(LOGFONTA) == CRegistryKey::kBinarySize);
     registry.WriteBinary(kFont, &editorFont);

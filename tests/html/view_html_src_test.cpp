@@ -457,6 +457,39 @@ TEST_F(ViewHtmlSrcTest, TheEditingAidsTypeOnlyWhenSwitchedOn) {
     }
 }
 
+// The tab width of the settings reaches the view on its update: rows, columns, printed
+// text and the blanks of Tab and block indent follow it.
+TEST_F(ViewHtmlSrcTest, TheTabWidthSettingLaysOutAndTypesAtItsStops) {
+    settings.editing.tabWidth = 8;
+    settings.editing.tabInsertsSpaces = true;
+    Open("\tz\nab");
+    EXPECT_EQ(view.TabSize(), 8);
+    EXPECT_EQ(view.ColumnOf(0, 1), 8);
+    Paint();
+    std::optional<DrawOp> z = CellOp(8, 0);
+    ASSERT_TRUE(z.has_value());
+    EXPECT_EQ(z->text[std::size_t((20 + 8 * 8 - z->x) / z->cellWidth)], 'z');
+    std::string printed;
+    view.ExpandTabs(view.ViewLineText(0), 0, 2, printed);
+    EXPECT_EQ(printed, "        z");
+
+    view.PlaceCursor(CPoint(1, 1));
+    view.OnCommand(ID_EDIT_TAB);
+    EXPECT_EQ(view.GetWholeText(), "\tz\na       b");
+    view.PlaceAnchor(CPoint(0, 0));
+    view.PlaceCursor(CPoint(1, 1));
+    view.SelectRange(CPoint(0, 0), CPoint(1, 1));
+    view.OnCommand(ID_EDIT_TAB);
+    EXPECT_EQ(view.GetWholeText(), "        \tz\n        a       b");
+    view.OnCommand(ID_EDIT_UNTAB);
+    EXPECT_EQ(view.GetWholeText(), "\tz\na       b");
+
+    // A width changed in the settings reaches the open view with the next update.
+    settings.editing.tabWidth = 2;
+    view.OnUpdate();
+    EXPECT_EQ(view.ColumnOf(0, 1), 2);
+}
+
 // With the caret in a tag's name, the name and its partner's are drawn on the selection
 // margin's colour; not for void elements or unknown names, nor with the switch off.
 TEST_F(ViewHtmlSrcTest, TheMatchingTagIsMarkedWhileTheCaretIsInATagName) {

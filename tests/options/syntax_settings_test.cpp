@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -412,6 +413,38 @@ TEST(SyntaxSettingsEditingTest, TheSwitchesAreKeptAndOffAtTheFirstRun) {
     EXPECT_TRUE(again.editing.keepIndentation);
     EXPECT_FALSE(again.editing.tabInsertsSpaces);
     EXPECT_TRUE(again.editing.closeElements);
+}
+
+// The tab width is kept as set, 4 at the first run; a stored width the editor does not
+// take (or not a number) reads as 4, and is written back as that.
+TEST(SyntaxSettingsEditingTest, TheTabWidthIsKeptAndABadOneReadsAsFour) {
+    MemoryProfile profile;
+    SyntaxSettings first;
+    first.InitializeFromStore(profile, "Marrowick");
+    EXPECT_EQ(first.editing.tabWidth, 4);
+    EXPECT_EQ(profile.GetInt("Editing", "TabWidth", -1), 4);
+    struct Case {
+        const char* name;
+        std::function<void()> store;
+        int read;
+    } cases[] = {
+        {"one", [&] { profile.WriteInt("Editing", "TabWidth", 1); }, 1},
+        {"sixteen", [&] { profile.WriteInt("Editing", "TabWidth", 16); }, 16},
+        {"zero", [&] { profile.WriteInt("Editing", "TabWidth", 0); }, 4},
+        {"negative", [&] { profile.WriteInt("Editing", "TabWidth", -8); }, 4},
+        {"seventeen", [&] { profile.WriteInt("Editing", "TabWidth", 17); }, 4},
+        {"huge", [&] { profile.WriteInt("Editing", "TabWidth", 1 << 30); }, 4},
+        {"text", [&] { profile.WriteString("Editing", "TabWidth", "8"); }, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.store();
+        SyntaxSettings again;
+        again.InitializeFromStore(profile, "Marrowick");
+        EXPECT_EQ(again.editing.tabWidth, c.read);
+        again.Save();
+        EXPECT_EQ(profile.GetInt("Editing", "TabWidth", -1), c.read);
+    }
 }
 
 }  // namespace

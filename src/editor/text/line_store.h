@@ -31,11 +31,16 @@ struct TextLine {
 
 // What a load found of the widest lines: the longest of the lines whose bytes take one
 // column each and (the first thousands of) the lines that long, and the other lines long
-// enough in bytes to be wider (no character is wider than a tab).
+// enough in bytes to be wider (no byte takes more columns than a tab): at a tab width up
+// to tab_columns::kDefaultTabWidth in `others`, and those that are so only at a wider tab
+// (up to kMaxTabWidth) apart, so that a view at the usual width walks the short list
+// alone. The second list is given up (`wideTabsListed` false) when it grows too long.
 struct LoadedWidths {
     int widestPlain = 0;
     std::vector<int> widestPlainLines;
     std::vector<int> others;
+    std::vector<int> othersAtWideTabs;
+    bool wideTabsListed = true;
 };
 
 // The line records of one text and the memory their bytes live in: the text as loaded,

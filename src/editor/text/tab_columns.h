@@ -5,12 +5,16 @@
 
 #include "platform/text_encoding.h"
 
-// Display columns of a line whose tabs stop every kTabSize columns. A tab reaches the
+// Display columns of a line whose tabs stop every `tab` columns. A tab reaches the
 // next stop; every other character takes its cells: one, or two for an East Asian wide
 // character. In UTF-8 a character may be several bytes; in windows-1252 it is one.
 namespace tab_columns {
 
-constexpr int kTabSize = 4;
+// The tab widths a view takes, and the one it starts with. No character is wider than a
+// tab of kMaxTabWidth, which bounds a line's width by its length whatever the width.
+constexpr int kMinTabWidth = 1;
+constexpr int kMaxTabWidth = 16;
+constexpr int kDefaultTabWidth = 4;
 
 // The character at chars[i] (i < count), starting at display column `col`: returns its
 // length in bytes and sets `width` to the columns it takes.

@@ -108,9 +108,8 @@ public:
     int ReadableOf(const TextLine& record) const { return store.ReadableOf(record); }
     // What the load found of the widest lines, for as long as the text is as loaded: the
     // longest of the lines whose bytes take one column each and (the first thousands of)
-    // the lines that long, and the other lines long enough in bytes to be wider (no
-    // character is wider than a tab). Null once anything changed, or when the others were
-    // too many to list.
+    // the lines that long, and the other lines long enough in bytes to be wider at any
+    // tab width. Null once anything changed, or when the others were too many to list.
     const LoadedWidths* UnchangedLoadedWidths() const { return store.LoadedWidthsAt(changes); }
     // The break that ends the line: None for the last line only.
     LineBreak LineBreakAt(int line) const { return At(line).lineBreak; }

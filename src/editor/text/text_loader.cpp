@@ -26,8 +26,8 @@ constexpr std::size_t kMostAtWidest = 4096;
 // One pass over [begin, end) finds the lines, the ones whose bytes take one column each,
 // and whether the others are valid UTF-8 (a sequence never spans a break), while they
 // are fresh in the cache. A piece that is not the last ends just after a break. A line
-// left out of the widths' `others` is too short to be wider than a plain line found
-// before it. The lines go to the listeners' passes in batches, each readable up to
+// left out of the widths' lists is too short to be wider than a plain line found before
+// it, at any tab width. The lines go to the listeners' passes in batches, each readable up to
 // `readableEnd` (the end of the bytes there are).
 void FindLines(const char* readableEnd, char* begin, const char* end, bool last,
                FoundLines& found) {
@@ -52,10 +52,18 @@ void FindLines(const char* readableEnd, char* begin, const char* end, bool last,
             widths.widestPlain = length;
             if (widths.widestPlainLines.size() < kMostAtWidest)
                 widths.widestPlainLines.push_back(index);
-        } else if (!plain && found.listed &&
-                   std::int64_t(length) * tab_columns::kTabSize > widths.widestPlain) {
-            found.listed = widths.others.size() < kMostOthers;
-            if (found.listed) widths.others.push_back(index);
+        } else if (!plain && found.listed) {
+            if (std::int64_t(length) * tab_columns::kDefaultTabWidth > widths.widestPlain) {
+                found.listed = widths.others.size() < kMostOthers;
+                if (found.listed) widths.others.push_back(index);
+            } else if (widths.wideTabsListed &&
+                       std::int64_t(length) * tab_columns::kMaxTabWidth > widths.widestPlain) {
+                widths.wideTabsListed = widths.othersAtWideTabs.size() < kMostOthers;
+                if (widths.wideTabsListed)
+                    widths.othersAtWideTabs.push_back(index);
+                else
+                    std::vector<int>().swap(widths.othersAtWideTabs);  // of no use now
+            }
         }
         const TextLine record{p, length, 0, kind, 0, plain};
         found.lines.push_back(record);
@@ -90,6 +98,13 @@ void MergeFound(FoundLines& head, FoundLines&& tail) {
         head.listed && tail.listed && widths.others.size() + later.others.size() <= kMostOthers;
     if (head.listed)
         for (int line : later.others) widths.others.push_back(offset + line);
+    widths.wideTabsListed =
+        widths.wideTabsListed && later.wideTabsListed &&
+        widths.othersAtWideTabs.size() + later.othersAtWideTabs.size() <= kMostOthers;
+    if (widths.wideTabsListed)
+        for (int line : later.othersAtWideTabs) widths.othersAtWideTabs.push_back(offset + line);
+    else
+        std::vector<int>().swap(widths.othersAtWideTabs);
     head.lines.Append(std::move(tail.lines));
     head.tally.Add(tail.tally);
     head.utf8 = head.utf8 && tail.utf8;

@@ -15,6 +15,15 @@ void CLineCaches::Connect(CTextBuffer* buf, std::shared_ptr<CLineColoring> color
     Forget();
 }
 
+void CLineCaches::SetTabWidth(int width) {
+    assert(width >= tab_columns::kMinTabWidth && width <= tab_columns::kMaxTabWidth);
+    if (width == tab) return;
+    tab = width;
+    // Widths and column marks were made with the old stops; the parse state knows no
+    // columns and stays.
+    Forget();
+}
+
 void CLineCaches::Forget() {
     asciiLine = -1;
     ForgetMarks(-1);
@@ -45,9 +54,7 @@ TextEncoding CLineCaches::Encoding() const {
 
 int CLineCaches::Measure(int line) const {
     int length = LineLength(line);
-    return length > 0
-               ? tab_columns::Advance(LineText(line), length, 0, tab_columns::kTabSize, Encoding())
-               : 0;
+    return length > 0 ? tab_columns::Advance(LineText(line), length, 0, tab, Encoding()) : 0;
 }
 
 std::size_t CLineCaches::Bytes() const {
@@ -134,8 +141,8 @@ const std::vector<CLineCaches::ColumnMark>& CLineCaches::MarksOf(int line) {
         // line's start.
         int next = CharStartAt(bytes, std::min(pos + kMarkStride, length), encoding);
         if (next <= pos) next = NextCharBoundary(bytes, pos, encoding);
-        int column = tab_columns::Advance(chars + pos, next - pos, marks.back().column,
-                                          tab_columns::kTabSize, encoding);
+        int column =
+            tab_columns::Advance(chars + pos, next - pos, marks.back().column, tab, encoding);
         marks.push_back({next, column});
         pos = next;
     }
@@ -152,13 +159,12 @@ int CLineCaches::ColumnAt(int line, int pos) {
     const char* chars = LineText(line);
     // Windows-1252 is walked at the byte pace anyway.
     if (length < kLongLine || Encoding() == TextEncoding::Windows1252)
-        return tab_columns::Advance(chars, pos, 0, tab_columns::kTabSize, Encoding());
+        return tab_columns::Advance(chars, pos, 0, tab, Encoding());
     const std::vector<ColumnMark>& marks = MarksOf(line);
     const ColumnMark mark =
         *std::prev(std::upper_bound(marks.begin(), marks.end(), pos,
                                     [](int value, const ColumnMark& m) { return value < m.pos; }));
-    return tab_columns::Advance(chars + mark.pos, pos - mark.pos, mark.column,
-                                tab_columns::kTabSize, Encoding());
+    return tab_columns::Advance(chars + mark.pos, pos - mark.pos, mark.column, tab, Encoding());
 }
 
 int CLineCaches::CharAtColumn(int line, int column, ColumnSnap snap, int& col) {
@@ -169,7 +175,6 @@ int CLineCaches::CharAtColumn(int line, int column, ColumnSnap snap, int& col) {
     if (OneColumnPerChar(line)) return col = std::min(column, length);
     const char* chars = LineText(line);
     const TextEncoding encoding = Encoding();
-    constexpr int tab = tab_columns::kTabSize;
     int i = 0;
     if (length >= kLongLine && encoding != TextEncoding::Windows1252) {
         // Every character before the mark taken ends at or before its column: a holding
@@ -193,7 +198,9 @@ int CLineCaches::CharAtColumn(int line, int column, ColumnSnap snap, int& col) {
         const int next = i + tab_columns::Step(chars, length, i, col, tab, encoding, width);
         const int end = col + width;
         if (end >= column) {
-            if (chars[i] == '\t' && column <= end - tab / 2) return i;
+            // Within half a stop of the tab's end (rounded up) the end is the nearer
+            // side; a tab one column wide ends where the column is.
+            if (chars[i] == '\t' && column <= end - (tab + 1) / 2) return i;
             col = end;
             return next;
         }
@@ -218,35 +225,40 @@ int CLineCaches::WidestLine() {
     int atWidest = 0;
     // The cache and the buffer's records are in step, one entry a line.
     const bool records = direct && buffer && buffer->LineCount() == count;
-    if (records) {
-        if (const CTextBuffer::LoadedWidths* loaded = buffer->UnchangedLoadedWidths()) {
-            // A text as loaded: the load listed the only lines that may be wider than its
-            // widest plain line. The lines counted at the widest go into the cache, so that
-            // a change to one of them takes it off the count; the other lines measured stay
-            // out of it, which keeps the cache to the lines drawn.
-            result = loaded->widestPlain;
-            const auto& plain = loaded->widestPlainLines;
-            const std::size_t kept = std::min(plain.size(), kMostPlainCounted);
-            std::vector<int> counted(plain.begin(), plain.begin() + std::ptrdiff_t(kept));
-            for (int line : loaded->others) {
-                if (std::int64_t(LineLength(line)) * tab_columns::kTabSize <= result) continue;
-                const int w = MeasureWidth(line);
-                if (w > result) {
-                    result = w;
-                    counted.clear();
-                }
-                if (w == result) counted.push_back(line);
+    const CTextBuffer::LoadedWidths* loaded = records ? buffer->UnchangedLoadedWidths() : nullptr;
+    // The lines that may be wider only at a wide tab are listed while they are few.
+    const bool wideTab = tab > tab_columns::kDefaultTabWidth;
+    if (loaded && (!wideTab || loaded->wideTabsListed)) {
+        // A text as loaded: the load listed the only lines that may be wider than its
+        // widest plain line. The lines counted at the widest go into the cache, so that
+        // a change to one of them takes it off the count; the other lines measured stay
+        // out of it, which keeps the cache to the lines drawn.
+        result = loaded->widestPlain;
+        const auto& plain = loaded->widestPlainLines;
+        const std::size_t kept = std::min(plain.size(), kMostPlainCounted);
+        std::vector<int> counted(plain.begin(), plain.begin() + std::ptrdiff_t(kept));
+        const auto measure = [&](int line) {
+            if (std::int64_t(LineLength(line)) * tab <= result) return;
+            const int w = MeasureWidth(line);
+            if (w > result) {
+                result = w;
+                counted.clear();
             }
-            for (int line : counted) widths.Set(std::size_t(line), result);
-            return KeepWidest(result, int(counted.size()), direct);
-        }
+            if (w == result) counted.push_back(line);
+        };
+        for (int line : loaded->others) measure(line);
+        if (wideTab)
+            for (int line : loaded->othersAtWideTabs) measure(line);
+        for (int line : counted) widths.Set(std::size_t(line), result);
+        return KeepWidest(result, int(counted.size()), direct);
     }
     // Known widths are read straight from the cache: after an edit only the changed
-    // lines are measured again. No character is wider than a tab, so a line shorter in
-    // bytes than the widest width found over the tab size cannot be wider: measuring the
-    // longest line first leaves the rest of a huge file mostly unmeasured. Such lines are
-    // counted as narrower, which is safe: a count that comes too low only sends the
-    // search here again.
+    // lines are measured again. No byte takes more columns than a tab (a wide character
+    // has three bytes or more for its two), so a line shorter in bytes than the widest
+    // width found over the tab width cannot be wider: measuring the longest line first
+    // leaves the rest of a huge file mostly unmeasured. Such lines are counted as
+    // narrower, which is safe: a count that comes too low only sends the search here
+    // again.
     int longest = 0;
     if (records) {
         // One pass over the line records: a line whose bytes take one column each is as
@@ -266,12 +278,12 @@ int CLineCaches::WidestLine() {
         for (int line = 1; line < count; ++line)
             if (LineLength(line) > LineLength(longest)) longest = line;
     }
-    if (std::int64_t(LineLength(longest)) * tab_columns::kTabSize > result)
+    if (std::int64_t(LineLength(longest)) * tab > result)
         result = std::max(result, LineWidth(longest));
     std::vector<int> plainCounted;
     for (int line = 0; line < count; ++line) {
         const int known = direct ? widths.Get(std::size_t(line)) : -1;
-        if (known < 0 && std::int64_t(LineLength(line)) * tab_columns::kTabSize <= result) continue;
+        if (known < 0 && std::int64_t(LineLength(line)) * tab <= result) continue;
         const bool plain = known < 0 && records && buffer->LineIsPlain(line);
         const int w = known >= 0 ? known : plain ? LineLength(line) : LineWidth(line);
         if (w > result) {

@@ -7,6 +7,7 @@
 
 #include "editor/text/lazy_blocked_vector.h"
 #include "editor/text/position_update.h"
+#include "editor/text/tab_columns.h"
 #include "editor/view/document_coloring.h"
 #include "editor/view/line_coloring.h"
 #include "platform/text_encoding.h"
@@ -43,6 +44,10 @@ public:
     void Connect(CTextBuffer* buffer, std::shared_ptr<CLineColoring> coloring);
     // Everything of this view forgotten, as for a new text.
     void Forget();
+    // The columns between tab stops (tab_columns::kMinTabWidth to kMaxTabWidth); a change
+    // forgets every width and column mark, which are measured again as they are asked for.
+    void SetTabWidth(int width);
+    int TabWidth() const { return tab; }
     // A change of the text: forgets what it made stale and gives the rows to repaint.
     // `adjust`, when given, says what moved: known widths move with their lines.
     Rows OnTextChanged(std::uint32_t flags, int line, const CPositionUpdate* adjust = nullptr);
@@ -127,6 +132,7 @@ private:
 
     CTextBuffer* buffer = nullptr;
     std::shared_ptr<CDocumentColoring> state;
+    int tab = tab_columns::kDefaultTabWidth;
     // Made on first use, one entry a line; negative = unknown. Only the blocks of lines
     // measured take memory: blocks of a page, as the lines drawn lie close together and
     // the few others kept (the widest) anywhere.

@@ -115,6 +115,30 @@ void CTextView::ApplyFont(const LOGFONTA& lf) {
 
 // --- tab expansion
 
+void CTextView::SetTabSize(int width) {
+    if (width < tab_columns::kMinTabWidth || width > tab_columns::kMaxTabWidth)
+        width = tab_columns::kDefaultTabWidth;
+    if (width == caches.TabWidth()) return;
+    // A caret in sight stays in sight; one scrolled away is left there.
+    const CPoint cursor = caret.Cursor();
+    bool caretInSight = false;
+    if (host.WindowExists() && cursor.y >= TopLine() && cursor.y < TopLine() + VisibleLineCount()) {
+        const int column = ColumnOf(cursor.y, cursor.x);
+        caretInSight = column >= FirstColumn() && column <= FirstColumn() + VisibleColumnCount();
+    }
+    caches.SetTabWidth(width);
+    // Up and Down aim at the column the caret's character has now.
+    caret.SetIdealColumn(ColumnOf(cursor.y, cursor.x));
+    if (!host.WindowExists()) return;
+    SyncHorzScrollBar(false);
+    // Narrower lines leave no columns past the widest one's end in view.
+    if (FirstColumn() > std::max(0, WidestLine() - VisibleColumnCount() + 1))
+        OnHScroll(SB_BOTTOM, 0);
+    if (caretInSight) ScrollIntoView(cursor);
+    RefreshCaret();
+    host.InvalidateRect(nullptr, true);
+}
+
 // Others may ask for a position past the line's end (its column is the line's width); the
 // caches take only positions in the line.
 int CTextView::ColumnOf(int line, int charIndex) {

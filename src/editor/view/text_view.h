@@ -126,7 +126,12 @@ public:
     Font* FontFor(bool italic, bool bold) { return metrics.FontFor(italic, bold); }
     int LineHeight() { return metrics.LineHeight(); }
     int CharWidth() { return metrics.CharWidth(); }
-    static constexpr int TabSize() { return tab_columns::kTabSize; }
+    // The columns between tab stops, for drawing, the caret, the mouse, printing and the
+    // blanks Tab inserts.
+    int TabSize() const { return caches.TabWidth(); }
+    // A width outside tab_columns::kMinTabWidth..kMaxTabWidth is taken as the default. A
+    // change lays the text out again at once; the caret keeps its character.
+    void SetTabSize(int width);
     int MarginWidth() const { return metrics.MarginWidth(); }
     // The line numbers' column, 0 when they are not shown.
     int NumbersWidth() const { return metrics.NumbersWidth(); }

@@ -1,6 +1,9 @@
 #include "options/ui/page_editing.h"
 
 #include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "options/syntax_settings.h"
@@ -16,6 +19,16 @@ CPageEditing::CPageEditing(SyntaxSettings& settings, QWidget* parent)
     layout->addWidget(keepIndentation);
     layout->addWidget(closeElements);
     layout->addWidget(tabInsertsSpaces);
+    tabWidth = new QSpinBox(this);
+    tabWidth->setRange(SyntaxSettings::kMinTabWidth, SyntaxSettings::kMaxTabWidth);
+    auto* tabLabel = new QLabel(tr("Tab &width:"), this);
+    tabLabel->setBuddy(tabWidth);
+    auto* tabRow = new QHBoxLayout;
+    tabRow->addWidget(tabLabel);
+    tabRow->addWidget(tabWidth);
+    tabRow->addStretch(1);
+    layout->addLayout(tabRow);
+    connect(tabWidth, &QSpinBox::valueChanged, this, [this] { SetModified(true); });
     layout->addStretch(1);
     for (QCheckBox* box : {keepIndentation, closeElements, tabInsertsSpaces, matchTags})
         connect(box, &QCheckBox::toggled, this, [this] { SetModified(true); });
@@ -28,6 +41,8 @@ void CPageEditing::OnInitDialog() {
     keepIndentation->setChecked(settings.editing.keepIndentation);
     closeElements->setChecked(settings.editing.closeElements);
     tabInsertsSpaces->setChecked(settings.editing.tabInsertsSpaces);
+    const QSignalBlocker e(tabWidth);
+    tabWidth->setValue(settings.editing.tabWidth);
 }
 
 void CPageEditing::OnApply() {
@@ -36,5 +51,6 @@ void CPageEditing::OnApply() {
     editing.closeElements = closeElements->isChecked();
     editing.tabInsertsSpaces = tabInsertsSpaces->isChecked();
     editing.matchTags = matchTags->isChecked();
+    editing.tabWidth = tabWidth->value();
     settings.ApplyEditing(editing);
 }

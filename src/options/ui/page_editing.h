@@ -3,10 +3,11 @@
 #include "options/ui/options_page.h"
 
 class QCheckBox;
+class QSpinBox;
 class SyntaxSettings;
 
-// "Editing": the matching tag's mark (on at the first run), and the aids that put text in
-// as the user types, each off at the first run.
+// "Editing": the matching tag's mark (on at the first run), the aids that put text in
+// as the user types, each off at the first run, and the tab width.
 class CPageEditing : public COptionsPage {
     Q_OBJECT
 public:
@@ -18,6 +19,7 @@ public:
     QCheckBox* CloseElements() const { return closeElements; }
     QCheckBox* TabInsertsSpaces() const { return tabInsertsSpaces; }
     QCheckBox* MatchTags() const { return matchTags; }
+    QSpinBox* TabWidth() const { return tabWidth; }
 
 protected:
     void OnInitDialog() override;
@@ -28,4 +30,5 @@ private:
     QCheckBox* closeElements;
     QCheckBox* tabInsertsSpaces;
     QCheckBox* matchTags;
+    QSpinBox* tabWidth;
 };

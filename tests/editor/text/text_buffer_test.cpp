@@ -210,6 +210,8 @@ TEST(TextModel, ATextReadInTwoPiecesIsReadAsInOne) {
         {"as many CR LF as LF breaks: the first found wins", "<b>x</b>\r\n", "<b>x</b>\n", ""},
         {"the widest plain lines and wide tab lines on both sides", "short\n",
          "a plain line of the second half\n", std::string(96, '\t') + "\n"},
+        {"lines wider only at a wide tab, in both pieces", "a plain line\n", "second half\n",
+         "\t\t\t\n"},
         {"lone CRs, a line across the middle, no break at the end", "a\rbb\r", "ccc\r\n",
          std::string(1000, 'm') + "\n"},
     };
@@ -273,11 +275,19 @@ TEST(TextModel, ATextReadInTwoPiecesIsReadAsInOne) {
         EXPECT_EQ(widths->widestPlain, widestPlain);
         for (int line : widths->widestPlainLines)
             EXPECT_EQ(int(buffer.LineLength(line)), widestPlain) << "line " << line;
+        // Lines that may be wider at a tab of 4 in the first list; at up to 16, in either.
+        EXPECT_TRUE(widths->wideTabsListed);
+        const auto listed = [](const std::vector<int>& list, int line) {
+            return std::find(list.begin(), list.end(), line) != list.end();
+        };
         for (int i = 0; i < buffer.LineCount(); ++i) {
-            if (buffer.LineIsPlain(i) || buffer.LineLength(i) * 4 <= widestPlain) continue;
-            EXPECT_NE(std::find(widths->others.begin(), widths->others.end(), i),
-                      widths->others.end())
-                << "line " << i << " may be wider and is not listed";
+            if (buffer.LineIsPlain(i) || buffer.LineLength(i) * 16 <= widestPlain) continue;
+            if (buffer.LineLength(i) * 4 > widestPlain)
+                EXPECT_TRUE(listed(widths->others, i))
+                    << "line " << i << " may be wider and is not listed";
+            else
+                EXPECT_TRUE(listed(widths->others, i) || listed(widths->othersAtWideTabs, i))
+                    << "line " << i << " may be wider at a wide tab and is not listed";
         }
     }
 }

@@ -56,19 +56,47 @@ TEST_F(ColumnMapTest, ColumnsSnapAsTheirRuleSays) {
     }
 }
 
+// Other tab widths on short lines: "ab\tc" has its tab over columns 2 to the first stop.
+TEST_F(ColumnMapTest, ColumnsSnapAtTheViewsTabWidth) {
+    Load({"ab\tc"});
+    struct Case {
+        const char* name;
+        int tabWidth, column;
+        ColumnSnap snap;
+        int byte, col;
+    } cases[] = {
+        {"one column: the tab's own cell", 1, 2, kHolding, 2, 2},
+        {"one column: after the tab", 1, 3, kHolding, 3, 3},
+        {"one column: a move to its end lands after it", 1, 3, kVertical, 3, 3},
+        {"eight: inside the tab", 8, 7, kHolding, 2, 2},
+        {"eight: after the tab", 8, 8, kHolding, 3, 8},
+        {"eight: half a stop before its end", 8, 4, kVertical, 2, 2},
+        {"eight: nearer its end", 8, 5, kVertical, 3, 8},
+        {"eight: past the end", 8, 40, kHolding, 4, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view.SetTabSize(c.tabWidth);
+        int col = -1;
+        EXPECT_EQ(view.Caches().CharAtColumn(0, c.column, c.snap, col), c.byte);
+        EXPECT_EQ(col, c.col);
+        EXPECT_EQ(view.ColumnOf(0, 4), c.tabWidth == 1 ? 4 : 9);
+    }
+}
+
 // Each character's cells, for lines walked from their marks to be checked against.
 struct Cell {
     int start, next, column, end;
     bool tab;
 };
 
-std::vector<Cell> CellsOf(const std::vector<std::string>& pieces) {
+std::vector<Cell> CellsOf(const std::vector<std::string>& pieces, int tabWidth) {
     std::vector<Cell> cells;
     int byte = 0;
     int column = 0;
     for (const std::string& piece : pieces) {
         const bool tab = piece == "\t";
-        const int width = tab ? 4 - column % 4 : piece == kZhong ? 2 : 1;
+        const int width = tab ? tabWidth - column % tabWidth : piece == kZhong ? 2 : 1;
         cells.push_back({byte, byte + int(piece.size()), column, column + width, tab});
         byte += int(piece.size());
         column += width;
@@ -76,6 +104,8 @@ std::vector<Cell> CellsOf(const std::vector<std::string>& pieces) {
     return cells;
 }
 
+// At every tab width, and with the marks of the width before made already: a change of
+// width must make them again.
 TEST_F(ColumnMapTest, LongLinesWalkedFromTheirMarksSnapLikeAWalkFromTheStart) {
     // Several marks' worth of mixed characters, and of ASCII widened by tabs alone.
     std::vector<std::string> mixed;
@@ -89,33 +119,39 @@ TEST_F(ColumnMapTest, LongLinesWalkedFromTheirMarksSnapLikeAWalkFromTheStart) {
     Load({lines[0], lines[1]});
     ASSERT_GE(buffer.LineLength(0), CLineCaches::kLongLine * 3);
 
-    int line = 0;
-    for (const auto& pieces : {mixed, tabbed}) {
-        SCOPED_TRACE(line);
-        const std::vector<Cell> cells = CellsOf(pieces);
-        const int length = cells.back().next;
-        const int width = cells.back().end;
-        std::size_t held = 0;
-        std::size_t k = 0;
-        for (int column = 0; column <= width + 2; ++column) {
-            while (held < cells.size() && cells[held].end <= column) ++held;
-            // The first character ending past the column holds it.
-            const int heldByte = held < cells.size() ? cells[held].start : length;
-            const int heldCol = held < cells.size() ? cells[held].column : width;
-            int col = -1;
-            ASSERT_EQ(view.Caches().CharAtColumn(line, column, kHolding, col), heldByte) << column;
-            ASSERT_EQ(col, heldCol) << column;
-            // A move lands after the first character ending at or past the column, or
-            // before a tab whose first half holds it.
-            while (k < cells.size() && cells[k].end < column) ++k;
-            int moved = length;
-            if (column <= 0)
-                moved = 0;
-            else if (k < cells.size())
-                moved = cells[k].tab && column <= cells[k].end - 2 ? cells[k].start : cells[k].next;
-            ASSERT_EQ(view.Caches().CharAtColumn(line, column, kVertical), moved) << column;
+    for (int tabWidth : {4, 1, 8}) {
+        view.SetTabSize(tabWidth);
+        int line = 0;
+        for (const auto& pieces : {mixed, tabbed}) {
+            SCOPED_TRACE("line " + std::to_string(line) + ", tab " + std::to_string(tabWidth));
+            const std::vector<Cell> cells = CellsOf(pieces, tabWidth);
+            ASSERT_EQ(view.ViewLineWidth(line), cells.back().end);
+            const int length = cells.back().next;
+            const int width = cells.back().end;
+            std::size_t held = 0;
+            std::size_t k = 0;
+            for (int column = 0; column <= width + 2; ++column) {
+                while (held < cells.size() && cells[held].end <= column) ++held;
+                // The first character ending past the column holds it.
+                const int heldByte = held < cells.size() ? cells[held].start : length;
+                const int heldCol = held < cells.size() ? cells[held].column : width;
+                int col = -1;
+                ASSERT_EQ(view.Caches().CharAtColumn(line, column, kHolding, col), heldByte)
+                    << column;
+                ASSERT_EQ(col, heldCol) << column;
+                // A move lands after the first character ending at or past the column, or
+                // before a tab when the column lies more than half a stop before its end.
+                while (k < cells.size() && cells[k].end < column) ++k;
+                int moved = length;
+                if (column <= 0)
+                    moved = 0;
+                else if (k < cells.size())
+                    moved = cells[k].tab && 2 * (cells[k].end - column) >= tabWidth ? cells[k].start
+                                                                                    : cells[k].next;
+                ASSERT_EQ(view.Caches().CharAtColumn(line, column, kVertical), moved) << column;
+            }
+            ++line;
         }
-        ++line;
     }
 }
 

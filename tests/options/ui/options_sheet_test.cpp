@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <cmath>
@@ -25,10 +26,10 @@
 #include "options/ui/page_editing.h"
 #include "options/ui/page_tags.h"
 #include "options/ui/styled_label.h"
-#include "support/options_ui_support.h"
 #include "platform/code_page.h"
-#include "platform/qt/qt_font.h"
 #include "platform/memory_profile.h"
+#include "platform/qt/qt_font.h"
+#include "support/options_ui_support.h"
 
 namespace {
 
@@ -434,6 +435,29 @@ TEST_F(OptionsSheetTest, TheEditingPageSwitchesTheTypingAids) {
     EXPECT_EQ(profile.GetInt("Editing", "CloseElements", 0), 1);
     auto again = Open(2);
     EXPECT_TRUE(again->PageEditing()->KeepIndentation()->isChecked());
+}
+
+// "Tab width:" shows the setting, takes 1 to 16 only, and a new value is applied with OK.
+TEST_F(OptionsSheetTest, TheEditingPageSetsTheTabWidth) {
+    auto sheet = Open(2);
+    QSpinBox* width = sheet->PageEditing()->TabWidth();
+    bool labelled = false;
+    for (QLabel* label : sheet->PageEditing()->findChildren<QLabel*>())
+        labelled = labelled || (label->text() == "Tab &width:" && label->buddy() == width);
+    EXPECT_TRUE(labelled);
+    EXPECT_EQ(width->value(), 4);
+    EXPECT_EQ(width->minimum(), 1);
+    EXPECT_EQ(width->maximum(), 16);
+    EXPECT_FALSE(sheet->ApplyButton()->isEnabled());
+    width->setValue(40);
+    EXPECT_EQ(width->value(), 16);
+    width->setValue(8);
+    EXPECT_TRUE(sheet->ApplyButton()->isEnabled());
+    sheet->OkButton()->click();
+    EXPECT_EQ(settings.editing.tabWidth, 8);
+    EXPECT_EQ(told, std::vector<unsigned>{SyntaxSettings::kEditingPart});
+    EXPECT_EQ(profile.GetInt("Editing", "TabWidth", 0), 8);
+    EXPECT_EQ(Open(2)->PageEditing()->TabWidth()->value(), 8);
 }
 
 }  // namespace

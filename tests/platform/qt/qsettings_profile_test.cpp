@@ -57,12 +57,13 @@ TEST_F(QSettingsProfileTest, FirstRunWritesExactlyTheSettingsLayout) {
     QSet<QString> expectedKeys{QStringLiteral("Syntax Coloring/Initialized"),
                                QStringLiteral("Syntax Coloring/Tags"),
                                QStringLiteral("Syntax Coloring/Font"),
-                               // The Editing page's switches and the line numbers.
+                               // The Editing page's settings and the line numbers.
                                QStringLiteral("Editing/KeepIndentation"),
                                QStringLiteral("Editing/TabInsertsSpaces"),
                                QStringLiteral("Editing/CloseElements"),
                                QStringLiteral("Editing/LineNumbers"),
-                               QStringLiteral("Editing/MatchTags")};
+                               QStringLiteral("Editing/MatchTags"),
+                               QStringLiteral("Editing/TabWidth")};
     for (int i = 0; i < kColorIndexCount; ++i)
         for (const char* name : {"Color", "BkColor", "Bold", "Italic"})
             expectedKeys.insert(QStringLiteral("Syntax Coloring/%1/%2").arg(i).arg(name));
