@@ -3,93 +3,67 @@
 #include <emmintrin.h>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 namespace {
 
 unsigned char Upper(unsigned char c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; }
-unsigned char Lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
 
 bool IsWordByte(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-// How common each byte is in ordinary HTML, most common first; bytes not listed are the
-// rarest. The scan looks for the rarest byte of the searched text, so that it stops at
-// as few false candidates as possible.
-constexpr std::string_view kCommonBytes =
-    " etaoinsrhldcu<>=\"/pmfgywbv.-:,k_x;\tjqz0123456789#&'()!?*+[]{}|@$%^~`";
+// Bytes folded and scanned at a time without match case: the folded block stays in the
+// first level of the cache while it is scanned.
+constexpr std::size_t kFoldBlock = 64 * 1024;
 
-std::array<int, 256> CommonnessTable() {
-    std::array<int, 256> rank{};
-    for (std::size_t i = 0; i < kCommonBytes.size(); ++i)
-        rank[static_cast<unsigned char>(kCommonBytes[i])] = int(kCommonBytes.size() - i);
-    return rank;
-}
-
-// The first of two bytes in [begin, end), or end; 16 bytes at a time.
-const char* FindEitherByte(const char* begin, const char* end, unsigned char a, unsigned char b) {
-    const __m128i va = _mm_set1_epi8(static_cast<char>(a));
-    const __m128i vb = _mm_set1_epi8(static_cast<char>(b));
-    const char* p = begin;
-    for (; end - p >= 16; p += 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const int mask =
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, va), _mm_cmpeq_epi8(chunk, vb)));
-        if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+// `count` bytes of `from` into `to` with a to z as A to Z; 16 bytes at a time.
+void FoldUpper(const char* from, std::size_t count, char* to) {
+    std::size_t i = 0;
+    // Bytes above 127 are negative as signed, below 'a' either way.
+    const __m128i afterZ = _mm_set1_epi8('z' + 1);
+    const __m128i beforeA = _mm_set1_epi8('a' - 1);
+    const __m128i caseBit = _mm_set1_epi8(0x20);
+    for (; i + 16 <= count; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        const __m128i lower =
+            _mm_and_si128(_mm_cmpgt_epi8(bytes, beforeA), _mm_cmplt_epi8(bytes, afterZ));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                         _mm_xor_si128(bytes, _mm_and_si128(lower, caseBit)));
     }
-    for (; p < end; ++p) {
-        const auto c = static_cast<unsigned char>(*p);
-        if (c == a || c == b) return p;
-    }
-    return end;
+    for (; i < count; ++i) to[i] = static_cast<char>(Upper(static_cast<unsigned char>(from[i])));
 }
 
 }  // namespace
 
 TextMatcher::TextMatcher(std::string_view text, std::uint32_t flags)
-    : what(text), matchCase(flags & SF_MATCHCASE), wholeWord(flags & SF_WHOLEWORD) {
+    : what(text),
+      matchCase(flags & SF_MATCHCASE),
+      wholeWord(flags & SF_WHOLEWORD),
+      withinLines(text.find_first_of("\r\n") == std::string_view::npos) {
     if (!matchCase)
         for (char& c : what) c = static_cast<char>(Upper(static_cast<unsigned char>(c)));
-    static const std::array<int, 256> commonness = CommonnessTable();
-    for (std::size_t i = 0; i < what.size(); ++i) {
-        const auto c = Lower(static_cast<unsigned char>(what[i]));
-        if (commonness[c] < commonness[Lower(static_cast<unsigned char>(what[anchor]))]) anchor = i;
-    }
-    if (!what.empty()) {
-        const auto c = static_cast<unsigned char>(what[anchor]);
-        anchorLow = matchCase ? c : Lower(c);
-        anchorHigh = c;
-    }
-}
-
-bool TextMatcher::MatchesAt(const char* at) const {
-    if (matchCase) return std::memcmp(at, what.data(), what.size()) == 0;
-    for (std::size_t i = 0; i < what.size(); ++i)
-        if (Upper(static_cast<unsigned char>(at[i])) != static_cast<unsigned char>(what[i]))
-            return false;
-    return true;
 }
 
 std::size_t TextMatcher::FindAny(std::string_view line, std::size_t from) const {
     const std::size_t n = what.size();
     if (n == 0 || from > line.size() || line.size() - from < n) return npos;
-    // Candidates are where the anchor byte can stand for a match starting in
-    // [from, size - n].
-    const char* begin = line.data() + from + anchor;
-    const char* end = line.data() + (line.size() - n) + anchor + 1;
-    for (const char* p = begin; p < end; ++p) {
-        if (anchorLow == anchorHigh) {
-            p = static_cast<const char*>(std::memchr(p, anchorLow, std::size_t(end - p)));
-            if (!p) return npos;
-        } else {
-            p = FindEitherByte(p, end, anchorLow, anchorHigh);
-            if (p == end) return npos;
-        }
-        if (MatchesAt(p - anchor)) return std::size_t(p - anchor - line.data());
+    if (matchCase) {
+        const void* at = memmem(line.data() + from, line.size() - from, what.data(), n);
+        return at ? std::size_t(static_cast<const char*>(at) - line.data()) : npos;
     }
-    return npos;
+    // Blocks folded one after another, each overlapping the one before by all but one byte
+    // of the text, so that a match across their seam is whole in the later one.
+    const std::size_t block = std::max(kFoldBlock, 2 * n);
+    if (folded.size() < block) folded.resize(block);
+    for (std::size_t pos = from;;) {
+        const std::size_t count = std::min(block, line.size() - pos);
+        FoldUpper(line.data() + pos, count, folded.data());
+        if (const void* at = memmem(folded.data(), count, what.data(), n))
+            return pos + std::size_t(static_cast<const char*>(at) - folded.data());
+        if (pos + count == line.size()) return npos;
+        pos += count - (n - 1);
+    }
 }
 
 bool TextMatcher::Acceptable(std::string_view line, std::size_t at) const {
@@ -131,28 +105,59 @@ CPoint ClampedEnd(const SearchLines& lines, CPoint end) {
     return CPoint(std::clamp(end.x, 0, int(lines.Line(end.y).size())), end.y);
 }
 
-// One downward pass from `pos` to the range's end.
+// One downward pass from `pos` to the range's end, looking no further than line
+// `lastLine`. Past the first line, rows of lines that lie together in memory are scanned
+// as one, each candidate checked to lie within its line.
 bool FindDown(const SearchLines& lines, const TextMatcher& matcher, CPoint pos, CPoint end,
-              bool wholly, CPoint& found) {
-    for (int y = pos.y; y <= end.y; ++y) {
-        const std::string_view line = lines.Line(y);
-        const std::size_t x = y == pos.y ? std::size_t(std::max(pos.x, 0)) : 0;
-        const std::size_t p = matcher.FindFirst(line, x);
+              int lastLine, bool wholly, CPoint& found) {
+    const int stop = std::min(end.y, lastLine);
+    for (int y = pos.y; y <= stop;) {
+        std::size_t p;
+        int at = y;
+        if (y == pos.y || !matcher.WithinLines()) {
+            p = matcher.FindFirst(lines.Line(y), y == pos.y ? std::size_t(std::max(pos.x, 0)) : 0);
+            ++y;
+        } else {
+            std::string_view row;
+            const int count = std::max(lines.LinesInRow(y, stop, row), 1);
+            // The line of each candidate, found walking on from the last one's.
+            std::string_view line = lines.Line(at);
+            std::size_t lineStart = 0;
+            p = TextMatcher::npos;
+            for (std::size_t c = matcher.FindAny(row, 0); c != TextMatcher::npos;
+                 c = matcher.FindAny(row, c + 1)) {
+                while (at + 1 < y + count) {
+                    const std::string_view following = lines.Line(at + 1);
+                    const std::size_t next = std::size_t(following.data() - row.data());
+                    if (next > c) break;
+                    ++at;
+                    line = following;
+                    lineStart = next;
+                }
+                const std::size_t x = c - lineStart;
+                if (x + matcher.Length() <= line.size() && matcher.Acceptable(line, x)) {
+                    p = x;
+                    break;
+                }
+            }
+            y += count;
+        }
         if (p == TextMatcher::npos) continue;
-        if (y == end.y) {
+        if (at == end.y) {
             const std::size_t last = wholly ? p + matcher.Length() : p + 1;
             if (last > std::size_t(end.x)) return false;
         }
-        found = CPoint(int(p), y);
+        found = CPoint(int(p), at);
         return true;
     }
     return false;
 }
 
-// One upward pass: matches starting before `pos`, down to the range's beginning.
+// One upward pass: matches starting before `pos`, down to the range's beginning and no
+// further than line `lastLine`.
 bool FindUp(const SearchLines& lines, const TextMatcher& matcher, CPoint pos, CPoint begin,
-            CPoint end, bool wholly, CPoint& found) {
-    for (int y = pos.y; y >= begin.y; --y) {
+            CPoint end, int lastLine, bool wholly, CPoint& found) {
+    for (int y = pos.y; y >= std::max(begin.y, lastLine); --y) {
         const std::string_view line = lines.Line(y);
         std::size_t limit = y == pos.y ? std::size_t(std::max(pos.x, 0)) : line.size() + 1;
         if (y == end.y) {
@@ -183,12 +188,17 @@ bool LocateTextInRange(const SearchLines& lines, std::string_view what, CPoint s
     if (Before(rangeEnd, pos)) pos = rangeEnd;
     const TextMatcher matcher(what, flags);
     const bool wholly = flags & SF_WHOLLYINRANGE;
+    // The wrapped pass looks only where the first did not: a match it could find past
+    // the line of the start would have been the first pass's.
     if (flags & SF_UPWARD) {
-        if (FindUp(lines, matcher, pos, rangeBegin, rangeEnd, wholly, found)) return true;
-        return wrap && FindUp(lines, matcher, rangeEnd, rangeBegin, rangeEnd, wholly, found);
+        if (FindUp(lines, matcher, pos, rangeBegin, rangeEnd, rangeBegin.y, wholly, found))
+            return true;
+        return wrap && Before(pos, rangeEnd) &&
+               FindUp(lines, matcher, rangeEnd, rangeBegin, rangeEnd, pos.y, wholly, found);
     }
-    if (FindDown(lines, matcher, pos, rangeEnd, wholly, found)) return true;
-    return wrap && FindDown(lines, matcher, rangeBegin, rangeEnd, wholly, found);
+    if (FindDown(lines, matcher, pos, rangeEnd, rangeEnd.y, wholly, found)) return true;
+    return wrap && Before(rangeBegin, pos) &&
+           FindDown(lines, matcher, rangeBegin, rangeEnd, pos.y, wholly, found);
 }
 
 bool LocateText(const SearchLines& lines, std::string_view what, CPoint start, std::uint32_t flags,

@@ -24,6 +24,15 @@ public:
     virtual ~SearchLines() = default;
     virtual int LineCount() const = 0;
     virtual std::string_view Line(int line) const = 0;
+    // Lines [first, first + n) that lie one after another in memory, each followed by its
+    // own break: their bytes from the start of `first` to the end of the last one (its
+    // break left out), with n >= 1 and the last no further than `last`. A search scans
+    // such a row of short lines in one pass. By default the one line.
+    virtual int LinesInRow(int first, int last, std::string_view& bytes) const {
+        (void)last;
+        bytes = Line(first);
+        return 1;
+    }
 };
 
 // One searched text with its options, ready to be looked for in many lines. Matches
@@ -38,25 +47,27 @@ public:
     TextMatcher(std::string_view what, std::uint32_t flags);
 
     std::size_t Length() const { return what.size(); }
+    // Whether a match may be looked for in a row of lines with their breaks between them:
+    // the text holds no break, so that no match can run from one line into the next.
+    bool WithinLines() const { return withinLines; }
     // The first acceptable occurrence in `line` starting at or after `from`, or npos.
     std::size_t FindFirst(std::string_view line, std::size_t from) const;
     // The last acceptable occurrence in `line` starting before `limit`, or npos.
     std::size_t FindLastBefore(std::string_view line, std::size_t limit) const;
 
-private:
     // Any occurrence at or after `from`, acceptable or not.
     std::size_t FindAny(std::string_view line, std::size_t from) const;
-    bool MatchesAt(const char* at) const;
+    // Whether the occurrence at `at` of `line` counts (its neighbours there for whole words).
     bool Acceptable(std::string_view line, std::size_t at) const;
+
+private:
 
     std::string what;  // folded to upper case unless case matters
     bool matchCase;
     bool wholeWord;
-    // The byte of `what` the scan looks for first (the rarest in ordinary HTML), with both
-    // its cases; candidates are then checked in full.
-    std::size_t anchor = 0;
-    unsigned char anchorLow = 0;
-    unsigned char anchorHigh = 0;
+    bool withinLines;
+    // Without match case the text is folded a block at a time into here and scanned there.
+    mutable std::vector<char> folded;
 };
 
 // Every acceptable occurrence that lies wholly within [begin, end), none overlapping,

@@ -347,6 +347,32 @@ TEST(TextModel, ClipboardTextCarriesLfAndComesBackInTheDocumentsStyle) {
 
 // --- capacities
 
+// What a search scans at once: lines as loaded that follow one another in the text.
+TEST(LinesInRow, LoadedLinesJoinUntilAnEditedLineOrTheLimit) {
+    CTextBuffer buffer;
+    buffer.InitEmpty();
+    buffer.LoadWholeText(nullptr, "ab\r\ncd\nef\rgh\n\nij");
+    auto row = [&](int first, int last, std::size_t most) {
+        std::string_view bytes;
+        const int count = buffer.LinesInRow(first, last, most, bytes);
+        return std::to_string(count) + ":" + std::string(bytes);
+    };
+    EXPECT_EQ(row(0, 5, 1000), "6:ab\r\ncd\nef\rgh\n\nij");
+    EXPECT_EQ(row(1, 3, 1000), "3:cd\nef\rgh");
+    EXPECT_EQ(row(0, 5, 5), "2:ab\r\ncd") << "no line more once the limit is reached";
+    EXPECT_EQ(row(5, 5, 1), "1:ij");
+
+    int endLine = 0;
+    int endChar = 0;
+    buffer.InsertString(nullptr, 1, 1, "x", endLine, endChar);  // "cxd", a block of its own
+    EXPECT_EQ(row(0, 5, 1000), "1:ab");
+    EXPECT_EQ(row(1, 5, 1000), "1:cxd");
+    EXPECT_EQ(row(2, 5, 1000), "4:ef\rgh\n\nij");
+    buffer.DeleteRange(nullptr, 2, 1, 2, 2);  // "e", cut short where it stands
+    EXPECT_EQ(row(2, 5, 1000), "1:e");
+    EXPECT_EQ(row(3, 5, 1000), "3:gh\n\nij");
+}
+
 TEST(LineCapacity, NewLineRoundsUpToTheNextSixteen) {
     for (auto [length, capacity] :
          {std::pair{0, 16}, {1, 16}, {15, 16}, {16, 32}, {31, 32}, {32, 48}, {5000, 5008}}) {
