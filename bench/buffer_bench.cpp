@@ -11,13 +11,16 @@
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "bench_report.h"
-#include "editor/view/document_coloring.h"
 #include "editor/text/text_buffer.h"
+#include "editor/view/document_coloring.h"
 #include "files/text_file.h"
 #include "html/html_coloring.h"
 #include "options/syntax_settings.h"
+#include "platform/text_encoding.h"
 
 namespace {
 
@@ -26,6 +29,9 @@ const char* const kLoad = "LoadWholeText";
 const char* const kOpen = "open: read the file into the buffer";
 const char* const kOpenUnparsed = "open, without the HTML parse state";
 const char* const kWriteFloor = "floor: write + fsync";
+const char* const kPasteFloor = "floor: 10 MiB of UTF-16 to UTF-8, lines found, copied";
+// Measured through the window, where the typing benchmark pastes.
+const char* const kPaste = "paste of 10 MiB: to painted";
 const char* const kSaveToDisk = "save: write the file to disk";
 const char* const kSave = "GetWholeText";
 const char* const kUndoLoad = "Undo of the load (deletes every line)";
@@ -108,6 +114,51 @@ void Open(benchmark::State& state) {
         html.reset();
         malloc_trim(0);
         state.ResumeTiming();
+    }
+}
+
+// The least a paste of the middle 10 MiB of the file must do, as the clipboard hands it
+// over in UTF-16: narrow it to UTF-8 in new memory (ASCII a unit a byte, anything else
+// through a general encoder), find its line breaks, and copy the bytes once more into
+// the memory the lines are kept in.
+void PasteFloor(benchmark::State& state) {
+    const std::string& whole = bench::InputText();
+    constexpr std::size_t kPaste = 10u << 20;
+    if (whole.size() < kPaste) {
+        state.SkipWithError("the file is smaller than the paste");
+        return;
+    }
+    const std::string_view piece(whole.data() + (whole.size() - kPaste) / 2, kPaste);
+    const std::u16string unicode = DecodeTextUtf16(piece, TextEncoding::Utf8);
+    for (auto _ : state) {
+        // Room for the most a unit can take (three bytes); only what is written is touched.
+        std::unique_ptr<char[]> utf8(new char[3 * unicode.size()]);
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < unicode.size(); ++i) {
+            const char16_t u = unicode[i];
+            if (u < 0x80) {
+                utf8[n++] = char(u);
+            } else {
+                std::string bytes;
+                AppendUtf8(bytes, u >= 0xD800 && u <= 0xDBFF && i + 1 < unicode.size()
+                                      ? 0x10000 + ((char32_t(u) - 0xD800) << 10) +
+                                            (char32_t(unicode[++i]) - 0xDC00)
+                                      : char32_t(u));
+                std::memcpy(utf8.get() + n, bytes.data(), bytes.size());
+                n += bytes.size();
+            }
+        }
+        std::vector<std::uint32_t> breaks;
+        breaks.reserve(n / 32);
+        for (const char* p = utf8.get();
+             (p = static_cast<const char*>(std::memchr(p, '\n', std::size_t(utf8.get() + n - p))));
+             ++p)
+            breaks.push_back(std::uint32_t(p - utf8.get()));
+        std::unique_ptr<char[]> lines(new char[n]);
+        std::memcpy(lines.get(), utf8.get(), n);
+        benchmark::DoNotOptimize(lines.get());
+        benchmark::DoNotOptimize(breaks.data());
+        benchmark::ClobberMemory();
     }
 }
 
@@ -214,13 +265,21 @@ void MeasureFirstOpen() {
         ->Unit(benchmark::kMillisecond)
         ->MinTime(2);
     benchmark::RegisterBenchmark(kSave, Save)->Unit(benchmark::kMillisecond)->MinTime(2);
-    benchmark::RegisterBenchmark(kWriteFloor, WriteFloor)->Unit(benchmark::kMillisecond)->MinTime(2);
-    benchmark::RegisterBenchmark(kSaveToDisk, SaveToDisk)->Unit(benchmark::kMillisecond)->MinTime(2);
+    benchmark::RegisterBenchmark(kWriteFloor, WriteFloor)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2);
+    benchmark::RegisterBenchmark(kSaveToDisk, SaveToDisk)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2);
     benchmark::RegisterBenchmark(kUndoLoad, UndoLoad)->Unit(benchmark::kMillisecond)->MinTime(2);
+    benchmark::RegisterBenchmark(kPasteFloor, PasteFloor)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(1);
     bench::AddMeasurement(MeasureFirstOpen);
     bench::AddRatio("open / floor", kOpen, kFloor, 1.2);
     bench::AddRatio("RSS added by the open / file size", kRssAdded, kFileSize, 1.3);
     bench::AddRatio("save to disk / write + fsync", kSaveToDisk, kWriteFloor, 1.5);
+    bench::AddRatio("paste of 10 MiB / its floor", kPaste, kPasteFloor, 3.0);
     return true;
 }();
 

@@ -61,7 +61,6 @@ char32_t DecodeValid(const unsigned char* p, int length) {
     }
 }
 
-
 void AppendUtf16(std::u16string& out, char32_t ch) {
     if (ch < 0x10000) {
         out += char16_t(ch);
@@ -300,12 +299,46 @@ std::u16string DecodeTextUtf16(std::string_view bytes, TextEncoding encoding) {
     return out;
 }
 
+namespace {
+// The units from `i` on while they are ASCII other than NUL, narrowed onto the end of
+// `out` (which has room for them), eight at a time; returns the index after them.
+std::size_t AppendAsciiRun(std::u16string_view text, std::size_t i, std::string& out) {
+    std::size_t end = i;
+    for (; end + 8 <= text.size(); end += 8) {
+        std::uint64_t a;
+        std::uint64_t b;
+        std::memcpy(&a, text.data() + end, 8);
+        std::memcpy(&b, text.data() + end + 4, 8);
+        // Any unit above 127, or any zero unit.
+        constexpr std::uint64_t kHigh = 0xFF80FF80FF80FF80ull;
+        constexpr std::uint64_t kOnes = 0x0001000100010001ull;
+        constexpr std::uint64_t kTops = 0x8000800080008000ull;
+        if (((a | b) & kHigh) != 0 || (((a - kOnes) & ~a) | ((b - kOnes) & ~b)) & kTops) break;
+    }
+    for (; end < text.size() && text[end] != 0 && text[end] < 0x80; ++end) {
+    }
+    const std::size_t count = end - i;
+    if (count == 0) return i;
+    const std::size_t old = out.size();
+    out.resize(old + count);
+    char* to = out.data() + old;
+    for (std::size_t k = 0; k < count; ++k) to[k] = char(text[i + k]);
+    return end;
+}
+}  // namespace
+
 EncodeStatus EncodeText(std::u16string_view text, TextEncoding encoding, std::string& out) {
     out.clear();
-    if (text.find(u'\0') != std::u16string_view::npos) return EncodeStatus::HasNul;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
+        // Most pasted text is ASCII: a run of it is narrowed at once.
+        i = AppendAsciiRun(text, i, out);
+        if (i == text.size()) break;
         char32_t ch = text[i];
+        if (ch == 0) {
+            out.clear();
+            return EncodeStatus::HasNul;
+        }
         if (ch >= 0xD800 && ch <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
             text[i + 1] <= 0xDFFF) {
             ch = 0x10000 + ((ch - 0xD800) << 10) + (text[++i] - 0xDC00);
