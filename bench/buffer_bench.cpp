@@ -1,5 +1,5 @@
-// Loading and saving a large file through CTextBuffer, against the floor of reading
-// the file and copying it once into new memory.
+// Loading and saving a large file through CTextBuffer, against the floor of reading the
+// file into new memory; and the floor of a paste of 10 MiB.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <malloc.h>
@@ -24,7 +24,7 @@
 
 namespace {
 
-const char* const kFloor = "floor: read file + copy into new memory";
+const char* const kFloor = "floor: read(2) into fresh memory";
 const char* const kLoad = "LoadWholeText";
 const char* const kOpen = "open: read the file into the buffer";
 const char* const kOpenUnparsed = "open, without the HTML parse state";
@@ -51,26 +51,29 @@ struct HtmlBuffer {
     std::shared_ptr<CDocumentColoring> state;
 };
 
-void ReadAndCopy(benchmark::State& state) {
+// The least an open must do: read(2) the file into new memory, whose pages the read
+// itself brings in.
+void ReadFresh(benchmark::State& state) {
     const std::string& path = bench::InputPath();
     for (auto _ : state) {
-        std::FILE* f = std::fopen(path.c_str(), "rb");
-        if (!f) throw std::runtime_error("cannot open " + path);
-        std::fseek(f, 0, SEEK_END);
-        std::size_t size = std::size_t(std::ftell(f));
-        std::fseek(f, 0, SEEK_SET);
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) throw std::runtime_error("cannot open " + path);
+        const std::size_t size = std::size_t(::lseek(fd, 0, SEEK_END));
+        ::lseek(fd, 0, SEEK_SET);
         std::unique_ptr<char[]> data(new char[size]);
-        std::size_t got = std::fread(data.get(), 1, size, f);
-        std::fclose(f);
-        std::unique_ptr<char[]> copy(new char[size]);
-        std::memcpy(copy.get(), data.get(), got);
-        benchmark::DoNotOptimize(copy.get());
+        std::size_t done = 0;
+        while (done < size) {
+            const ssize_t n = ::read(fd, data.get() + done, size - done);
+            if (n <= 0) break;
+            done += std::size_t(n);
+        }
+        ::close(fd);
+        benchmark::DoNotOptimize(data.get());
         benchmark::ClobberMemory();
         // Memory goes back as after an open, so that each read starts as cold as the
         // open it is compared with (a small file's blocks would otherwise be reused).
         state.PauseTiming();
         data.reset();
-        copy.reset();
         malloc_trim(0);
         state.ResumeTiming();
     }
@@ -258,7 +261,7 @@ void MeasureFirstOpen() {
 }
 
 [[maybe_unused]] const bool registered = [] {
-    benchmark::RegisterBenchmark(kFloor, ReadAndCopy)->Unit(benchmark::kMillisecond)->MinTime(2);
+    benchmark::RegisterBenchmark(kFloor, ReadFresh)->Unit(benchmark::kMillisecond)->MinTime(2);
     benchmark::RegisterBenchmark(kLoad, Load)->Unit(benchmark::kMillisecond)->MinTime(2);
     benchmark::RegisterBenchmark(kOpen, Open<true>)->Unit(benchmark::kMillisecond)->MinTime(2);
     benchmark::RegisterBenchmark(kOpenUnparsed, Open<false>)
@@ -276,7 +279,7 @@ void MeasureFirstOpen() {
         ->Unit(benchmark::kMillisecond)
         ->MinTime(1);
     bench::AddMeasurement(MeasureFirstOpen);
-    bench::AddRatio("open / floor", kOpen, kFloor, 1.2);
+    bench::AddRatio("open / read(2) into fresh memory", kOpen, kFloor, 1.0);
     bench::AddRatio("RSS added by the open / file size", kRssAdded, kFileSize, 1.3);
     bench::AddRatio("save to disk / write + fsync", kSaveToDisk, kWriteFloor, 1.5);
     bench::AddRatio("paste of 10 MiB / its floor", kPaste, kPasteFloor, 3.0);
