@@ -30,6 +30,7 @@ const char* const kOpen = "open: read the file into the buffer";
 const char* const kOpenUnparsed = "open, without the HTML parse state";
 const char* const kWriteFloor = "floor: write + fsync";
 const char* const kPasteFloor = "floor: 10 MiB of UTF-16 to UTF-8, lines found, copied";
+const char* const kPasteIntoBuffer = "paste of 10 MiB into the buffer, UTF-8 in";
 // Measured through the window, where the typing benchmark pastes.
 const char* const kPaste = "paste of 10 MiB: to painted";
 const char* const kSaveToDisk = "save: write the file to disk";
@@ -165,6 +166,32 @@ void PasteFloor(benchmark::State& state) {
     }
 }
 
+// The buffer's part of that paste: the middle 10 MiB as the clipboard gives it (LF
+// breaks, UTF-8 already) inserted in the middle line of the file with the HTML parse
+// state attached, then undone untimed.
+void PasteIntoBuffer(benchmark::State& state) {
+    const std::string& whole = bench::InputText();
+    constexpr std::size_t kPaste = 10u << 20;
+    if (whole.size() < kPaste) {
+        state.SkipWithError("the file is smaller than the paste");
+        return;
+    }
+    const std::string piece =
+        ToClipboardText(std::string_view(whole.data() + (whole.size() - kPaste) / 2, kPaste));
+    HtmlBuffer html;
+    html.buffer.LoadWholeText(nullptr, whole);
+    const int middle = html.buffer.LineCount() / 2;
+    for (auto _ : state) {
+        int endLine = 0;
+        int endChar = 0;
+        html.buffer.InsertString(nullptr, middle, 0, piece, endLine, endChar);
+        state.PauseTiming();
+        CPoint caret;
+        html.buffer.Undo(caret);
+        state.ResumeTiming();
+    }
+}
+
 // Saves go beside the input file, on the same disk.
 std::string SavePath() { return bench::InputPath() + ".saved"; }
 
@@ -276,6 +303,9 @@ void MeasureFirstOpen() {
         ->MinTime(2);
     benchmark::RegisterBenchmark(kUndoLoad, UndoLoad)->Unit(benchmark::kMillisecond)->MinTime(2);
     benchmark::RegisterBenchmark(kPasteFloor, PasteFloor)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(1);
+    benchmark::RegisterBenchmark(kPasteIntoBuffer, PasteIntoBuffer)
         ->Unit(benchmark::kMillisecond)
         ->MinTime(1);
     bench::AddMeasurement(MeasureFirstOpen);

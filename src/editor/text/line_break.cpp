@@ -64,9 +64,19 @@ std::string WithLineBreaks(std::string_view text, LineBreak style) {
     assert(style != LineBreak::None);
     const std::string_view bytes = LineBreakBytes(style);
     std::string out;
-    out.reserve(text.size());
     const char* p = text.data();
     const char* end = p + text.size();
+    // Room for the text as it comes out: breaks that grow are counted first, so that a
+    // large text is written once into memory of its size and never moved as it grows.
+    std::size_t size = text.size();
+    if (bytes.size() == 2) {
+        LineBreakFinder counter(p, end);
+        LineBreak kind;
+        for (const char* at = counter.Next(p, kind); kind != LineBreak::None;
+             at = counter.Next(at + LineBreakLength(kind), kind))
+            size += kind != LineBreak::CrLf;
+    }
+    out.reserve(size);
     LineBreakFinder finder(p, end);
     for (;;) {
         LineBreak kind;
