@@ -124,7 +124,7 @@ void Open(benchmark::State& state) {
 // The least a paste of the middle 10 MiB of the file must do, as the clipboard hands it
 // over in UTF-16: narrow it to UTF-8 in new memory (ASCII a unit a byte, anything else
 // through a general encoder), find its line breaks, and copy the bytes once more into
-// the memory the lines are kept in.
+// the memory the lines are kept in. Each round in new memory, as a paste is.
 void PasteFloor(benchmark::State& state) {
     const std::string& whole = bench::InputText();
     constexpr std::size_t kPaste = 10u << 20;
@@ -163,6 +163,14 @@ void PasteFloor(benchmark::State& state) {
         benchmark::DoNotOptimize(lines.get());
         benchmark::DoNotOptimize(breaks.data());
         benchmark::ClobberMemory();
+        // Memory goes back, as the open's floor does: a paste gets new memory too, and
+        // memory kept from the last round would spare this one its page faults.
+        state.PauseTiming();
+        utf8.reset();
+        lines.reset();
+        std::vector<std::uint32_t>().swap(breaks);
+        malloc_trim(0);
+        state.ResumeTiming();
     }
 }
 
