@@ -324,6 +324,57 @@ TEST(TextModel, InsertedBreaksTakeTheDocumentsStyle) {
     }
 }
 
+// A paste is cut into lines 64 bytes at a time: breaks of every kind at and around those
+// seams (a CR LF across one, a lone CR before one) come out as one break each, in the
+// document's style, and undo brings back the text before.
+TEST(TextModel, PastedBreaksOfEveryKindAtTheSeamsOfTheScan) {
+    const std::string breaks[] = {"\r\n", "\n", "\r", "\r\r\n", "\n\r", "\r\n\n"};
+    auto model = [](std::string_view text, std::string_view style) {
+        std::string out;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] != '\r' && text[i] != '\n') {
+                out += text[i];
+                continue;
+            }
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            out += style;
+        }
+        return out;
+    };
+    std::mt19937 rng(3);
+    for (const LineBreak style : {LineBreak::CrLf, LineBreak::Lf, LineBreak::Cr}) {
+        const std::string bytes(LineBreakBytes(style));
+        const std::string loaded = "head" + bytes + "middle line" + bytes + "tail";
+        for (std::size_t seam : {62u, 63u, 64u, 65u, 127u, 128u}) {
+            for (const std::string& cut : breaks) {
+                std::string pasted;
+                while (pasted.size() < 200) {
+                    if (pasted.size() + cut.size() / 2 >= seam && pasted.size() <= seam) {
+                        pasted.resize(seam - (cut.size() > 1 ? 1 : 0), 'x');
+                        pasted += cut;
+                    }
+                    pasted += char('a' + rng() % 26);
+                    if (rng() % 9 == 0) pasted += breaks[rng() % std::size(breaks)];
+                }
+                CTextBuffer buffer;
+                buffer.InitEmpty();
+                buffer.LoadWholeText(nullptr, loaded);
+                int endLine = 0;
+                int endChar = 0;
+                ASSERT_TRUE(buffer.InsertString(nullptr, 1, 6, pasted, endLine, endChar));
+                const std::string want =
+                    "head" + bytes + "middle" + model(pasted, bytes) + " line" + bytes + "tail";
+                ASSERT_EQ(buffer.GetWholeText(), want) << "seam " << seam << " cut " << cut.size();
+                CPoint caret;
+                buffer.Undo(caret);
+                ASSERT_EQ(buffer.GetWholeText(), loaded);
+                buffer.Redo(caret);
+                ASSERT_EQ(buffer.GetWholeText(), want);
+            }
+        }
+    }
+}
+
 TEST(TextModel, TheStyleCanBeChangedForWhatIsInsertedNext) {
     CTextBuffer buffer;
     buffer.InitEmpty();
