@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace {
@@ -11,6 +12,51 @@ unsigned char Upper(unsigned char c) { return c >= 'a' && c <= 'z' ? c - ('a' - 
 
 bool IsWordByte(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// How common each byte is in ordinary HTML, most common first; bytes not listed are the
+// rarest. The scan filters on the two rarest bytes of the searched text, so that it stops
+// at as few false candidates as possible.
+constexpr std::string_view kCommonBytes =
+    " etaoinsrhldcu<>=\"/pmfgywbv.-:,k_x;\tjqz0123456789#&'()!?*+[]{}|@$%^~`";
+
+int Commonness(unsigned char c) {
+    static const std::array<int, 256> rank = [] {
+        std::array<int, 256> r{};
+        for (std::size_t i = 0; i < kCommonBytes.size(); ++i)
+            r[static_cast<unsigned char>(kCommonBytes[i])] = int(kCommonBytes.size() - i);
+        return r;
+    }();
+    return rank[c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c];
+}
+
+// The first place in [hay, hay + size) where `what` (two bytes or more) starts, or null:
+// 16 places at a time are filtered on the bytes at `first` and `second` of `what`, and the
+// few that pass are compared in full. Nothing to set up, so that it costs little however
+// close together the calls are.
+const char* FindFiltered(const char* hay, std::size_t size, std::string_view what,
+                         std::size_t first, std::size_t second) {
+    const std::size_t n = what.size();
+    if (size < n) return nullptr;
+    const std::size_t places = size - n + 1;
+    const __m128i a = _mm_set1_epi8(what[first]);
+    const __m128i b = _mm_set1_epi8(what[second]);
+    std::size_t p = 0;
+    for (; p + 16 <= places; p += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + p + first));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + p + second));
+        auto mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x, a), _mm_cmpeq_epi8(y, b))));
+        for (; mask != 0; mask &= mask - 1) {
+            const char* at = hay + p + unsigned(__builtin_ctz(mask));
+            if (std::memcmp(at, what.data(), n) == 0) return at;
+        }
+    }
+    for (; p < places; ++p)
+        if (hay[p + first] == what[first] && hay[p + second] == what[second] &&
+            std::memcmp(hay + p, what.data(), n) == 0)
+            return hay + p;
+    return nullptr;
 }
 
 // Bytes folded and scanned at a time without match case: the folded block stays in the
@@ -43,26 +89,51 @@ TextMatcher::TextMatcher(std::string_view text, std::uint32_t flags)
       withinLines(text.find_first_of("\r\n") == std::string_view::npos) {
     if (!matchCase)
         for (char& c : what) c = static_cast<char>(Upper(static_cast<unsigned char>(c)));
+    // The two rarest bytes, at two places.
+    auto rarer = [&](std::size_t i, std::size_t j) {
+        return Commonness(static_cast<unsigned char>(what[i])) <
+               Commonness(static_cast<unsigned char>(what[j]));
+    };
+    for (std::size_t i = 1; i < what.size(); ++i)
+        if (rarer(i, first)) first = i;
+    second = first == 0 ? 1 : 0;
+    for (std::size_t i = 0; i < what.size(); ++i)
+        if (i != first && rarer(i, second)) second = i;
+}
+
+const char* TextMatcher::Scan(const char* hay, std::size_t size) const {
+    if (what.size() == 1) return static_cast<const char*>(std::memchr(hay, what[0], size));
+    return FindFiltered(hay, size, what, first, second);
 }
 
 std::size_t TextMatcher::FindAny(std::string_view line, std::size_t from) const {
     const std::size_t n = what.size();
     if (n == 0 || from > line.size() || line.size() - from < n) return npos;
     if (matchCase) {
-        const void* at = memmem(line.data() + from, line.size() - from, what.data(), n);
-        return at ? std::size_t(static_cast<const char*>(at) - line.data()) : npos;
+        const char* at = Scan(line.data() + from, line.size() - from);
+        return at ? std::size_t(at - line.data()) : npos;
     }
     // Blocks folded one after another, each overlapping the one before by all but one byte
-    // of the text, so that a match across their seam is whole in the later one.
+    // of the text, so that a match across their seam is whole in the later one. The block
+    // folded last is scanned again while the candidates asked for move on within it.
     const std::size_t block = std::max(kFoldBlock, 2 * n);
     if (folded.size() < block) folded.resize(block);
+    bool reuse = foldedText == line.data() && foldedSize == line.size() && from >= foldedFrom &&
+                 from + n <= foldedFrom + foldedCount;
     for (std::size_t pos = from;;) {
-        const std::size_t count = std::min(block, line.size() - pos);
-        FoldUpper(line.data() + pos, count, folded.data());
-        if (const void* at = memmem(folded.data(), count, what.data(), n))
-            return pos + std::size_t(static_cast<const char*>(at) - folded.data());
-        if (pos + count == line.size()) return npos;
-        pos += count - (n - 1);
+        if (!reuse) {
+            foldedText = line.data();
+            foldedSize = line.size();
+            foldedFrom = pos;
+            foldedCount = std::min(block, line.size() - pos);
+            FoldUpper(line.data() + pos, foldedCount, folded.data());
+        }
+        reuse = false;
+        const std::size_t skip = pos - foldedFrom;
+        if (const char* at = Scan(folded.data() + skip, foldedCount - skip))
+            return foldedFrom + std::size_t(at - folded.data());
+        if (foldedFrom + foldedCount == line.size()) return npos;
+        pos = foldedFrom + foldedCount - (n - 1);
     }
 }
 
@@ -105,6 +176,37 @@ CPoint ClampedEnd(const SearchLines& lines, CPoint end) {
     return CPoint(std::clamp(end.x, 0, int(lines.Line(end.y).size())), end.y);
 }
 
+// The lines of a row, walked to the one holding an offset of the row; the offsets asked
+// about only grow.
+class RowWalk {
+public:
+    RowWalk(const SearchLines& lines, int first, int count, std::string_view row)
+        : lines_(lines), end_(first + count), row_(row), at_(first), line_(lines.Line(first)) {}
+
+    // Moves to the line holding row offset `offset` (or the break after it).
+    void Seek(std::size_t offset) {
+        while (at_ + 1 < end_) {
+            const std::string_view following = lines_.Line(at_ + 1);
+            const std::size_t next = std::size_t(following.data() - row_.data());
+            if (next > offset) break;
+            ++at_;
+            line_ = following;
+            start_ = next;
+        }
+    }
+    int Index() const { return at_; }
+    std::string_view Line() const { return line_; }
+    std::size_t Start() const { return start_; }
+
+private:
+    const SearchLines& lines_;
+    const int end_;
+    const std::string_view row_;
+    int at_;
+    std::string_view line_;
+    std::size_t start_ = 0;
+};
+
 // One downward pass from `pos` to the range's end, looking no further than line
 // `lastLine`. Past the first line, rows of lines that lie together in memory are scanned
 // as one, each candidate checked to lie within its line.
@@ -120,23 +222,16 @@ bool FindDown(const SearchLines& lines, const TextMatcher& matcher, CPoint pos, 
         } else {
             std::string_view row;
             const int count = std::max(lines.LinesInRow(y, stop, row), 1);
-            // The line of each candidate, found walking on from the last one's.
-            std::string_view line = lines.Line(at);
-            std::size_t lineStart = 0;
+            RowWalk walk(lines, y, count, row);
             p = TextMatcher::npos;
             for (std::size_t c = matcher.FindAny(row, 0); c != TextMatcher::npos;
                  c = matcher.FindAny(row, c + 1)) {
-                while (at + 1 < y + count) {
-                    const std::string_view following = lines.Line(at + 1);
-                    const std::size_t next = std::size_t(following.data() - row.data());
-                    if (next > c) break;
-                    ++at;
-                    line = following;
-                    lineStart = next;
-                }
-                const std::size_t x = c - lineStart;
-                if (x + matcher.Length() <= line.size() && matcher.Acceptable(line, x)) {
+                walk.Seek(c);
+                const std::size_t x = c - walk.Start();
+                if (x + matcher.Length() <= walk.Line().size() &&
+                    matcher.Acceptable(walk.Line(), x)) {
                     p = x;
+                    at = walk.Index();
                     break;
                 }
             }
@@ -213,15 +308,36 @@ std::vector<CPoint> FindAllInRange(const SearchLines& lines, const TextMatcher& 
                                    CPoint begin, CPoint end) {
     std::vector<CPoint> at;
     const std::size_t length = matcher.Length();
-    for (int y = std::max(begin.y, 0); y <= end.y && y < lines.LineCount(); ++y) {
-        // The whole line is searched, so a whole-word test sees the real neighbours.
-        const std::string_view line = lines.Line(y);
-        const std::size_t limit = y == end.y ? std::size_t(std::max(end.x, 0)) : line.size();
-        std::size_t x = y == begin.y ? std::size_t(std::max(begin.x, 0)) : 0;
-        while ((x = matcher.FindFirst(line, x)) != TextMatcher::npos && x + length <= limit) {
-            at.emplace_back(int(x), y);
-            x += length;
+    const int last = std::min(end.y, lines.LineCount() - 1);
+    for (int y = std::max(begin.y, 0); y <= last;) {
+        if (y == begin.y || y == end.y || !matcher.WithinLines()) {
+            // The whole line is searched, so a whole-word test sees the real neighbours.
+            const std::string_view line = lines.Line(y);
+            const std::size_t limit = y == end.y ? std::size_t(std::max(end.x, 0)) : line.size();
+            std::size_t x = y == begin.y ? std::size_t(std::max(begin.x, 0)) : 0;
+            while ((x = matcher.FindFirst(line, x)) != TextMatcher::npos && x + length <= limit) {
+                at.emplace_back(int(x), y);
+                x += length;
+            }
+            ++y;
+            continue;
         }
+        // The lines before the range's last, a row at a time: each candidate is checked
+        // within its own line.
+        std::string_view row;
+        const int count = std::max(lines.LinesInRow(y, std::min(end.y - 1, last), row), 1);
+        RowWalk walk(lines, y, count, row);
+        for (std::size_t c = matcher.FindAny(row, 0); c != TextMatcher::npos;) {
+            walk.Seek(c);
+            const std::size_t x = c - walk.Start();
+            if (x + length <= walk.Line().size() && matcher.Acceptable(walk.Line(), x)) {
+                at.emplace_back(int(x), walk.Index());
+                c = matcher.FindAny(row, c + length);
+            } else {
+                c = matcher.FindAny(row, c + 1);
+            }
+        }
+        y += count;
     }
     return at;
 }
