@@ -285,6 +285,17 @@ private:
     std::size_t most = 1;
 };
 
+TEST(RowSearchTest, ReplaceAllListsMatchesApartInRowsAsInLines) {
+    std::mt19937 rng(5);
+    const std::vector<std::string> text = {"x", "aaaa", "b aaa", "aAa", "", "aa"};
+    const RowLines rows(text, rng, false);
+    const Lines lines(text);
+    const std::vector<CPoint> want = {{0, 1}, {2, 1}, {2, 2}, {0, 3}, {0, 5}};
+    const TextMatcher matcher("aa", 0);
+    EXPECT_EQ(FindAllInRange(lines, matcher, CPoint(0, 0), CPoint(2, 5)), want);
+    EXPECT_EQ(FindAllInRange(rows, matcher, CPoint(0, 0), CPoint(2, 5)), want);
+}
+
 TEST(RowSearchTest, RowsOfLinesFindWhatLineByLineSearchFinds) {
     std::mt19937 rng(20270103);
     const std::string alphabet = "aAbB_ <";
@@ -325,6 +336,11 @@ TEST(RowSearchTest, RowsOfLinesFindWhatLineByLineSearchFinds) {
         ASSERT_EQ(LocateTextInRange(rows, what, start, begin, end, flags, wrap, got), wanted)
             << "round " << round;
         ASSERT_EQ(got, want) << "round " << round;
+        // Replace All's list of every match in the range, the same both ways.
+        const TextMatcher matcher(what, flags);
+        ASSERT_EQ(FindAllInRange(rows, matcher, begin, end),
+                  FindAllInRange(lines, matcher, begin, end))
+            << "round " << round;
     }
 }
 
