@@ -59,8 +59,8 @@ const char* FindFiltered(const char* hay, std::size_t size, std::string_view wha
     return nullptr;
 }
 
-// Bytes folded and scanned at a time without match case: the folded block stays in the
-// first level of the cache while it is scanned.
+// Bytes folded and scanned at a time without match case: the folded block is still in the
+// cache while it is scanned.
 constexpr std::size_t kFoldBlock = 64 * 1024;
 
 // `count` bytes of `from` into `to` with a to z as A to Z; 16 bytes at a time.
