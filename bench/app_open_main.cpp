@@ -8,10 +8,11 @@
 //                   ten seconds after it;
 //   --core FILE     what the window's open is compared with: the core's open of the
 //                   file into a text buffer, and nothing else;
-//   --floor FILE    reading the file and copying it once into new memory.
+//   --floor FILE    reading the file with read(2) into new memory, and nothing else.
 //
 //   --reload FILE   the file read again over an edited text (Reload), once it is open
 // Usage: tagvane_app_open_bench [--open | --core | --floor | --reload] FILE
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QAbstractScrollArea>
@@ -25,11 +26,11 @@
 #include <memory>
 #include <string>
 
-#include "app/tagvane_app.h"
 #include "app/document/tagvane_doc.h"
 #include "app/preview/webengine_setup.h"
-#include "editor/view/document_coloring.h"
+#include "app/tagvane_app.h"
 #include "editor/text/text_buffer.h"
+#include "editor/view/document_coloring.h"
 #include "files/text_file.h"
 #include "html/html_coloring.h"
 #include "options/syntax_settings.h"
@@ -66,19 +67,21 @@ void WarmUp(const char* path) {
 
 int Floor(const char* path) {
     const Clock::time_point start = Clock::now();
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f) return 2;
-    std::fseek(f, 0, SEEK_END);
-    const std::size_t size = std::size_t(std::ftell(f));
-    std::fseek(f, 0, SEEK_SET);
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 2;
+    const auto size = std::size_t(::lseek(fd, 0, SEEK_END));
+    ::lseek(fd, 0, SEEK_SET);
     std::unique_ptr<char[]> data(new char[size]);
-    const std::size_t got = std::fread(data.get(), 1, size, f);
-    std::fclose(f);
-    std::unique_ptr<char[]> copy(new char[size]);
-    std::memcpy(copy.get(), data.get(), got);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, data.get() + done, size - done);
+        if (n <= 0) break;
+        done += std::size_t(n);
+    }
+    ::close(fd);
     std::printf("floor_ms %.1f\n", MillisecondsSince(start));
-    // Keeps the copy from being optimised away.
-    return copy[size / 2] == 0x7F ? 1 : 0;
+    // Keeps the read from being optimised away.
+    return done > 0 && data[done / 2] == 0x7F ? 1 : 0;
 }
 
 // The core's open alone, in a process of its own like the window's open: the buffer with

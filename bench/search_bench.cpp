@@ -1,23 +1,26 @@
 // F3 for a text that is not in the 100 MB file, from the top with wrap, against the
-// floors of one pass over the same bytes: memmem (match case) and a scan that folds the
-// case of every byte.
+// floors of one pass over the same bytes: memmem (match case), and memmem over blocks of
+// 64 KiB folded to upper case one after another (any case).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench_report.h"
 #include "buffer_lines.h"
-#include "editor/text/text_buffer.h"
 #include "editor/search/text_search.h"
+#include "editor/text/text_buffer.h"
 
 namespace {
 
 const char* const kAbsent = "tagvane-absent";
 const char* const kMemmem = "floor: memmem over the file";
-const char* const kFoldScan = "floor: case-folding scan over the file";
+const char* const kFoldScan = "floor: fold 64 KiB blocks, memmem each";
 const char* const kFindCase = "F3, absent text, match case, wrap";
 const char* const kFindFold = "F3, absent text, any case, wrap";
 
@@ -39,15 +42,29 @@ void Memmem(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(memmem(text.data(), text.size(), kAbsent, n));
 }
 
-// The least a search that ignores case must do: look at every byte once, folded.
+// The least a search that ignores case must do: each block of the text folded once
+// (a to z as A to Z, in a loop the compiler turns into vector code) and scanned
+// by memmem, the blocks overlapping by all but one byte of the text.
 void FoldScan(benchmark::State& state) {
     const std::string& text = bench::InputText();
-    const char first = char(std::toupper(kAbsent[0]));
+    std::string what = kAbsent;
+    for (char& c : what) c = char(std::toupper(static_cast<unsigned char>(c)));
+    const std::size_t n = what.size();
+    constexpr std::size_t kBlock = 64 * 1024;
+    std::vector<char> folded(kBlock);
     for (auto _ : state) {
-        std::size_t hits = 0;
-        for (const char c : text)
-            hits += char(std::toupper(static_cast<unsigned char>(c))) == first;
-        benchmark::DoNotOptimize(hits);
+        const void* hit = nullptr;
+        for (std::size_t pos = 0; !hit && pos + n <= text.size(); pos += kBlock - (n - 1)) {
+            const std::size_t count = std::min(kBlock, text.size() - pos);
+            const unsigned char* __restrict from =
+                reinterpret_cast<const unsigned char*>(text.data() + pos);
+            unsigned char* __restrict to = reinterpret_cast<unsigned char*>(folded.data());
+            for (std::size_t i = 0; i < count; ++i)
+                to[i] = from[i] ^ (std::uint8_t(from[i] - 'a') < 26 ? 0x20 : 0);
+            hit = memmem(folded.data(), count, what.data(), n);
+            if (pos + count == text.size()) break;
+        }
+        benchmark::DoNotOptimize(hit);
     }
 }
 
@@ -68,8 +85,8 @@ void Find(benchmark::State& state, std::uint32_t flags) {
         ->Unit(benchmark::kMillisecond)
         ->MinTime(1);
     benchmark::RegisterBenchmark(kFindFold, Find, 0u)->Unit(benchmark::kMillisecond)->MinTime(1);
-    bench::AddRatio("F3 match case / memmem", kFindCase, kMemmem, 5.0);
-    bench::AddRatio("F3 any case / case-folding scan", kFindFold, kFoldScan, 5.0);
+    bench::AddRatio("F3 match case / memmem", kFindCase, kMemmem, 1.5);
+    bench::AddRatio("F3 any case / folded blocks + memmem", kFindFold, kFoldScan, 1.5);
     return true;
 }();
 

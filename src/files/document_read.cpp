@@ -1,17 +1,23 @@
 #include "files/document_read.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
-#include "files/content_hash.h"
 #include "editor/text/line_break.h"
+#include "files/content_hash.h"
 #include "files/posix_file.h"
 
 using posix_file::ErrorText;
@@ -120,6 +126,59 @@ UniqueFd OpenRegular(const std::string& path, struct stat& st, std::string& erro
     return fd;
 }
 
+// Brings in the pages of a large text's new memory on another core while the read goes
+// on: from the end backwards, until it meets the read, so that the read takes the page
+// faults of the first part only and copies the rest into memory already there (a fault
+// every 4 KiB costs more than the copy). MADV_POPULATE_WRITE never changes the bytes, so
+// the two may overlap safely. Where the system has no such call or no thread is to be
+// had, the read takes every fault itself.
+class PageFaultAhead {
+public:
+    static constexpr std::size_t kStep = std::size_t(2) << 20;
+
+    PageFaultAhead(char* base, std::size_t size) : base_(base), size_(size) {
+        if (size < 4 * kStep) return;
+        try {
+            worker_ = std::thread([this] { Run(); });
+        } catch (const std::system_error&) {
+        }
+    }
+    ~PageFaultAhead() { Stop(); }
+    PageFaultAhead(const PageFaultAhead&) = delete;
+    PageFaultAhead& operator=(const PageFaultAhead&) = delete;
+
+    // The read has reached `done` bytes.
+    void ReadTo(std::size_t done) { read_.store(done, std::memory_order_relaxed); }
+    // Before the memory moves or is freed.
+    void Stop() {
+        stop_.store(true, std::memory_order_relaxed);
+        if (worker_.joinable()) worker_.join();
+    }
+
+private:
+    void Run() {
+        const auto page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+        const auto start = reinterpret_cast<std::uintptr_t>(base_);
+        // Whole pages only: the first may hold the allocation's own bookkeeping.
+        const std::uintptr_t first = (start + page - 1) & ~(page - 1);
+        std::uintptr_t top = (start + size_) & ~(page - 1);
+        while (top > first && !stop_.load(std::memory_order_relaxed)) {
+            const std::uintptr_t from = top - first > kStep ? top - kStep : first;
+            // What the read is about to reach is left to the read.
+            if (from - start < read_.load(std::memory_order_relaxed) + 2 * kStep) break;
+            if (::madvise(reinterpret_cast<void*>(from), top - from, MADV_POPULATE_WRITE) != 0)
+                break;
+            top = from;
+        }
+    }
+
+    char* base_;
+    std::size_t size_;
+    std::atomic<std::size_t> read_{0};
+    std::atomic<bool> stop_{false};
+    std::thread worker_;
+};
+
 }  // namespace
 
 ReadStatus ReadDocumentBytes(const std::string& path, std::string& bytes, std::string& error,
@@ -136,6 +195,8 @@ ReadStatus ReadDocumentBytes(const std::string& path, std::string& bytes, std::s
     }
 
     std::string data;
+    // Stopped before the text moves or is freed (declared after it: it goes first).
+    std::optional<PageFaultAhead> faultAhead;
     // Whoever follows the text as it arrives lets go of it before it moves or is freed.
     struct LetGo {
         const ReadOptions& options;
@@ -149,6 +210,7 @@ ReadStatus ReadDocumentBytes(const std::string& path, std::string& bytes, std::s
     try {
         // Room for the whole text once; blocks are read straight into it.
         data.reserve(std::size_t(size));
+        faultAhead.emplace(data.data(), data.capacity());
         TextScan scan(limits);
         ContentHash hash;
         for (;;) {
@@ -161,7 +223,9 @@ ReadStatus ReadDocumentBytes(const std::string& path, std::string& bytes, std::s
                 data.resize(old + want);  // within the room: no reallocation
                 n = posix_file::ReadSome(fd.Get(), data.data() + old, want);
                 data.resize(old + std::size_t(std::max<ssize_t>(n, 0)));
+                faultAhead->ReadTo(data.size());
             } else {
+                faultAhead->Stop();
                 // All of the size seen at the start is in; a file that grew goes on here.
                 char more[16 * 1024];
                 n = posix_file::ReadSome(fd.Get(), more, sizeof more);
@@ -206,6 +270,7 @@ ReadStatus ReadDocumentBytes(const std::string& path, std::string& bytes, std::s
     }
     // A large text keeps its memory as it moves to `bytes`; a short one lives inside the
     // string and is copied, so whoever follows it lets go while the old copy is still there.
+    faultAhead.reset();
     const char* const place = data.data();
     bytes = std::move(data);
     letGo.done = bytes.data() == place;

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <iterator>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/code_page.h"
 
 namespace {
@@ -60,7 +64,6 @@ char32_t DecodeValid(const unsigned char* p, int length) {
                    char32_t(p[2] & 0x3F) << 6 | char32_t(p[3] & 0x3F);
     }
 }
-
 
 void AppendUtf16(std::u16string& out, char32_t ch) {
     if (ch < 0x10000) {
@@ -300,8 +303,81 @@ std::u16string DecodeTextUtf16(std::string_view bytes, TextEncoding encoding) {
     return out;
 }
 
+namespace {
+// `text` as UTF-8 into `out`, ASCII sixteen units at a time (most pasted text is ASCII):
+// the room for one byte a unit is made once and grown only for other characters. False
+// at a NUL.
+bool EncodeUtf8(std::u16string_view text, std::string& out) {
+    const std::size_t size = text.size();
+    const char16_t* units = text.data();
+    out.resize(size);
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < size;) {
+#if defined(__SSE2__)
+        const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 16 <= size; i += 16, n += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i + 8));
+            // Lanes above zero and below 0x80.
+            const __m128i asciiA = _mm_andnot_si128(_mm_cmpeq_epi16(a, zero),
+                                                    _mm_cmpeq_epi16(_mm_and_si128(a, high), zero));
+            const __m128i asciiB = _mm_andnot_si128(_mm_cmpeq_epi16(b, zero),
+                                                    _mm_cmpeq_epi16(_mm_and_si128(b, high), zero));
+            if (_mm_movemask_epi8(_mm_and_si128(asciiA, asciiB)) != 0xFFFF) break;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out.data() + n), _mm_packus_epi16(a, b));
+        }
+        if (i == size) break;
+#endif
+        char32_t ch = units[i];
+        if (ch == 0) return false;
+        if (ch < 0x80) {
+            out[n++] = char(ch);
+            ++i;
+            continue;
+        }
+        std::size_t used = 1;
+        if (ch >= 0xD800 && ch <= 0xDBFF && i + 1 < size && units[i + 1] >= 0xDC00 &&
+            units[i + 1] <= 0xDFFF) {
+            ch = 0x10000 + ((ch - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+            used = 2;
+        } else if (ch >= 0xD800 && ch <= 0xDFFF) {
+            ch = kReplacement;
+        }
+        i += used;
+        // Room for this character and a byte for each unit after it.
+        const std::size_t need = n + 4 + (size - i);
+        if (need > out.size()) out.resize(std::max(need, out.size() + out.size() / 2));
+        char* to = out.data() + n;
+        if (ch < 0x800) {
+            to[0] = char(0xC0 | (ch >> 6));
+            to[1] = char(0x80 | (ch & 0x3F));
+            n += 2;
+        } else if (ch < 0x10000) {
+            to[0] = char(0xE0 | (ch >> 12));
+            to[1] = char(0x80 | ((ch >> 6) & 0x3F));
+            to[2] = char(0x80 | (ch & 0x3F));
+            n += 3;
+        } else {
+            to[0] = char(0xF0 | (ch >> 18));
+            to[1] = char(0x80 | ((ch >> 12) & 0x3F));
+            to[2] = char(0x80 | ((ch >> 6) & 0x3F));
+            to[3] = char(0x80 | (ch & 0x3F));
+            n += 4;
+        }
+    }
+    out.resize(n);
+    return true;
+}
+}  // namespace
+
 EncodeStatus EncodeText(std::u16string_view text, TextEncoding encoding, std::string& out) {
     out.clear();
+    if (encoding == TextEncoding::Utf8) {
+        if (EncodeUtf8(text, out)) return EncodeStatus::Encoded;
+        out.clear();
+        return EncodeStatus::HasNul;
+    }
     if (text.find(u'\0') != std::u16string_view::npos) return EncodeStatus::HasNul;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -311,10 +387,6 @@ EncodeStatus EncodeText(std::u16string_view text, TextEncoding encoding, std::st
             ch = 0x10000 + ((ch - 0xD800) << 10) + (text[++i] - 0xDC00);
         } else if (ch >= 0xD800 && ch <= 0xDFFF) {
             ch = kReplacement;
-        }
-        if (encoding == TextEncoding::Utf8) {
-            AppendUtf8(out, ch);
-            continue;
         }
         int byte = UnicodeToByte(ch);
         if (byte >= 0)

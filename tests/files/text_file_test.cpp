@@ -17,6 +17,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr auto kUtf8Encoding = TextEncoding::Utf8;
+
 class TextFileTest : public testing_host::TempDirTest {};
 
 struct FileCase {
@@ -64,6 +66,43 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"Windows1252", "<p>caf\xE9 \x80 \x93quoted\x94\r\n", 2, LineBreak::CrLf, k1252},
         FileCase{"InvalidUtf8", "ok \xC3\xA9 then \xFF\xFE bad\n", 2, LineBreak::Lf, k1252}),
     [](const testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
+
+// A file large enough to be read in many blocks, with its memory brought in ahead of the
+// read and its lines found while it is read: the reads end in the middle of a CR LF and
+// of UTF-8 characters, and every line comes out as a plain split of the bytes gives it.
+TEST_F(TextFileTest, ALargeFileReadInBlocksGivesEveryLineWhereverTheBlocksEnd) {
+    const std::string pieces[] = {
+        "<p>caf\xC3\xA9</p>\r\n", "\xE2\x9C\x93 ok\n", "x\r", "\xF0\x9F\x98\x80\r\n", "\n",
+        "<b>plain line</b>\r\n"};
+    std::string text;
+    for (std::size_t i = 0; text.size() < 10 * kReadBlockBytes; ++i) {
+        const std::size_t boundary = (text.size() / kReadBlockBytes + 1) * kReadBlockBytes;
+        // Up to a block's end: there, by turns, a CR LF and a character cut in two.
+        if (boundary - text.size() < 64) {
+            text.append(boundary - text.size() - 1, 'a');
+            text += (boundary / kReadBlockBytes) % 2 ? "\r\n" : "\xE4\xB8\xAD";
+        }
+        text += pieces[i % std::size(pieces)];
+    }
+    Write(Path("big.html"), text);
+    CTextBuffer buffer;
+    buffer.InitEmpty();
+    std::string error;
+    ASSERT_TRUE(LoadDocumentFile(buffer, nullptr, Path("big.html"), error)) << error;
+    EXPECT_EQ(buffer.Encoding(), kUtf8Encoding);
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != '\r' && text[i] != '\n') continue;
+        lines.push_back(text.substr(start, i - start));
+        if (i + 1 < text.size() && text[i] == '\r' && text[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    ASSERT_EQ(buffer.LineCount(), int(lines.size()));
+    for (int y = 0; y < buffer.LineCount(); ++y)
+        ASSERT_EQ(buffer.Line(y), lines[std::size_t(y)]) << "line " << y;
+    EXPECT_EQ(buffer.GetWholeText(), text);
+}
 
 // The save writes the text piece by piece, never whole: several pieces, a line longer
 // than a piece, every kind of break, edited lines beside loaded ones; over a file that is

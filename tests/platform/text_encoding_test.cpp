@@ -150,6 +150,33 @@ TEST(EncodeText, Utf8AsItIsAndCharacterReferencesWhereWindows1252HasNoByte) {
     }
 }
 
+// ASCII is narrowed eight units at a time: every other unit, a NUL included, must stop a
+// run wherever it stands in one, with ASCII runs of every length around it.
+TEST(EncodeText, OtherUnitsAmongAsciiRunsAreEncodedAtEveryPlace) {
+    const std::u16string other[] = {u"\u00e9", u"\u20ac", u"\U0001F600", u"\u0080", u"\u007f"};
+    const std::string otherUtf8[] = {"\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80", "\xc2\x80",
+                                     "\x7f"};
+    for (std::size_t length = 0; length < 20; ++length) {
+        for (std::size_t at = 0; at <= length; ++at) {
+            for (std::size_t k = 0; k < std::size(other); ++k) {
+                std::u16string text(length, u'a');
+                std::string want(length, 'a');
+                for (std::size_t i = 0; i < length; ++i) text[i] = want[i] = char('a' + i % 26);
+                text.insert(at, other[k]);
+                want.insert(at, otherUtf8[k]);
+                std::string out;
+                EXPECT_EQ(EncodeText(text, kUtf8, out), EncodeStatus::Encoded);
+                EXPECT_EQ(out, want) << "length " << length << " at " << at << " unit " << k;
+            }
+            std::u16string withNul(length, u'b');
+            withNul.insert(withNul.begin() + std::ptrdiff_t(at), u'\0');
+            std::string out = "left";
+            EXPECT_EQ(EncodeText(withNul, kUtf8, out), EncodeStatus::HasNul) << length << " " << at;
+            EXPECT_TRUE(out.empty());
+        }
+    }
+}
+
 TEST(EncodeText, ANulIsRefusedWithNothingProduced) {
     std::string out = "old";
     EXPECT_EQ(EncodeText(std::u16string(u"ab\0c", 4), kUtf8, out), EncodeStatus::HasNul);

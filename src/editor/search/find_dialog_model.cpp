@@ -1,5 +1,6 @@
 #include "editor/search/find_dialog_model.h"
 
+#include "editor/text/text_buffer.h"
 #include "editor/view/text_view.h"
 #include "platform/code_page.h"
 #include "platform/profile.h"
@@ -17,6 +18,15 @@ int ViewSearchLines::LineCount() const { return view.ViewLineCount(); }
 
 std::string_view ViewSearchLines::Line(int line) const {
     return {view.ViewLineText(line), std::size_t(view.ViewLineLength(line))};
+}
+
+int ViewSearchLines::LinesInRow(int first, int last, std::string_view& bytes) const {
+    // A row stops at about 64 KiB: its bytes are still in the cache when they are scanned, and
+    // finding the line of a match stays short.
+    constexpr std::size_t kRowBytes = std::size_t(64) << 10;
+    const CTextBuffer* buffer = view.Buffer();
+    if (!buffer || last >= buffer->LineCount()) return SearchLines::LinesInRow(first, last, bytes);
+    return buffer->LinesInRow(first, last, kRowBytes, bytes);
 }
 
 void SelectAndShow(CTextView& view, CPoint start, CPoint end) {

@@ -25,6 +25,7 @@ public:
     explicit ViewSearchLines(const CTextView& view) : view(view) {}
     int LineCount() const override;
     std::string_view Line(int line) const override;
+    int LinesInRow(int first, int last, std::string_view& bytes) const override;
 
 private:
     const CTextView& view;

@@ -9,87 +9,132 @@
 namespace {
 
 unsigned char Upper(unsigned char c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; }
-unsigned char Lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
 
 bool IsWordByte(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
 // How common each byte is in ordinary HTML, most common first; bytes not listed are the
-// rarest. The scan looks for the rarest byte of the searched text, so that it stops at
-// as few false candidates as possible.
+// rarest. The scan filters on the two rarest bytes of the searched text, so that it stops
+// at as few false candidates as possible.
 constexpr std::string_view kCommonBytes =
     " etaoinsrhldcu<>=\"/pmfgywbv.-:,k_x;\tjqz0123456789#&'()!?*+[]{}|@$%^~`";
 
-std::array<int, 256> CommonnessTable() {
-    std::array<int, 256> rank{};
-    for (std::size_t i = 0; i < kCommonBytes.size(); ++i)
-        rank[static_cast<unsigned char>(kCommonBytes[i])] = int(kCommonBytes.size() - i);
-    return rank;
+int Commonness(unsigned char c) {
+    static const std::array<int, 256> rank = [] {
+        std::array<int, 256> r{};
+        for (std::size_t i = 0; i < kCommonBytes.size(); ++i)
+            r[static_cast<unsigned char>(kCommonBytes[i])] = int(kCommonBytes.size() - i);
+        return r;
+    }();
+    return rank[c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c];
 }
 
-// The first of two bytes in [begin, end), or end; 16 bytes at a time.
-const char* FindEitherByte(const char* begin, const char* end, unsigned char a, unsigned char b) {
-    const __m128i va = _mm_set1_epi8(static_cast<char>(a));
-    const __m128i vb = _mm_set1_epi8(static_cast<char>(b));
-    const char* p = begin;
-    for (; end - p >= 16; p += 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const int mask =
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, va), _mm_cmpeq_epi8(chunk, vb)));
-        if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+// The first place in [hay, hay + size) where `what` (two bytes or more) starts, or null:
+// 16 places at a time are filtered on the bytes at `first` and `second` of `what`, and the
+// few that pass are compared in full. Nothing to set up, so that it costs little however
+// close together the calls are.
+const char* FindFiltered(const char* hay, std::size_t size, std::string_view what,
+                         std::size_t first, std::size_t second) {
+    const std::size_t n = what.size();
+    if (size < n) return nullptr;
+    const std::size_t places = size - n + 1;
+    const __m128i a = _mm_set1_epi8(what[first]);
+    const __m128i b = _mm_set1_epi8(what[second]);
+    std::size_t p = 0;
+    for (; p + 16 <= places; p += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + p + first));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + p + second));
+        auto mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x, a), _mm_cmpeq_epi8(y, b))));
+        for (; mask != 0; mask &= mask - 1) {
+            const char* at = hay + p + unsigned(__builtin_ctz(mask));
+            if (std::memcmp(at, what.data(), n) == 0) return at;
+        }
     }
-    for (; p < end; ++p) {
-        const auto c = static_cast<unsigned char>(*p);
-        if (c == a || c == b) return p;
+    for (; p < places; ++p)
+        if (hay[p + first] == what[first] && hay[p + second] == what[second] &&
+            std::memcmp(hay + p, what.data(), n) == 0)
+            return hay + p;
+    return nullptr;
+}
+
+// Bytes folded and scanned at a time without match case: the folded block is still in the
+// cache while it is scanned.
+constexpr std::size_t kFoldBlock = 64 * 1024;
+
+// `count` bytes of `from` into `to` with a to z as A to Z; 16 bytes at a time.
+void FoldUpper(const char* from, std::size_t count, char* to) {
+    std::size_t i = 0;
+    // Bytes above 127 are negative as signed, below 'a' either way.
+    const __m128i afterZ = _mm_set1_epi8('z' + 1);
+    const __m128i beforeA = _mm_set1_epi8('a' - 1);
+    const __m128i caseBit = _mm_set1_epi8(0x20);
+    for (; i + 16 <= count; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        const __m128i lower =
+            _mm_and_si128(_mm_cmpgt_epi8(bytes, beforeA), _mm_cmplt_epi8(bytes, afterZ));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                         _mm_xor_si128(bytes, _mm_and_si128(lower, caseBit)));
     }
-    return end;
+    for (; i < count; ++i) to[i] = static_cast<char>(Upper(static_cast<unsigned char>(from[i])));
 }
 
 }  // namespace
 
 TextMatcher::TextMatcher(std::string_view text, std::uint32_t flags)
-    : what(text), matchCase(flags & SF_MATCHCASE), wholeWord(flags & SF_WHOLEWORD) {
+    : what(text),
+      matchCase(flags & SF_MATCHCASE),
+      wholeWord(flags & SF_WHOLEWORD),
+      withinLines(text.find_first_of("\r\n") == std::string_view::npos) {
     if (!matchCase)
         for (char& c : what) c = static_cast<char>(Upper(static_cast<unsigned char>(c)));
-    static const std::array<int, 256> commonness = CommonnessTable();
-    for (std::size_t i = 0; i < what.size(); ++i) {
-        const auto c = Lower(static_cast<unsigned char>(what[i]));
-        if (commonness[c] < commonness[Lower(static_cast<unsigned char>(what[anchor]))]) anchor = i;
-    }
-    if (!what.empty()) {
-        const auto c = static_cast<unsigned char>(what[anchor]);
-        anchorLow = matchCase ? c : Lower(c);
-        anchorHigh = c;
-    }
+    // The two rarest bytes, at two places.
+    auto rarer = [&](std::size_t i, std::size_t j) {
+        return Commonness(static_cast<unsigned char>(what[i])) <
+               Commonness(static_cast<unsigned char>(what[j]));
+    };
+    for (std::size_t i = 1; i < what.size(); ++i)
+        if (rarer(i, first)) first = i;
+    second = first == 0 ? 1 : 0;
+    for (std::size_t i = 0; i < what.size(); ++i)
+        if (i != first && rarer(i, second)) second = i;
 }
 
-bool TextMatcher::MatchesAt(const char* at) const {
-    if (matchCase) return std::memcmp(at, what.data(), what.size()) == 0;
-    for (std::size_t i = 0; i < what.size(); ++i)
-        if (Upper(static_cast<unsigned char>(at[i])) != static_cast<unsigned char>(what[i]))
-            return false;
-    return true;
+const char* TextMatcher::Scan(const char* hay, std::size_t size) const {
+    if (what.size() == 1) return static_cast<const char*>(std::memchr(hay, what[0], size));
+    return FindFiltered(hay, size, what, first, second);
 }
 
 std::size_t TextMatcher::FindAny(std::string_view line, std::size_t from) const {
     const std::size_t n = what.size();
     if (n == 0 || from > line.size() || line.size() - from < n) return npos;
-    // Candidates are where the anchor byte can stand for a match starting in
-    // [from, size - n].
-    const char* begin = line.data() + from + anchor;
-    const char* end = line.data() + (line.size() - n) + anchor + 1;
-    for (const char* p = begin; p < end; ++p) {
-        if (anchorLow == anchorHigh) {
-            p = static_cast<const char*>(std::memchr(p, anchorLow, std::size_t(end - p)));
-            if (!p) return npos;
-        } else {
-            p = FindEitherByte(p, end, anchorLow, anchorHigh);
-            if (p == end) return npos;
-        }
-        if (MatchesAt(p - anchor)) return std::size_t(p - anchor - line.data());
+    if (matchCase) {
+        const char* at = Scan(line.data() + from, line.size() - from);
+        return at ? std::size_t(at - line.data()) : npos;
     }
-    return npos;
+    // Blocks folded one after another, each overlapping the one before by all but one byte
+    // of the text, so that a match across their seam is whole in the later one. The block
+    // folded last is scanned again while the candidates asked for move on within it.
+    const std::size_t block = std::max(kFoldBlock, 2 * n);
+    if (folded.size() < block) folded.resize(block);
+    bool reuse = foldedText == line.data() && foldedSize == line.size() && from >= foldedFrom &&
+                 from + n <= foldedFrom + foldedCount;
+    for (std::size_t pos = from;;) {
+        if (!reuse) {
+            foldedText = line.data();
+            foldedSize = line.size();
+            foldedFrom = pos;
+            foldedCount = std::min(block, line.size() - pos);
+            FoldUpper(line.data() + pos, foldedCount, folded.data());
+        }
+        reuse = false;
+        const std::size_t skip = pos - foldedFrom;
+        if (const char* at = Scan(folded.data() + skip, foldedCount - skip))
+            return foldedFrom + std::size_t(at - folded.data());
+        if (foldedFrom + foldedCount == line.size()) return npos;
+        pos = foldedFrom + foldedCount - (n - 1);
+    }
 }
 
 bool TextMatcher::Acceptable(std::string_view line, std::size_t at) const {
@@ -131,28 +176,83 @@ CPoint ClampedEnd(const SearchLines& lines, CPoint end) {
     return CPoint(std::clamp(end.x, 0, int(lines.Line(end.y).size())), end.y);
 }
 
-// One downward pass from `pos` to the range's end.
+// The lines of a row, walked to the one holding an offset of the row; the offsets asked
+// about only grow.
+class RowWalk {
+public:
+    RowWalk(const SearchLines& lines, int first, int count, std::string_view row)
+        : lines_(lines), end_(first + count), row_(row), at_(first), line_(lines.Line(first)) {}
+
+    // Moves to the line holding row offset `offset` (or the break after it).
+    void Seek(std::size_t offset) {
+        while (at_ + 1 < end_) {
+            const std::string_view following = lines_.Line(at_ + 1);
+            const std::size_t next = std::size_t(following.data() - row_.data());
+            if (next > offset) break;
+            ++at_;
+            line_ = following;
+            start_ = next;
+        }
+    }
+    int Index() const { return at_; }
+    std::string_view Line() const { return line_; }
+    std::size_t Start() const { return start_; }
+
+private:
+    const SearchLines& lines_;
+    const int end_;
+    const std::string_view row_;
+    int at_;
+    std::string_view line_;
+    std::size_t start_ = 0;
+};
+
+// One downward pass from `pos` to the range's end, looking no further than line
+// `lastLine`. Past the first line, rows of lines that lie together in memory are scanned
+// as one, each candidate checked to lie within its line.
 bool FindDown(const SearchLines& lines, const TextMatcher& matcher, CPoint pos, CPoint end,
-              bool wholly, CPoint& found) {
-    for (int y = pos.y; y <= end.y; ++y) {
-        const std::string_view line = lines.Line(y);
-        const std::size_t x = y == pos.y ? std::size_t(std::max(pos.x, 0)) : 0;
-        const std::size_t p = matcher.FindFirst(line, x);
+              int lastLine, bool wholly, CPoint& found) {
+    const int stop = std::min(end.y, lastLine);
+    for (int y = pos.y; y <= stop;) {
+        std::size_t p;
+        int at = y;
+        if (y == pos.y || !matcher.WithinLines()) {
+            p = matcher.FindFirst(lines.Line(y), y == pos.y ? std::size_t(std::max(pos.x, 0)) : 0);
+            ++y;
+        } else {
+            std::string_view row;
+            const int count = std::max(lines.LinesInRow(y, stop, row), 1);
+            RowWalk walk(lines, y, count, row);
+            p = TextMatcher::npos;
+            for (std::size_t c = matcher.FindAny(row, 0); c != TextMatcher::npos;
+                 c = matcher.FindAny(row, c + 1)) {
+                walk.Seek(c);
+                const std::size_t x = c - walk.Start();
+                if (x + matcher.Length() <= walk.Line().size() &&
+                    matcher.Acceptable(walk.Line(), x)) {
+                    p = x;
+                    at = walk.Index();
+                    break;
+                }
+            }
+            y += count;
+        }
         if (p == TextMatcher::npos) continue;
-        if (y == end.y) {
+        if (at == end.y) {
             const std::size_t last = wholly ? p + matcher.Length() : p + 1;
             if (last > std::size_t(end.x)) return false;
         }
-        found = CPoint(int(p), y);
+        found = CPoint(int(p), at);
         return true;
     }
     return false;
 }
 
-// One upward pass: matches starting before `pos`, down to the range's beginning.
+// One upward pass: matches starting before `pos`, down to the range's beginning and no
+// further than line `lastLine`.
 bool FindUp(const SearchLines& lines, const TextMatcher& matcher, CPoint pos, CPoint begin,
-            CPoint end, bool wholly, CPoint& found) {
-    for (int y = pos.y; y >= begin.y; --y) {
+            CPoint end, int lastLine, bool wholly, CPoint& found) {
+    for (int y = pos.y; y >= std::max(begin.y, lastLine); --y) {
         const std::string_view line = lines.Line(y);
         std::size_t limit = y == pos.y ? std::size_t(std::max(pos.x, 0)) : line.size() + 1;
         if (y == end.y) {
@@ -183,12 +283,17 @@ bool LocateTextInRange(const SearchLines& lines, std::string_view what, CPoint s
     if (Before(rangeEnd, pos)) pos = rangeEnd;
     const TextMatcher matcher(what, flags);
     const bool wholly = flags & SF_WHOLLYINRANGE;
+    // The wrapped pass looks only where the first did not: a match it could find past
+    // the line of the start would have been the first pass's.
     if (flags & SF_UPWARD) {
-        if (FindUp(lines, matcher, pos, rangeBegin, rangeEnd, wholly, found)) return true;
-        return wrap && FindUp(lines, matcher, rangeEnd, rangeBegin, rangeEnd, wholly, found);
+        if (FindUp(lines, matcher, pos, rangeBegin, rangeEnd, rangeBegin.y, wholly, found))
+            return true;
+        return wrap && Before(pos, rangeEnd) &&
+               FindUp(lines, matcher, rangeEnd, rangeBegin, rangeEnd, pos.y, wholly, found);
     }
-    if (FindDown(lines, matcher, pos, rangeEnd, wholly, found)) return true;
-    return wrap && FindDown(lines, matcher, rangeBegin, rangeEnd, wholly, found);
+    if (FindDown(lines, matcher, pos, rangeEnd, rangeEnd.y, wholly, found)) return true;
+    return wrap && Before(rangeBegin, pos) &&
+           FindDown(lines, matcher, rangeBegin, rangeEnd, pos.y, wholly, found);
 }
 
 bool LocateText(const SearchLines& lines, std::string_view what, CPoint start, std::uint32_t flags,
@@ -203,15 +308,36 @@ std::vector<CPoint> FindAllInRange(const SearchLines& lines, const TextMatcher& 
                                    CPoint begin, CPoint end) {
     std::vector<CPoint> at;
     const std::size_t length = matcher.Length();
-    for (int y = std::max(begin.y, 0); y <= end.y && y < lines.LineCount(); ++y) {
-        // The whole line is searched, so a whole-word test sees the real neighbours.
-        const std::string_view line = lines.Line(y);
-        const std::size_t limit = y == end.y ? std::size_t(std::max(end.x, 0)) : line.size();
-        std::size_t x = y == begin.y ? std::size_t(std::max(begin.x, 0)) : 0;
-        while ((x = matcher.FindFirst(line, x)) != TextMatcher::npos && x + length <= limit) {
-            at.emplace_back(int(x), y);
-            x += length;
+    const int last = std::min(end.y, lines.LineCount() - 1);
+    for (int y = std::max(begin.y, 0); y <= last;) {
+        if (y == begin.y || y == end.y || !matcher.WithinLines()) {
+            // The whole line is searched, so a whole-word test sees the real neighbours.
+            const std::string_view line = lines.Line(y);
+            const std::size_t limit = y == end.y ? std::size_t(std::max(end.x, 0)) : line.size();
+            std::size_t x = y == begin.y ? std::size_t(std::max(begin.x, 0)) : 0;
+            while ((x = matcher.FindFirst(line, x)) != TextMatcher::npos && x + length <= limit) {
+                at.emplace_back(int(x), y);
+                x += length;
+            }
+            ++y;
+            continue;
         }
+        // The lines before the range's last, a row at a time: each candidate is checked
+        // within its own line.
+        std::string_view row;
+        const int count = std::max(lines.LinesInRow(y, std::min(end.y - 1, last), row), 1);
+        RowWalk walk(lines, y, count, row);
+        for (std::size_t c = matcher.FindAny(row, 0); c != TextMatcher::npos;) {
+            walk.Seek(c);
+            const std::size_t x = c - walk.Start();
+            if (x + length <= walk.Line().size() && matcher.Acceptable(walk.Line(), x)) {
+                at.emplace_back(int(x), walk.Index());
+                c = matcher.FindAny(row, c + length);
+            } else {
+                c = matcher.FindAny(row, c + 1);
+            }
+        }
+        y += count;
     }
     return at;
 }

@@ -24,9 +24,19 @@ public:
     virtual ~SearchLines() = default;
     virtual int LineCount() const = 0;
     virtual std::string_view Line(int line) const = 0;
+    // Lines [first, first + n) that lie one after another in memory, each followed by its
+    // own break: their bytes from the start of `first` to the end of the last one (its
+    // break left out), with n >= 1 and the last no further than `last`. A search scans
+    // such a row of short lines in one pass. By default the one line.
+    virtual int LinesInRow(int first, int last, std::string_view& bytes) const {
+        (void)last;
+        bytes = Line(first);
+        return 1;
+    }
 };
 
-// One searched text with its options, ready to be looked for in many lines. Matches
+// One searched text with its options, ready to be looked for in many lines, while they
+// stay as they are (it keeps the last block it folded to scan it again). Matches
 // never span lines. Without SF_MATCHCASE the letters a to z and A to Z compare equal;
 // every other byte compares as itself. With SF_WHOLEWORD an occurrence counts only when
 // the bytes on either side of it in its line are not word characters (ASCII letters,
@@ -38,25 +48,38 @@ public:
     TextMatcher(std::string_view what, std::uint32_t flags);
 
     std::size_t Length() const { return what.size(); }
+    // Whether a match may be looked for in a row of lines with their breaks between them:
+    // the text holds no break, so that no match can run from one line into the next.
+    bool WithinLines() const { return withinLines; }
     // The first acceptable occurrence in `line` starting at or after `from`, or npos.
     std::size_t FindFirst(std::string_view line, std::size_t from) const;
     // The last acceptable occurrence in `line` starting before `limit`, or npos.
     std::size_t FindLastBefore(std::string_view line, std::size_t limit) const;
 
-private:
     // Any occurrence at or after `from`, acceptable or not.
     std::size_t FindAny(std::string_view line, std::size_t from) const;
-    bool MatchesAt(const char* at) const;
+    // Whether the occurrence at `at` of `line` counts (its neighbours there for whole words).
     bool Acceptable(std::string_view line, std::size_t at) const;
 
+private:
+    // The first place in [hay, hay + size) where `what` starts, or null.
+    const char* Scan(const char* hay, std::size_t size) const;
+
     std::string what;  // folded to upper case unless case matters
+    // The places in `what` of its two rarest bytes in ordinary HTML, which the scan
+    // filters on.
+    std::size_t first = 0;
+    std::size_t second = 0;
     bool matchCase;
     bool wholeWord;
-    // The byte of `what` the scan looks for first (the rarest in ordinary HTML), with both
-    // its cases; candidates are then checked in full.
-    std::size_t anchor = 0;
-    unsigned char anchorLow = 0;
-    unsigned char anchorHigh = 0;
+    bool withinLines;
+    // Without match case the text is folded a block at a time into here and scanned there;
+    // the block last folded, of which text, is scanned again for later candidates in it.
+    mutable std::vector<char> folded;
+    mutable const char* foldedText = nullptr;
+    mutable std::size_t foldedSize = 0;
+    mutable std::size_t foldedFrom = 0;
+    mutable std::size_t foldedCount = 0;
 };
 
 // Every acceptable occurrence that lies wholly within [begin, end), none overlapping,

@@ -161,6 +161,25 @@ public:
         Walk(*this, first, last, f);
     }
 
+    // Calls f(entry) for entries from `first` on, in order, until `last` or until f returns
+    // false (that entry not counted); returns the count of entries f took.
+    template <typename F>
+    std::size_t ForRangeWhile(std::size_t first, std::size_t last, F&& f) const {
+        assert(first <= last && last <= length);
+        if (first == last) return 0;
+        std::size_t b = starts.Find(first);
+        std::size_t offset = first - starts[b];
+        std::size_t taken = 0;
+        for (std::size_t left = last - first; left > 0; ++b, offset = 0) {
+            const Block& block = blocks[b];
+            const std::size_t n = std::min(left, block.size() - offset);
+            for (std::size_t k = 0; k < n; ++k, ++taken)
+                if (!f(block[offset + k])) return taken;
+            left -= n;
+        }
+        return taken;
+    }
+
 private:
     using Block = std::vector<T>;
 

@@ -1,6 +1,7 @@
 #include "editor/text/line_break.h"
 
 #include <cassert>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -63,18 +64,36 @@ LineBreak LineBreakTally::Style() const {
 std::string WithLineBreaks(std::string_view text, LineBreak style) {
     assert(style != LineBreak::None);
     const std::string_view bytes = LineBreakBytes(style);
-    std::string out;
-    out.reserve(text.size());
     const char* p = text.data();
     const char* end = p + text.size();
+    // The size the text comes out at, counted first: a text whose breaks are all of the
+    // style is copied whole, any other is written once into room of its size.
+    std::size_t size = text.size();
+    bool same = true;
+    {
+        LineBreakFinder counter(p, end);
+        LineBreak kind;
+        for (const char* at = counter.Next(p, kind); kind != LineBreak::None;
+             at = counter.Next(at + LineBreakLength(kind), kind)) {
+            if (kind == style) continue;
+            same = false;
+            size = size + bytes.size() - LineBreakLength(kind);
+        }
+    }
+    if (same) return std::string(text);
+    std::string out(size, '\0');
+    char* to = out.data();
     LineBreakFinder finder(p, end);
     for (;;) {
         LineBreak kind;
         const char* at = finder.Next(p, kind);
-        out.append(p, std::size_t(at - p));
+        std::memcpy(to, p, std::size_t(at - p));
+        to += at - p;
         if (kind == LineBreak::None) break;
-        out.append(bytes);
+        std::memcpy(to, bytes.data(), bytes.size());
+        to += bytes.size();
         p = at + LineBreakLength(kind);
     }
+    assert(to == out.data() + out.size());
     return out;
 }

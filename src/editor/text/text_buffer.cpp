@@ -202,6 +202,30 @@ void CTextBuffer::SwapInOther(TextState& other, CPoint& caret) {
     caret = CPoint(0, 0);
 }
 
+int CTextBuffer::LinesInRow(int first, int last, std::size_t most, std::string_view& bytes) const {
+    assert(first >= 0 && first <= last && last < LineCount());
+    const char* begin = At(first).text;
+    const char* end = begin;
+    // Where the next line's text starts if it follows in the loaded text.
+    const char* next = nullptr;
+    bool head = true;
+    const std::size_t taken = store.Lines().ForRangeWhile(
+        std::size_t(first), std::size_t(last) + 1, [&](const TextLine& record) {
+            // An edited line has its own block; a line cut short in place leaves a gap. The
+            // bytes between are not read: a search checks that a match lies within a line.
+            if (!head && (!next || record.owned || record.text != next)) return false;
+            head = false;
+            end = record.text + record.length;
+            next = nullptr;
+            if (!record.owned && record.lineBreak != LineBreak::None &&
+                std::size_t(end - begin) < most)
+                next = end + LineBreakLength(record.lineBreak);
+            return true;
+        });
+    bytes = std::string_view(begin, std::size_t(end - begin));
+    return int(taken);
+}
+
 std::string CTextBuffer::GetWholeText() const {
     std::string text;
     if (LineCount() == 0 || (LineCount() == 1 && At(0).length == 0)) return text;

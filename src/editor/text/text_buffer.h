@@ -99,6 +99,13 @@ public:
         store.Lines().ForRange(std::size_t(first), std::size_t(last),
                                [&](const TextLine& record) { f(index++, record); });
     }
+    // Lines [first, first + n) that lie one after another in the loaded text, each as far
+    // from the next as its break is long: their bytes from the start of `first` to the end
+    // of the last one. n >= 1, the last no further than `last`, and no more lines once
+    // `most` bytes are in. Lets a pass over many short lines scan them at once. The bytes
+    // between two lines are their break as loaded, or (for a line cut short and given
+    // another break) what was there; a match found in a row must lie within one line.
+    int LinesInRow(int first, int last, std::size_t most, std::string_view& bytes) const;
     // Bytes the line holds without moving its text.
     int LineCapacity(int line) const { return CLineStore::CapacityOf(At(line)); }
     // Bytes from the line's text on that may be read, at least its length: its block, or

@@ -248,7 +248,7 @@ void CLineLoader::Find(char* base, std::size_t size, bool nulFree, CLoadAhead* a
     char* const from = pre ? base + pre->done : base;
     // A large rest is read in two pieces at once, split after a line feed near the middle
     // (a line feed always ends a line).
-    constexpr std::size_t kSplitBytes = std::size_t(8) << 20;
+    constexpr std::size_t kSplitBytes = std::size_t(1) << 20;
     const std::size_t rest = std::size_t(end - from);
     char* middle = nullptr;
     if (rest >= kSplitBytes) {

@@ -1,5 +1,7 @@
 #include "editor/view/document_coloring.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <future>
 #include <system_error>
@@ -73,6 +75,17 @@ std::uint32_t CDocumentColoring::Parse(std::uint32_t cookie, int line, CharSpan 
     return coloring->ColorizeLine(cookie, request, out, count);
 }
 
+namespace {
+// The cores this process may run on (taskset, a container's share), which
+// hardware_concurrency does not follow: that many parts keep each core busy, and no more.
+unsigned UsableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return unsigned(CPU_COUNT(&set));
+    return std::max(std::thread::hardware_concurrency(), 1u);
+}
+}  // namespace
+
 void CDocumentColoring::ParseCookies(int from, int to) {
     const std::uint32_t cookie = from == 0 ? 0 : CookieAt(from - 1);
     // A long pass (Ctrl+End on a text just opened) is shared among the cores: each part
@@ -86,8 +99,8 @@ void CDocumentColoring::ParseCookies(int from, int to) {
     const int lines = to + 1 - from;
     int parts = 1;
     if (coloring->EndCookiesShareNothing() && lines >= 2 * kLinesPerPart)
-        parts = int(std::min({std::max(std::thread::hardware_concurrency(), 2u), kMostParts,
-                              unsigned(lines / kLinesPerPart)}));
+        parts = int(
+            std::min({std::max(UsableCores(), 2u), kMostParts, unsigned(lines / kLinesPerPart)}));
     if (parts < 2) {
         ParseRange(from, to, cookie, false);
         return;

@@ -358,11 +358,23 @@ void CLineCaches::LinesInserted(int line, int count) {
     for (int& changed : widthsToAdd)
         if (changed > line) changed += count;
     constexpr std::size_t kMaxChangedLines = 64;
-    if (widthsToAdd.size() + std::size_t(count) > kMaxChangedLines) {
-        ForgetWidthSummary();
+    if (widthsToAdd.size() + std::size_t(count) <= kMaxChangedLines) {
+        for (int i = 1; i <= count; ++i) widthsToAdd.push_back(line + i);
         return;
     }
-    for (int i = 1; i <= count; ++i) widthsToAdd.push_back(line + i);
+    // Many new lines (a paste) go into the summary now, so that the widest line costs
+    // what they cost and not a pass over the whole text: only those long enough in bytes
+    // to be wider are measured (one as wide and shorter leaves the count low, which is
+    // safe).
+    for (int added = line + 1; added <= line + count; ++added) {
+        if (std::int64_t(LineLength(added)) * tab_columns::kTabSize <= summaryMax) continue;
+        const int w = LineWidth(added);
+        if (w > summaryMax) {
+            summaryMax = w;
+            summaryCount = 0;
+        }
+        if (w == summaryMax) ++summaryCount;
+    }
 }
 
 void CLineCaches::LinesRemoved(int line, int count) {

@@ -223,4 +223,125 @@ TEST(TextMatcherTest, AgreesWithAPlainScanOnRandomLines) {
     }
 }
 
+TEST(TextMatcherTest, FindsMatchesAtTheSeamsOfFoldedBlocks) {
+    // Without match case a long line is folded and scanned 64 KiB at a time; a match may
+    // stand across any seam.
+    constexpr std::size_t kBlock = 64 * 1024;
+    const std::string what = "NeedLe";
+    for (const std::size_t at :
+         {kBlock - what.size() - 1, kBlock - what.size(), kBlock - 3, kBlock - 1, kBlock,
+          kBlock + 1, 2 * kBlock - what.size() - 4, 2 * kBlock - 7, 3 * kBlock - 9}) {
+        for (const std::uint32_t flags : {0u, std::uint32_t(SF_MATCHCASE)}) {
+            std::string line(3 * kBlock + 100, 'x');
+            // A near miss before the match, across the seam before it.
+            line.replace(at - 4, 5, "needl");
+            line.replace(at, what.size(), flags ? what : std::string("nEEDlE"));
+            const TextMatcher matcher(what, flags);
+            EXPECT_EQ(matcher.FindFirst(line, 0), at) << "at " << at << " flags " << flags;
+            EXPECT_EQ(matcher.FindFirst(line, at + 1), TextMatcher::npos) << "at " << at;
+            EXPECT_EQ(matcher.FindLastBefore(line, line.size()), at) << "at " << at;
+        }
+    }
+}
+
+// Lines kept one after another in one text, with mixed breaks between them, that give
+// rows of at most `most` bytes. With `stale`, some lines are shorter than the bytes they
+// stand for and still join rows, as a line cut short in place would if it were followed
+// by its old bytes: the bytes between two lines are then not only a break.
+class RowLines : public SearchLines {
+public:
+    RowLines(const std::vector<std::string>& lines, std::mt19937& rng, bool stale) {
+        static const char* const kBreaks[] = {"\r\n", "\n", "\r"};
+        for (const std::string& line : lines) {
+            starts.push_back(text.size());
+            std::size_t length = line.size();
+            text += line;
+            if (stale && length > 0 && rng() % 4 == 0) length -= rng() % (length + 1);
+            lengths.push_back(length);
+            text += kBreaks[rng() % 3];
+        }
+        most = 1 + rng() % 40;
+    }
+    int LineCount() const override { return int(starts.size()); }
+    std::string_view Line(int line) const override {
+        return std::string_view(text).substr(starts[std::size_t(line)], lengths[std::size_t(line)]);
+    }
+    int LinesInRow(int first, int last, std::string_view& bytes) const override {
+        int n = 1;
+        while (first + n <= last &&
+               starts[std::size_t(first + n)] - starts[std::size_t(first)] < most)
+            ++n;
+        const std::size_t end =
+            starts[std::size_t(first + n - 1)] + lengths[std::size_t(first + n - 1)];
+        bytes = std::string_view(text).substr(starts[std::size_t(first)],
+                                              end - starts[std::size_t(first)]);
+        return n;
+    }
+
+private:
+    std::string text;
+    std::vector<std::size_t> starts;
+    std::vector<std::size_t> lengths;
+    std::size_t most = 1;
+};
+
+TEST(RowSearchTest, ReplaceAllListsMatchesApartInRowsAsInLines) {
+    std::mt19937 rng(5);
+    const std::vector<std::string> text = {"x", "aaaa", "b aaa", "aAa", "", "aa"};
+    const RowLines rows(text, rng, false);
+    const Lines lines(text);
+    const std::vector<CPoint> want = {{0, 1}, {2, 1}, {2, 2}, {0, 3}, {0, 5}};
+    const TextMatcher matcher("aa", 0);
+    EXPECT_EQ(FindAllInRange(lines, matcher, CPoint(0, 0), CPoint(2, 5)), want);
+    EXPECT_EQ(FindAllInRange(rows, matcher, CPoint(0, 0), CPoint(2, 5)), want);
+}
+
+TEST(RowSearchTest, RowsOfLinesFindWhatLineByLineSearchFinds) {
+    std::mt19937 rng(20270103);
+    const std::string alphabet = "aAbB_ <";
+    auto randomText = [&](int maxLength) {
+        std::string s(std::size_t(rng() % (maxLength + 1)), ' ');
+        for (char& c : s) c = alphabet[rng() % alphabet.size()];
+        return s;
+    };
+    for (int round = 0; round < 4000; ++round) {
+        std::vector<std::string> text(1 + rng() % 12);
+        for (std::string& line : text) line = randomText(9);
+        const RowLines rows(text, rng, round % 2 == 1);
+        // The same lines as they read, each on its own.
+        std::vector<std::string> plain;
+        for (int y = 0; y < rows.LineCount(); ++y) plain.emplace_back(rows.Line(y));
+        const Lines lines(plain);
+        std::string what = randomText(3);
+        if (what.empty()) what = "a";
+        const std::uint32_t flags = (rng() % 2 ? SF_MATCHCASE : 0u) |
+                                    (rng() % 2 ? SF_WHOLEWORD : 0u) | (rng() % 2 ? SF_UPWARD : 0u) |
+                                    (rng() % 2 ? SF_WHOLLYINRANGE : 0u);
+        auto somewhere = [&] {
+            const int y = int(rng() % plain.size());
+            return CPoint(int(rng() % (plain[std::size_t(y)].size() + 1)), y);
+        };
+        CPoint start = somewhere();
+        CPoint begin(0, 0);
+        CPoint end(1 << 30, 1 << 30);
+        if (rng() % 2) {
+            begin = somewhere();
+            end = somewhere();
+            if (end.y < begin.y || (end.y == begin.y && end.x < begin.x)) std::swap(begin, end);
+        }
+        const bool wrap = rng() % 2;
+        CPoint want(-1, -1);
+        CPoint got(-1, -1);
+        const bool wanted = LocateTextInRange(lines, what, start, begin, end, flags, wrap, want);
+        ASSERT_EQ(LocateTextInRange(rows, what, start, begin, end, flags, wrap, got), wanted)
+            << "round " << round;
+        ASSERT_EQ(got, want) << "round " << round;
+        // Replace All's list of every match in the range, the same both ways.
+        const TextMatcher matcher(what, flags);
+        ASSERT_EQ(FindAllInRange(rows, matcher, begin, end),
+                  FindAllInRange(lines, matcher, begin, end))
+            << "round " << round;
+    }
+}
+
 }  // namespace

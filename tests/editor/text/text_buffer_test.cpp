@@ -334,6 +334,57 @@ TEST(TextModel, InsertedBreaksTakeTheDocumentsStyle) {
     }
 }
 
+// A paste is cut into lines 64 bytes at a time: breaks of every kind at and around those
+// seams (a CR LF across one, a lone CR before one) come out as one break each, in the
+// document's style, and undo brings back the text before.
+TEST(TextModel, PastedBreaksOfEveryKindAtTheSeamsOfTheScan) {
+    const std::string breaks[] = {"\r\n", "\n", "\r", "\r\r\n", "\n\r", "\r\n\n"};
+    auto model = [](std::string_view text, std::string_view style) {
+        std::string out;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] != '\r' && text[i] != '\n') {
+                out += text[i];
+                continue;
+            }
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            out += style;
+        }
+        return out;
+    };
+    std::mt19937 rng(3);
+    for (const LineBreak style : {LineBreak::CrLf, LineBreak::Lf, LineBreak::Cr}) {
+        const std::string bytes(LineBreakBytes(style));
+        const std::string loaded = "head" + bytes + "middle line" + bytes + "tail";
+        for (std::size_t seam : {62u, 63u, 64u, 65u, 127u, 128u}) {
+            for (const std::string& cut : breaks) {
+                std::string pasted;
+                while (pasted.size() < 200) {
+                    if (pasted.size() + cut.size() / 2 >= seam && pasted.size() <= seam) {
+                        pasted.resize(seam - (cut.size() > 1 ? 1 : 0), 'x');
+                        pasted += cut;
+                    }
+                    pasted += char('a' + rng() % 26);
+                    if (rng() % 9 == 0) pasted += breaks[rng() % std::size(breaks)];
+                }
+                CTextBuffer buffer;
+                buffer.InitEmpty();
+                buffer.LoadWholeText(nullptr, loaded);
+                int endLine = 0;
+                int endChar = 0;
+                ASSERT_TRUE(buffer.InsertString(nullptr, 1, 6, pasted, endLine, endChar));
+                const std::string want =
+                    "head" + bytes + "middle" + model(pasted, bytes) + " line" + bytes + "tail";
+                ASSERT_EQ(buffer.GetWholeText(), want) << "seam " << seam << " cut " << cut.size();
+                CPoint caret;
+                buffer.Undo(caret);
+                ASSERT_EQ(buffer.GetWholeText(), loaded);
+                buffer.Redo(caret);
+                ASSERT_EQ(buffer.GetWholeText(), want);
+            }
+        }
+    }
+}
+
 TEST(TextModel, TheStyleCanBeChangedForWhatIsInsertedNext) {
     CTextBuffer buffer;
     buffer.InitEmpty();
@@ -356,6 +407,32 @@ TEST(TextModel, ClipboardTextCarriesLfAndComesBackInTheDocumentsStyle) {
 }
 
 // --- capacities
+
+// What a search scans at once: lines as loaded that follow one another in the text.
+TEST(LinesInRow, LoadedLinesJoinUntilAnEditedLineOrTheLimit) {
+    CTextBuffer buffer;
+    buffer.InitEmpty();
+    buffer.LoadWholeText(nullptr, "ab\r\ncd\nef\rgh\n\nij");
+    auto row = [&](int first, int last, std::size_t most) {
+        std::string_view bytes;
+        const int count = buffer.LinesInRow(first, last, most, bytes);
+        return std::to_string(count) + ":" + std::string(bytes);
+    };
+    EXPECT_EQ(row(0, 5, 1000), "6:ab\r\ncd\nef\rgh\n\nij");
+    EXPECT_EQ(row(1, 3, 1000), "3:cd\nef\rgh");
+    EXPECT_EQ(row(0, 5, 5), "2:ab\r\ncd") << "no line more once the limit is reached";
+    EXPECT_EQ(row(5, 5, 1), "1:ij");
+
+    int endLine = 0;
+    int endChar = 0;
+    buffer.InsertString(nullptr, 1, 1, "x", endLine, endChar);  // "cxd", a block of its own
+    EXPECT_EQ(row(0, 5, 1000), "1:ab");
+    EXPECT_EQ(row(1, 5, 1000), "1:cxd");
+    EXPECT_EQ(row(2, 5, 1000), "4:ef\rgh\n\nij");
+    buffer.DeleteRange(nullptr, 2, 1, 2, 2);  // "e", cut short where it stands
+    EXPECT_EQ(row(2, 5, 1000), "1:e");
+    EXPECT_EQ(row(3, 5, 1000), "3:gh\n\nij");
+}
 
 TEST(LineCapacity, NewLineRoundsUpToTheNextSixteen) {
     for (auto [length, capacity] :

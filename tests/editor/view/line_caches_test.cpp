@@ -28,6 +28,15 @@ TEST_F(LineCachesTest, WidthsKeptThroughInsertsAndDeletesMatchAFreshMeasure) {
         if (pick(2) == 0) {
             std::string piece;
             for (int i = 1 + pick(4); i > 0; --i) piece += pieces[pick(7)];
+            // Now and then a paste of many lines, one of them perhaps the widest.
+            if (pick(8) == 0) {
+                const int wide = pick(100);
+                for (int i = 0; i < 70 + pick(40); ++i) {
+                    for (int k = i == wide ? 400 : 1 + pick(3); k > 0; --k)
+                        piece += pieces[pick(7) % 3];
+                    piece += "\n";
+                }
+            }
             int endLine = 0, endChar = 0;
             buffer.InsertString(nullptr, y, x, piece, endLine, endChar);
         } else {
