@@ -367,7 +367,7 @@ void CLineCaches::LinesInserted(int line, int count) {
     // to be wider are measured (one as wide and shorter leaves the count low, which is
     // safe).
     for (int added = line + 1; added <= line + count; ++added) {
-        if (std::int64_t(LineLength(added)) * tab_columns::kTabSize <= summaryMax) continue;
+        if (std::int64_t(LineLength(added)) * tab <= summaryMax) continue;
         const int w = LineWidth(added);
         if (w > summaryMax) {
             summaryMax = w;
