@@ -391,19 +391,321 @@ int ScanWithMemo(int state, const char* text, int from, int to, int length, Html
     if (to == length && memo->unconfirmedFrom < 0) memo->endState = state;
     return state;
 }
+
+// ---- The contents of <style> and <script> ----
+
+char Lower(char c) { return char(c | 0x20); }
+
+// Whether text[at, ...) spells `name` in any case, followed by no word character.
+bool NameAt(const char* text, int at, int length, const char* name) {
+    int k = 0;
+    for (; name[k]; ++k)
+        if (at + k >= length || Lower(text[at + k]) != name[k]) return false;
+    return at + k == length || !IsWordChar(text[at + k]);
+}
+
+// Whether text[p] == '<' may start "<script" or "<style": the cheap test that lets a line
+// without either keep the plain path.
+bool MayOpenAt(const char* text, int p, int length) {
+    if (p + 3 >= length || Lower(text[p + 1]) != 's') return false;
+    char c = Lower(text[p + 2]);
+    char d = Lower(text[p + 3]);
+    return (c == 'c' && d == 'r') || (c == 't' && d == 'y');
+}
+
+bool MayOpenInner(const char* text, int length) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i angle = _mm_set1_epi8('<');
+    const __m128i s = _mm_set1_epi8('s');
+    const __m128i low = _mm_set1_epi8(0x20);
+    for (; i + 17 <= length; i += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + 1));
+        unsigned m = unsigned(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpeq_epi8(v, angle), _mm_cmpeq_epi8(_mm_or_si128(w, low), s))));
+        while (m) {
+            if (MayOpenAt(text, i + __builtin_ctz(m), length)) return true;
+            m &= m - 1;
+        }
+    }
+#endif
+    for (; i < length; ++i)
+        if (text[i] == '<' && MayOpenAt(text, i, length)) return true;
+    return false;
+}
+
+bool IsJsKeyword(const char* p, int n) {
+    static constexpr const char* kWords[] = {
+        "break",  "case",   "catch",  "class",    "const",     "continue",   "debugger",
+        "default", "delete", "do",    "else",     "export",    "extends",    "finally",
+        "for",    "function", "if",   "import",   "in",        "instanceof", "let",
+        "new",    "return", "super",  "switch",   "this",      "throw",      "try",
+        "typeof", "var",    "void",   "while",    "with",      "yield",      "async",
+        "await",  "of",     "null",   "true",     "false",     "undefined"};
+    if (n < 2 || n > 10) return false;
+    for (const char* word : kWords)
+        if (std::strlen(word) == std::size_t(n) && std::memcmp(word, p, std::size_t(n)) == 0)
+            return true;
+    return false;
+}
+
+bool IsJsWordChar(char ch) {
+    auto c = static_cast<unsigned char>(ch);
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '$' || c >= 0x80;
+}
+
+bool IsCssWordChar(char ch) { return IsJsWordChar(ch) || ch == '-'; }
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Runs for the mixed pass; without blocks it only follows the state.
+class MaybeRuns {
+public:
+    explicit MaybeRuns(TextBlock* blocks) : blocks_(blocks) {}
+    void Append(int start, int slot) {
+        if (!blocks_) return;
+        if (count_ > 0 && blocks_[count_ - 1].startChar > start) return;
+        blocks_[count_++] = TextBlock{start, slot};
+    }
+    int Count() const { return count_; }
+
+private:
+    TextBlock* blocks_;
+    int count_ = 0;
+};
+
+// One step inside the contents of a <style> or <script>, at text[i], which is not the
+// start of its end tag. Returns the last index it took.
+struct InnerScanner {
+    const char* text;
+    int length;
+    MaybeRuns& runs;
+    std::uint32_t& state;
+    bool lineComment = false;
+    int commentBody = 0;  // a "*/" ends the comment only with its '*' at or after this
+    bool escapedEnd = false;
+
+    static constexpr std::uint32_t kQuotes = HC_INNER_SQUOTE | HC_INNER_DQUOTE | HC_INNER_TEMPLATE;
+
+    int Step(int i) {
+        char c = text[i];
+        const bool script = state & HC_IN_SCRIPT;
+        if (lineComment) return i;
+        if (state & HC_INNER_COMMENT) {
+            if (c == '/' && i - 1 >= commentBody && text[i - 1] == '*') {
+                state &= ~HC_INNER_COMMENT;
+                runs.Append(i + 1, CI_NORMALTEXT);
+            }
+            return i;
+        }
+        if (state & kQuotes) {
+            if (c == '\\') {
+                if (i + 1 < length) return i + 1;
+                escapedEnd = true;
+                return i;
+            }
+            char close = state & HC_INNER_SQUOTE ? '\'' : state & HC_INNER_DQUOTE ? '"' : '`';
+            if (c == close) {
+                state &= ~kQuotes;
+                runs.Append(i + 1, CI_NORMALTEXT);
+            }
+            return i;
+        }
+        char next = i + 1 < length ? text[i + 1] : '\0';
+        if (c == '/' && next == '*') {
+            runs.Append(i, CI_COMMENT);
+            state |= HC_INNER_COMMENT;
+            commentBody = i + 2;
+            return i + 1;
+        }
+        if (script && c == '/' && next == '/') {
+            runs.Append(i, CI_COMMENT);
+            lineComment = true;
+            return i + 1;
+        }
+        if (c == '\'' || c == '"' || (script && c == '`')) {
+            runs.Append(i, CI_STRING);
+            state |= c == '\'' ? HC_INNER_SQUOTE : c == '"' ? HC_INNER_DQUOTE : HC_INNER_TEMPLATE;
+            return i;
+        }
+        const bool afterWord = i > 0 && (script ? IsJsWordChar(text[i - 1]) : IsCssWordChar(text[i - 1]));
+        if (!afterWord && (IsDigit(c) || (c == '.' && IsDigit(next)))) {
+            int j = i + 1;
+            if (script)
+                while (j < length && (IsJsWordChar(text[j]) || text[j] == '.')) ++j;
+            else
+                while (j < length && (IsDigit(text[j]) || text[j] == '.')) ++j;
+            runs.Append(i, CI_NUMBER);
+            runs.Append(j, CI_NORMALTEXT);
+            return j - 1;
+        }
+        if (script) {
+            if (!afterWord && IsJsWordChar(c)) {
+                int j = i + 1;
+                while (j < length && IsJsWordChar(text[j])) ++j;
+                if (IsJsKeyword(text + i, j - i)) {
+                    runs.Append(i, CI_TAG);
+                    runs.Append(j, CI_NORMALTEXT);
+                }
+                return j - 1;
+            }
+            return i;
+        }
+        if (c == '{') state |= HC_CSS_BLOCK;
+        if (c == '}') state &= ~HC_CSS_BLOCK;
+        if (c == '@' && i + 1 < length && IsCssWordChar(next)) {
+            int j = i + 1;
+            while (j < length && IsCssWordChar(text[j])) ++j;
+            runs.Append(i, CI_PREPROCESSOR);
+            runs.Append(j, CI_NORMALTEXT);
+            return j - 1;
+        }
+        if (!afterWord && IsCssWordChar(c)) {
+            int j = i + 1;
+            while (j < length && IsCssWordChar(text[j])) ++j;
+            if (state & HC_CSS_BLOCK) {
+                int k = j;
+                while (k < length && (text[k] == ' ' || text[k] == '\t')) ++k;
+                if (k < length && text[k] == ':') {
+                    runs.Append(i, CI_TAG);
+                    runs.Append(j, CI_NORMALTEXT);
+                }
+            }
+            return j - 1;
+        }
+        return i;
+    }
+
+    // What a line's end leaves: strings end there unless a backslash carries them on.
+    void EndLine() {
+        if (!escapedEnd) state &= ~(HC_INNER_SQUOTE | HC_INNER_DQUOTE);
+    }
+};
+
+// The whole drawing pass for a line that is in or may open a <style> or <script>: the
+// HTML rules of ColorizeHtmlSpan step for step, with the contents handed to InnerScanner.
+// Without `blocks` only the state is followed and tag names are not looked up.
+std::uint32_t ColorizeMixedLine(std::uint32_t cookie, const char* text, int length,
+                                TextBlock* blocks, int& count, const SyntaxSettings* settings) {
+    if (length <= 0) return cookie & kHtmlStateMask;
+    std::uint32_t state = cookie;
+    MaybeRuns runs(blocks);
+    InnerScanner inner{text, length, runs, state};
+    auto isTag = [&](int from, int to) {
+        return blocks && settings && settings->IsTag(text + from, to - from);
+    };
+    bool redefine = true;
+    bool backUp = false;
+    int wordStart = -1;
+    for (int i = 0;; ++i) {
+        if (redefine) {
+            runs.Append(backUp ? i - 1 : i, SlotForState(state));
+            redefine = false;
+            backUp = false;
+        }
+        if (i == length) break;
+        char c = text[i];
+        if ((state & (HC_IN_STYLE | HC_IN_SCRIPT)) && !(state & HC_START_TAG)) {
+            // HTML ends the contents at the end tag, inside a string or comment or not.
+            if (c == '<' && i + 1 < length && text[i + 1] == '/' &&
+                NameAt(text, i + 2, length, state & HC_IN_SCRIPT ? "script" : "style")) {
+                state &= ~kInnerStateMask;
+                inner.lineComment = false;
+                runs.Append(i, CI_NORMALTEXT);
+            } else {
+                i = inner.Step(i);
+                continue;
+            }
+        }
+        if (state & HC_STRING) {
+            if (c == '"') {
+                state &= ~HC_STRING;
+                redefine = true;
+            }
+            continue;
+        }
+        if (state & HC_COMMENT) {
+            if (i >= 2 && c == '>' && text[i - 1] == '-' && text[i - 2] == '-') {
+                state &= ~HC_COMMENT;
+                redefine = true;
+            }
+            continue;
+        }
+        if (c == '"') {
+            runs.Append(i, CI_STRING);
+            state |= HC_STRING;
+            continue;
+        }
+        if (i >= 3 && c == '-' && text[i - 3] == '<' && text[i - 2] == '!' && text[i - 1] == '-') {
+            runs.Append(i - 3, CI_COMMENT);
+            state = (state & ~HC_TAG) | HC_COMMENT;
+            continue;
+        }
+        if (IsWordChar(c)) {
+            if (wordStart < 0) wordStart = i;
+            continue;
+        }
+        if (wordStart >= 0 && (state & HC_TAG) && isTag(wordStart, i)) {
+            runs.Append(wordStart, CI_TAG);
+            redefine = true;
+            backUp = true;
+            wordStart = -1;
+        }
+        if (c == '<' || c == '{') {
+            state |= HC_TAG;
+            wordStart = -1;
+            if (c == '<' && !(state & (HC_IN_STYLE | HC_IN_SCRIPT))) {
+                if (NameAt(text, i + 1, length, "script"))
+                    state |= HC_IN_SCRIPT | HC_START_TAG;
+                else if (NameAt(text, i + 1, length, "style"))
+                    state |= HC_IN_STYLE | HC_START_TAG;
+            }
+            continue;
+        }
+        if ((state & HC_TAG) && (c == '>' || c == '}')) {
+            runs.Append(i, CI_NORMALTEXT);
+            state &= ~(HC_TAG | HC_START_TAG);  // the contents begin after a start tag
+            wordStart = -1;
+        }
+    }
+    if (wordStart >= 0 && (state & HC_TAG) && isTag(wordStart, length))
+        runs.Append(wordStart, CI_TAG);
+    inner.EndLine();
+    if (blocks) count = runs.Count();
+    return state & kHtmlStateMask;
+}
 }  // namespace
 
 std::uint32_t ColorizeHtmlLine(std::uint32_t cookie, const char* text, int length,
-                               TextBlock* blocks, int& count, const SyntaxSettings& settings) {
-    return ColorizeHtmlSpan(cookie, text, length, blocks, count, settings, 0, length);
+                               TextBlock* blocks, int& count, const SyntaxSettings& settings,
+                               bool styleAndScript) {
+    return ColorizeHtmlSpan(cookie, text, length, blocks, count, settings, 0, length, nullptr,
+                            true, styleAndScript);
 }
 
 std::uint32_t ColorizeHtmlSpan(std::uint32_t cookie, const char* text, int length,
                                TextBlock* blocks, int& count, const SyntaxSettings& settings,
-                               int begin, int end, HtmlLineMemo* memo, bool wantCookie) {
-    if (!blocks) return HtmlLineEndCookie(cookie, text, length);
+                               int begin, int end, HtmlLineMemo* memo, bool wantCookie,
+                               bool styleAndScript) {
+    if (!blocks) return HtmlLineEndCookie(cookie, text, length, styleAndScript);
+    if (!styleAndScript) cookie &= ~kInnerStateMask;
     count = 0;
     if (length <= 0) return cookie & kHtmlStateMask;
+    if (styleAndScript) {
+        // A line in or opening a <style> or <script> is coloured whole. The memo only
+        // remembers whether a long line may open one (from one edit to the next).
+        bool opens;
+        if (memo) {
+            if (memo->opensInner < 0) memo->opensInner = MayOpenInner(text, length);
+            opens = memo->opensInner;
+        } else {
+            opens = !(cookie & kInnerStateMask) && MayOpenInner(text, length);
+        }
+        if ((cookie & kInnerStateMask) || opens)
+            return ColorizeMixedLine(cookie, text, length, blocks, count, &settings);
+    }
     begin = std::clamp(begin, 0, length);
     end = std::clamp(end, begin, length);
 
@@ -566,6 +868,7 @@ std::uint32_t ColorizeHtmlSpan(std::uint32_t cookie, const char* text, int lengt
 }
 
 void HtmlLineMemo::Clear() {
+    opensInner = -1;
     points.clear();
     resumes.clear();
     cookie = -1;
@@ -576,6 +879,7 @@ void HtmlLineMemo::Clear() {
 bool HtmlLineMemo::StartsFrom(std::uint32_t start) const { return cookie == PackState(start); }
 
 void HtmlLineMemo::Edited(int at, int removed, int inserted) {
+    opensInner = -1;
     // A place to resume drawing holds while the text before it is as it was.
     std::erase_if(resumes, [&](const Resume& r) { return r.pos > at; });
     // A point before the change stays right: the state before a character outside a tag
@@ -613,7 +917,14 @@ void HtmlLineMemo::Edited(int at, int removed, int inserted) {
 // elsewhere only a double quote or "<!--". The three characters before the opening's
 // last hyphen cannot change the state, so finding the whole "<!--" at or after the
 // current point is the same as stepping to its hyphen.
-std::uint32_t HtmlLineEndCookie(std::uint32_t cookie, const char* text, int length) {
+std::uint32_t HtmlLineEndCookie(std::uint32_t cookie, const char* text, int length,
+                                bool styleAndScript) {
+    if (!styleAndScript) {
+        cookie &= ~kInnerStateMask;
+    } else if ((cookie & kInnerStateMask) || MayOpenInner(text, length)) {
+        int unused = 0;
+        return ColorizeMixedLine(cookie, text, length, nullptr, unused, nullptr);
+    }
     std::uint32_t state = cookie;
     if (length <= 0) return state & kHtmlStateMask;
 
@@ -734,20 +1045,23 @@ bool QuoteParity(const char* text, int n, int readable, bool& odd) {
 
 }  // namespace
 
-void HtmlLineEndCookies(std::uint32_t cookie, const LineRef* lines, int count, std::uint32_t* out) {
-    std::uint32_t state = cookie & kHtmlStateMask;
+void HtmlLineEndCookies(std::uint32_t cookie, const LineRef* lines, int count, std::uint32_t* out,
+                        bool styleAndScript) {
+    std::uint32_t state = cookie & (styleAndScript ? kHtmlStateMask : kPlainHtmlStateMask);
     for (int k = 0; k < count; ++k) {
         const LineRef& line = lines[k];
 #if defined(__SSE2__)
         bool odd = false;
         // Outside a comment, and with no "<!--" to open one, each quote opens or closes
         // a string and nothing else changes the state.
-        if (!(state & HC_COMMENT) && QuoteParity(line.text, line.length, line.readable, odd)) {
+        if (!(state & (HC_COMMENT | kInnerStateMask)) &&
+            QuoteParity(line.text, line.length, line.readable, odd) &&
+            !(styleAndScript && MayOpenInner(line.text, line.length))) {
             if (odd) state ^= HC_STRING;
             out[k] = state;
             continue;
         }
 #endif
-        out[k] = state = HtmlLineEndCookie(state, line.text, line.length);
+        out[k] = state = HtmlLineEndCookie(state, line.text, line.length, styleAndScript);
     }
 }

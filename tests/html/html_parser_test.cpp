@@ -40,6 +40,10 @@ const char* SlotName(int slot) {
             return "string";
         case CI_TAGPARAMETER:
             return "param";
+        case CI_NUMBER:
+            return "number";
+        case CI_PREPROCESSOR:
+            return "at";
         default:
             return "?";
     }
@@ -56,6 +60,14 @@ std::string CookieName(std::uint32_t cookie) {
     add(HC_COMMENT, "comment");
     add(HC_TAG, "tag");
     add(HC_STRING, "string");
+    add(HC_IN_STYLE, "style");
+    add(HC_IN_SCRIPT, "script");
+    add(HC_START_TAG, "start");
+    add(HC_INNER_COMMENT, "/*");
+    add(HC_INNER_SQUOTE, "'");
+    add(HC_INNER_DQUOTE, "\"");
+    add(HC_INNER_TEMPLATE, "`");
+    add(HC_CSS_BLOCK, "{");
     if (cookie) name += (name.empty() ? "" : "+") + std::to_string(cookie);
     return name.empty() ? "-" : name;
 }
@@ -241,8 +253,8 @@ TEST(HtmlParserTest, EdgeCases) {
         {"--> \"q", HC_COMMENT, "0:comment 3:text 4:string | string", HC_STRING},
         {"<!-- \"", 0, "0:text 0:comment | comment", HC_COMMENT},
         // Bits the parser never sets are dropped on the way out.
-        {"x", 0xF4, "0:text | -", 0},
-        {"x", 0xF6, "0:param | tag", HC_TAG},
+        {"x", 0xF004, "0:text | -", 0},
+        {"x", 0xF006, "0:param | tag", HC_TAG},
     };
     for (const EdgeCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "line '" << c.line << "' from " << CookieName(c.cookie));
