@@ -413,25 +413,46 @@ bool MayOpenAt(const char* text, int p, int length) {
     return (c == 'c' && d == 'r') || (c == 't' && d == 'y');
 }
 
-bool MayOpenInner(const char* text, int length) {
-    int i = 0;
 #if defined(__SSE2__)
-    const __m128i angle = _mm_set1_epi8('<');
-    const __m128i s = _mm_set1_epi8('s');
-    const __m128i low = _mm_set1_epi8(0x20);
-    for (; i + 17 <= length; i += 16) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-        __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + 1));
-        unsigned m = unsigned(_mm_movemask_epi8(
-            _mm_and_si128(_mm_cmpeq_epi8(v, angle), _mm_cmpeq_epi8(_mm_or_si128(w, low), s))));
-        while (m) {
-            if (MayOpenAt(text, i + __builtin_ctz(m), length)) return true;
-            m &= m - 1;
-        }
+// Byte k set when text[at + k] may start "<script" or "<style", for k < 16 (the exact
+// test is MayOpenAt); reads
+// text[at, at + 19).
+__m128i MayOpenVector(const char* text, int at) {
+    auto load = [&](int k) {
+        return _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + k)),
+                            _mm_set1_epi8(0x20));
+    };
+    auto is = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    // "<sc" or "<st" in any case ('<' | 0x20 is '<'): few lines hold either but for those.
+    __m128i v0 = load(0), v1 = load(1), v2 = load(2);
+    return _mm_and_si128(_mm_and_si128(is(v0, '<'), is(v1, 's')),
+                         _mm_or_si128(is(v2, 'c'), is(v2, 't')));
+}
+
+bool MayOpenBlock(const char* text, int at, int length) {
+    for (unsigned m = unsigned(_mm_movemask_epi8(MayOpenVector(text, at))); m; m &= m - 1)
+        if (MayOpenAt(text, at + __builtin_ctz(m), length)) return true;
+    return false;
+}
+#endif
+
+// Whether the line may open a <style> or <script>: "<scr" or "<sty" in any case.
+bool MayOpenInner(const char* text, int length) {
+#if defined(__SSE2__)
+    if (length >= 19) {
+        int i = 0;
+        for (; i + 19 <= length; i += 16)
+            if (MayOpenBlock(text, i, length)) return true;
+        // The last positions, in a block that overlaps the one before.
+        return i + 3 < length && MayOpenBlock(text, length - 19, length);
     }
 #endif
-    for (; i < length; ++i)
-        if (text[i] == '<' && MayOpenAt(text, i, length)) return true;
+    for (int i = 0; i + 3 < length; ++i) {
+        const void* hit = std::memchr(text + i, '<', std::size_t(length - 3 - i));
+        if (!hit) return false;
+        i = int(static_cast<const char*>(hit) - text);
+        if (MayOpenAt(text, i, length)) return true;
+    }
     return false;
 }
 
@@ -1003,7 +1024,11 @@ __m128i LoadShort(const char* p, int n) {
 // Whether text[0, n) holds no '!'; if so, `odd` tells whether it holds an odd number of
 // double quotes. The quote lanes are XORed from block to block, so their parity is the
 // count's. Bytes up to text[readable - 1] may be read.
-bool QuoteParity(const char* text, int n, int readable, bool& odd) {
+//
+// With kOpens, a line that may open a <style> or <script> counts as one with a '!'; the
+// caller makes sure that n + 18 bytes may be read.
+template <bool kOpens>
+[[gnu::always_inline]] inline bool QuoteParity(const char* text, int n, int readable, bool& odd) {
     const __m128i quote = _mm_set1_epi8('"');
     const __m128i bang = _mm_set1_epi8('!');
     __m128i quotes = _mm_setzero_si128();
@@ -1013,7 +1038,10 @@ bool QuoteParity(const char* text, int n, int readable, bool& odd) {
         bangs = _mm_or_si128(bangs, _mm_cmpeq_epi8(v, bang));
     };
     int i = 0;
-    for (; i + 16 <= n; i += 16) take(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i)));
+    for (; i + 16 <= n; i += 16) {
+        take(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i)));
+        if constexpr (kOpens) bangs = _mm_or_si128(bangs, MayOpenVector(text, i));
+    }
     if (i < n) {
         if (readable >= i + 16) {
             // One block from the line's last bytes on, what lies past them masked off:
@@ -1024,6 +1052,7 @@ bool QuoteParity(const char* text, int n, int readable, bool& odd) {
                 0,    0,    0,    0,    0,    0,    0,    0,    0,    0};
             __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kHead + 16 - (n - i)));
             take(_mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i)), keep));
+            if constexpr (kOpens) bangs = _mm_or_si128(bangs, _mm_and_si128(MayOpenVector(text, i), keep));
         } else if (n >= 16) {
             // The last 16 bytes, with those already taken masked off.
             alignas(16) static constexpr unsigned char kTail[32] = {
@@ -1045,23 +1074,44 @@ bool QuoteParity(const char* text, int n, int readable, bool& odd) {
 
 }  // namespace
 
-void HtmlLineEndCookies(std::uint32_t cookie, const LineRef* lines, int count, std::uint32_t* out,
-                        bool styleAndScript) {
-    std::uint32_t state = cookie & (styleAndScript ? kHtmlStateMask : kPlainHtmlStateMask);
+namespace {
+
+template <bool kStyleAndScript>
+void EndCookiesOf(std::uint32_t state, const LineRef* lines, int count, std::uint32_t* out) {
     for (int k = 0; k < count; ++k) {
         const LineRef& line = lines[k];
 #if defined(__SSE2__)
         bool odd = false;
         // Outside a comment, and with no "<!--" to open one, each quote opens or closes
-        // a string and nothing else changes the state.
-        if (!(state & (HC_COMMENT | kInnerStateMask)) &&
-            QuoteParity(line.text, line.length, line.readable, odd) &&
-            !(styleAndScript && MayOpenInner(line.text, line.length))) {
-            if (odd) state ^= HC_STRING;
-            out[k] = state;
-            continue;
+        // a string and nothing else changes the state. Unless the line may open a <style>
+        // or <script>, which the same reading looks for when the bytes after the line may
+        // be read.
+        if (!(state & (HC_COMMENT | kInnerStateMask))) {
+            bool plain;
+            if constexpr (!kStyleAndScript)
+                plain = QuoteParity<false>(line.text, line.length, line.readable, odd);
+            else if (line.readable >= line.length + 18) [[likely]]
+                plain = QuoteParity<true>(line.text, line.length, line.readable, odd);
+            else
+                plain = QuoteParity<false>(line.text, line.length, line.readable, odd) &&
+                        !MayOpenInner(line.text, line.length);
+            if (plain) {
+                if (odd) state ^= HC_STRING;
+                out[k] = state;
+                continue;
+            }
         }
 #endif
-        out[k] = state = HtmlLineEndCookie(state, line.text, line.length, styleAndScript);
+        out[k] = state = HtmlLineEndCookie(state, line.text, line.length, kStyleAndScript);
     }
+}
+
+}  // namespace
+
+void HtmlLineEndCookies(std::uint32_t cookie, const LineRef* lines, int count, std::uint32_t* out,
+                        bool styleAndScript) {
+    if (styleAndScript)
+        EndCookiesOf<true>(cookie & kHtmlStateMask, lines, count, out);
+    else
+        EndCookiesOf<false>(cookie & kPlainHtmlStateMask, lines, count, out);
 }
