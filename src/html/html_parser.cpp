@@ -617,7 +617,11 @@ std::uint32_t ColorizeMixedLine(std::uint32_t cookie, const char* text, int leng
     auto isTag = [&](int from, int to) {
         return blocks && settings && settings->IsTag(text + from, to - from);
     };
-    bool redefine = true;
+    // A comment or string of the contents that goes on from the line before.
+    runs.Append(0, state & HC_INNER_COMMENT       ? CI_COMMENT
+                   : state & InnerScanner::kQuotes ? CI_STRING
+                                                   : SlotForState(state));
+    bool redefine = false;
     bool backUp = false;
     int wordStart = -1;
     for (int i = 0;; ++i) {

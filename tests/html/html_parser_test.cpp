@@ -680,6 +680,13 @@ TEST(HtmlParserTest, ManyLinesPassGivesTheLineByLineCookies) {
                 if (at + 1 < length) line[std::size_t(length - 1)] = '"';
                 lines.push_back(line);
             }
+    // ... and a style or script opened at every place, its contents going on below.
+    for (int at = 0; at < 40; ++at)
+        for (const char* open : {"<style>/* ", "<SCRIPT>`", "<sty", "<scr"}) {
+            lines.push_back(std::string(std::size_t(at), 'a') + open);
+            lines.push_back("a");
+            lines.push_back("*/` </style></script>");
+        }
 
     for (bool padded : {false, true}) {
         std::vector<std::unique_ptr<char[]>> blocks;
@@ -710,6 +717,66 @@ TEST(HtmlParserTest, ManyLinesPassGivesTheLineByLineCookies) {
                 }
             }
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// What the contents of <style> and <script> are coloured as, and where they end.
+struct StyleCase {
+    const char* line;
+    std::uint32_t cookie;
+    const char* runs;  // Format() of the drawing call, whose cookie the cookie pass gives too
+};
+
+TEST(HtmlParserTest, StyleAndScriptContentsAreColouredAsCssAndJavaScript) {
+    const StyleCase cases[] = {
+        {"<script>if (a <b && c >d) return 0x1F;</script>", 0,
+         "0:text 1:tag 7:text 7:text 8:tag 10:text 26:tag 32:text 33:number 37:text 38:text "
+         "40:tag 46:text 46:text | -"},
+        // Property names before a ':' within braces; units are not numbers. (The default tag
+        // names hold no STYLE.)
+        {"<style>p { color: red; margin:1.5em } @media x {}</style>", 0,
+         "0:text 6:text 11:tag 16:text 23:tag 29:text 30:number 33:text 38:at 44:text 49:text "
+         "56:text | -"},
+        {"<SCRIPT type=\"t\">var s = 'a\\'b' + \"c\" // x</script> <b>", 0,
+         "0:text 1:tag 7:param 13:string 16:param 16:text 17:tag 20:text 25:string 31:text "
+         "34:string 37:text 38:comment 42:text 44:tag 50:text 50:text 53:tag 54:text 54:text | -"},
+        // Comments and template literals go on over lines; quotes only after a backslash.
+        {"<style a=b>/* x", 0, "0:text 10:text 11:comment | style+/*"},
+        {"x */ a { b: 'c' }", HC_IN_STYLE | HC_INNER_COMMENT, "0:comment 4:text 9:tag 10:text 12:string 15:text | style"},
+        {"var t = `a", HC_IN_SCRIPT, "0:text 0:tag 3:text 8:string | script+`"},
+        {"b` + 1", HC_IN_SCRIPT | HC_INNER_TEMPLATE, "0:string 2:text 5:number 6:text | script"},
+        {"'a\\", HC_IN_SCRIPT, "0:text 0:string | script+'"},
+        {"'a", HC_IN_SCRIPT, "0:text 0:string | script"},
+        // The end tag ends the contents inside a string or comment; HTML goes on there.
+        {"x = \"</ScRiPt> \" <b>", HC_IN_SCRIPT,
+         "0:text 4:string 5:text 7:tag 13:text 13:text 15:string | string"},
+        {"// </script", HC_IN_SCRIPT, "0:text 0:comment 3:text 5:tag | tag"},
+        // A start tag over two lines; a '>' in its strings does not end it.
+        {"<script", 0, "0:text 1:tag | tag+script+start"},
+        {" src=\"a>\">const", HC_IN_SCRIPT | HC_START_TAG | HC_TAG,
+         "0:param 5:string 9:param 9:text 10:tag 15:text | script"},
+        // Other names, the other element's end tag, and openings in comments and strings
+        // change nothing.
+        {"<scripts>if</scripts>", 0, "0:text 8:text 20:text | -"},
+        {"<style>a</script>b</style>if", 0, "0:text 6:text 18:text 25:text | -"},
+        {"<!-- <script> -->if", 0, "0:text 0:comment 17:text | -"},
+        {"\"<script>\"if", 0, "0:text 0:string 10:text | -"},
+        {"width: 10px; h1 x2 .5", HC_IN_STYLE | HC_CSS_BLOCK,
+         "0:text 0:tag 5:text 7:number 9:text 19:number 21:text | style+{"},
+        {"x/*/ y */z", HC_IN_SCRIPT, "0:text 1:comment 9:text | script"},
+    };
+    for (const StyleCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "line '" << c.line << "' from " << CookieName(c.cookie));
+        Drawn drawn = Draw(c.cookie, c.line);
+        EXPECT_EQ(Format(drawn), c.runs);
+        int untouched = 12345;
+        EXPECT_EQ(ColorizeHtmlLine(c.cookie, c.line, static_cast<int>(std::strlen(c.line)), nullptr,
+                                   untouched, DefaultSettings()),
+                  drawn.cookie);
     }
 }
 
