@@ -609,8 +609,10 @@ struct InnerScanner {
 // HTML rules of ColorizeHtmlSpan step for step, with the contents handed to InnerScanner.
 // Without `blocks` only the state is followed and tag names are not looked up.
 std::uint32_t ColorizeMixedLine(std::uint32_t cookie, const char* text, int length,
-                                TextBlock* blocks, int& count, const SyntaxSettings* settings) {
+                                TextBlock* blocks, int& count, const SyntaxSettings* settings,
+                                bool* touched = nullptr) {
     if (length <= 0) return cookie & kHtmlStateMask;
+    if (touched) *touched = cookie & kInnerStateMask;
     std::uint32_t state = cookie;
     MaybeRuns runs(blocks);
     InnerScanner inner{text, length, runs, state};
@@ -686,6 +688,7 @@ std::uint32_t ColorizeMixedLine(std::uint32_t cookie, const char* text, int leng
                     state |= HC_IN_SCRIPT | HC_START_TAG;
                 else if (NameAt(text, i + 1, length, "style"))
                     state |= HC_IN_STYLE | HC_START_TAG;
+                if (touched && (state & HC_START_TAG)) *touched = true;
             }
             continue;
         }
@@ -947,8 +950,13 @@ std::uint32_t HtmlLineEndCookie(std::uint32_t cookie, const char* text, int leng
     if (!styleAndScript) {
         cookie &= ~kInnerStateMask;
     } else if ((cookie & kInnerStateMask) || MayOpenInner(text, length)) {
+        // A line that only looked as if it might open one keeps the cookie of the plain
+        // pass, which does not track tags.
         int unused = 0;
-        return ColorizeMixedLine(cookie, text, length, nullptr, unused, nullptr);
+        bool touched = false;
+        std::uint32_t mixed =
+            ColorizeMixedLine(cookie, text, length, nullptr, unused, nullptr, &touched);
+        if (touched) return mixed;
     }
     std::uint32_t state = cookie;
     if (length <= 0) return state & kHtmlStateMask;

@@ -781,3 +781,147 @@ TEST(HtmlParserTest, StyleAndScriptContentsAreColouredAsCssAndJavaScript) {
 }
 
 }  // namespace
+
+namespace {
+
+// Text that moves the parser inside and outside the two elements; with `openings`
+// false, it holds no "<style" or "<script" in any case.
+std::string RandomStyleAndScript(std::mt19937& rng, std::size_t size, bool openings) {
+    static const char* const kPieces[] = {
+        "<script>", "</script>", "<style>", "</style>", "<SCRIPT a=\"x>\"", "</STYLE ",
+        "<scrip",   "<styl",     "<st",     "<sc",      "script",          "style",
+        "/*",       "*/",        "//",      "'",        "\"",              "`",
+        "\\",       "{",         "}",       ":",        " ",               "@media",
+        "if",       "0x1F",      "1.5",     "a",        "<",               ">",
+        "<!--",     "-->",       "\r",      "\r\n",     "\n",              "<b>",
+        "color",    "/",         "*",       "-",        "!",               "<td ",
+    };
+    constexpr std::size_t kCount = sizeof kPieces / sizeof kPieces[0];
+    std::uniform_int_distribution<std::size_t> pick(0, kCount - 1);
+    std::string text;
+    while (text.size() < size) text += kPieces[pick(rng)];
+    if (!openings) {
+        // Every '<' before "script" or "style" becomes a '{'.
+        for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+            if (text[i] != '<') continue;
+            std::string rest = text.substr(i + 1, 6);
+            for (char& c : rest) c = char(std::tolower(static_cast<unsigned char>(c)));
+            if (rest.rfind("script", 0) == 0 || rest.rfind("style", 0) == 0) text[i] = '{';
+        }
+    }
+    return text;
+}
+
+bool OpensStyleOrScript(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return lower.find("<script") != std::string::npos || lower.find("<style") != std::string::npos;
+}
+
+// Without a style or script, the switch changes nothing: the same runs and cookies either
+// way, on the fixtures (which hold none) as on random text.
+TEST(HtmlParserTest, WithoutStyleOrScriptTheSwitchChangesNothing) {
+    std::vector<std::string> lines;
+    for (const char* name : {"basic", "comments", "strings"}) {
+        std::string source = ReadFile(std::string(TAGVANE_TEST_DATA) + "/parser/" + name + ".html");
+        ASSERT_FALSE(OpensStyleOrScript(source)) << name;
+        for (std::string& line : SplitLikeBuffer(ReplaceNewlines(source, "\r\n")))
+            lines.push_back(std::move(line));
+    }
+    std::mt19937 rng(314);
+    std::string text = RandomStyleAndScript(rng, 300000, false) + RandomHtmlish(rng, 100000);
+    ASSERT_FALSE(OpensStyleOrScript(text));
+    for (std::string& line : SplitLikeBuffer(text)) lines.push_back(std::move(line));
+
+    std::uint32_t cookie = 0;
+    std::uint32_t passOn = 0;
+    std::uint32_t passOff = 0;
+    for (const std::string& line : lines) {
+        const int length = int(line.size());
+        std::vector<TextBlock> on(line.size() * 3 + 1);
+        std::vector<TextBlock> off(line.size() * 3 + 1);
+        int onCount = -1;
+        int offCount = -1;
+        std::uint32_t onEnd =
+            ColorizeHtmlLine(cookie, line.data(), length, on.data(), onCount, DefaultSettings());
+        std::uint32_t offEnd = ColorizeHtmlLine(cookie, line.data(), length, off.data(), offCount,
+                                                DefaultSettings(), false);
+        ASSERT_EQ(onEnd, offEnd) << "'" << line << "' from " << cookie;
+        on.resize(std::size_t(onCount));
+        off.resize(std::size_t(offCount));
+        ASSERT_EQ(Format({on, onEnd}), Format({off, offEnd})) << "'" << line << "'";
+        passOn = HtmlLineEndCookie(passOn, line.data(), length);
+        passOff = HtmlLineEndCookie(passOff, line.data(), length, false);
+        ASSERT_EQ(passOn, passOff) << "'" << line << "'";
+        cookie = onEnd;
+    }
+}
+
+// Off, a style or script is HTML like the rest, and the bits of the contents are
+// neither read nor returned.
+TEST(HtmlParserTest, SwitchedOffStyleAndScriptAreHtml) {
+    const char* line = "<script>if (a <b) x = 'c' /* d</script>";
+    std::vector<TextBlock> blocks(std::strlen(line) * 3);
+    int count = -1;
+    std::uint32_t end = ColorizeHtmlLine(HC_IN_SCRIPT | HC_INNER_COMMENT, line, int(std::strlen(line)),
+                                         blocks.data(), count, DefaultSettings(), false);
+    blocks.resize(std::size_t(count));
+    EXPECT_EQ(Format({blocks, end}),
+              "0:text 1:tag 7:text 7:text 15:tag 16:param 32:tag 38:text 38:text | -");
+    EXPECT_EQ(HtmlLineEndCookie(HC_IN_SCRIPT, "/*", 2, false), 0u);
+}
+
+// Inside and around the two elements, the cookie pass (line by line and many lines at
+// a time) agrees with the drawing pass on everything but the tags it does not track,
+// and a window onto a line, with and without a memo, colours as the whole line does.
+TEST(HtmlParserTest, StyleAndScriptPassesAgree) {
+    std::mt19937 rng(2718);
+    std::vector<std::string> lines = SplitLikeBuffer(RandomStyleAndScript(rng, 300000, true));
+    constexpr std::uint32_t kTracked = HC_COMMENT | HC_STRING | kInnerStateMask;
+    std::vector<LineRef> refs;
+    for (const std::string& line : lines)
+        refs.push_back({line.data(), int(line.size()), int(line.size())});
+    std::vector<std::uint32_t> many(refs.size());
+    HtmlLineEndCookies(0, refs.data(), int(refs.size()), many.data());
+
+    std::uint32_t cookie = 0;
+    std::uint32_t pass = 0;
+    int inside = 0;
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const std::string& line = lines[n];
+        const int length = int(line.size());
+        SCOPED_TRACE(testing::Message() << "'" << line << "' from " << CookieName(cookie));
+        Drawn whole = Draw(cookie, line);
+        int unused = 0;
+        std::uint32_t fromDrawn = HtmlLineEndCookie(cookie, line.data(), length);
+        ASSERT_EQ(ColorizeHtmlLine(cookie, line.data(), length, nullptr, unused, DefaultSettings()),
+                  fromDrawn);
+        ASSERT_EQ(fromDrawn & kTracked, whole.cookie & kTracked);
+        pass = HtmlLineEndCookie(pass, line.data(), length);
+        ASSERT_EQ(pass & kTracked, whole.cookie & kTracked);
+        ASSERT_EQ(many[n], pass);
+
+        std::vector<int> expected = ColoursOf(whole.blocks, line.size());
+        std::uniform_int_distribution<int> at(0, length);
+        HtmlLineMemo memo;
+        memo.pointSpacing = 8;
+        for (int trial = 0; trial < 4; ++trial) {
+            int begin = at(rng);
+            int end = std::min(length, begin + 10);
+            std::vector<TextBlock> blocks(line.size() * 3 + 1);
+            int count = -1;
+            std::uint32_t result =
+                ColorizeHtmlSpan(cookie, line.data(), length, blocks.data(), count,
+                                 DefaultSettings(), begin, end, trial % 2 ? &memo : nullptr);
+            ASSERT_EQ(result, whole.cookie);
+            blocks.resize(std::size_t(count));
+            std::vector<int> got = ColoursOf(blocks, line.size());
+            for (int i = begin; i < end; ++i) ASSERT_EQ(got[i], expected[i]) << "at " << i;
+        }
+        if (whole.cookie & (HC_IN_SCRIPT | HC_IN_STYLE)) ++inside;
+        cookie = whole.cookie;
+    }
+    EXPECT_GT(inside, 100);
+}
+
+}  // namespace
