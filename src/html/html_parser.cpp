@@ -9,6 +9,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "editor/view/text_block.h"
@@ -1039,17 +1040,18 @@ __m128i LoadShort(const char* p, int n) {
 //
 // With kOpens, a line that may open a <style> or <script> counts as one with a '!'; the
 // caller makes sure that n + 18 bytes may be read.
+//
+// It goes on from text[i], with what was found before it in `quotes` and `bangs`.
 template <bool kOpens>
-[[gnu::always_inline]] inline bool QuoteParity(const char* text, int n, int readable, bool& odd) {
+[[gnu::always_inline]] inline bool QuoteParityFrom(const char* text, int n, int readable,
+                                                   bool& odd, int i, __m128i quotes,
+                                                   __m128i bangs) {
     const __m128i quote = _mm_set1_epi8('"');
     const __m128i bang = _mm_set1_epi8('!');
-    __m128i quotes = _mm_setzero_si128();
-    __m128i bangs = _mm_setzero_si128();
     auto take = [&](__m128i v) {
         quotes = _mm_xor_si128(quotes, _mm_cmpeq_epi8(v, quote));
         bangs = _mm_or_si128(bangs, _mm_cmpeq_epi8(v, bang));
     };
-    int i = 0;
     for (; i + 16 <= n; i += 16) {
         take(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i)));
         if constexpr (kOpens) bangs = _mm_or_si128(bangs, MayOpenVector(text, i));
@@ -1082,6 +1084,46 @@ template <bool kOpens>
     odd = __builtin_parity(unsigned(_mm_movemask_epi8(quotes)));
     return true;
 }
+
+template <bool kOpens>
+[[gnu::always_inline]] inline bool QuoteParity(const char* text, int n, int readable, bool& odd) {
+    return QuoteParityFrom<kOpens>(text, n, readable, odd, 0, _mm_setzero_si128(),
+                                   _mm_setzero_si128());
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TAGVANE_HTML_AVX2 1
+// QuoteParity<true> reading 32 bytes at a time where the processor can: looking for the
+// openings too costs little more than the quotes alone then. No lambdas here: they would
+// not take the function's target.
+[[gnu::target("avx2"), gnu::always_inline]] inline bool QuoteParityAvx2(const char* text, int n,
+                                                                        int readable, bool& odd) {
+    const __m256i quote = _mm256_set1_epi8('"');
+    const __m256i bang = _mm256_set1_epi8('!');
+    const __m256i low = _mm256_set1_epi8(0x20);
+    __m256i quotes = _mm256_setzero_si256();
+    __m256i bangs = _mm256_setzero_si256();
+    int i = 0;
+    for (; i + 32 <= n; i += 32) {
+        __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i));
+        __m256i v1 = _mm256_or_si256(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + 1)), low);
+        __m256i v2 = _mm256_or_si256(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + 2)), low);
+        quotes = _mm256_xor_si256(quotes, _mm256_cmpeq_epi8(v, quote));
+        __m256i opens = _mm256_and_si256(
+            _mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('<')),
+                             _mm256_cmpeq_epi8(v1, _mm256_set1_epi8('s'))),
+            _mm256_or_si256(_mm256_cmpeq_epi8(v2, _mm256_set1_epi8('c')),
+                            _mm256_cmpeq_epi8(v2, _mm256_set1_epi8('t'))));
+        bangs = _mm256_or_si256(bangs, _mm256_or_si256(_mm256_cmpeq_epi8(v, bang), opens));
+    }
+    // The halves fold into one: XOR keeps the parity of the quotes.
+    __m128i q = _mm_xor_si128(_mm256_castsi256_si128(quotes), _mm256_extracti128_si256(quotes, 1));
+    __m128i b = _mm_or_si128(_mm256_castsi256_si128(bangs), _mm256_extracti128_si256(bangs, 1));
+    return QuoteParityFrom<true>(text, n, readable, odd, i, q, b);
+}
+#endif
 #endif
 
 }  // namespace
@@ -1089,7 +1131,8 @@ template <bool kOpens>
 namespace {
 
 template <bool kStyleAndScript>
-void EndCookiesOf(std::uint32_t state, const LineRef* lines, int count, std::uint32_t* out) {
+void EndCookiesOf(std::uint32_t state, const LineRef* lines,
+                                                int count, std::uint32_t* out) {
     for (int k = 0; k < count; ++k) {
         const LineRef& line = lines[k];
 #if defined(__SSE2__)
@@ -1118,10 +1161,40 @@ void EndCookiesOf(std::uint32_t state, const LineRef* lines, int count, std::uin
     }
 }
 
+#if defined(TAGVANE_HTML_AVX2)
+// EndCookiesOf<true> with QuoteParityAvx2.
+[[gnu::target("avx2")]] void EndCookiesAvx2(std::uint32_t state, const LineRef* lines, int count,
+                                            std::uint32_t* out) {
+    for (int k = 0; k < count; ++k) {
+        const LineRef& line = lines[k];
+        bool odd = false;
+        if (!(state & (HC_COMMENT | kInnerStateMask))) {
+            bool plain = line.readable >= line.length + 18
+                             ? QuoteParityAvx2(line.text, line.length, line.readable, odd)
+                             : QuoteParity<false>(line.text, line.length, line.readable, odd) &&
+                                   !MayOpenInner(line.text, line.length);
+            if (plain) {
+                if (odd) state ^= HC_STRING;
+                out[k] = state;
+                continue;
+            }
+        }
+        out[k] = state = HtmlLineEndCookie(state, line.text, line.length, true);
+    }
+}
+#endif
+
 }  // namespace
 
 void HtmlLineEndCookies(std::uint32_t cookie, const LineRef* lines, int count, std::uint32_t* out,
                         bool styleAndScript) {
+#if defined(TAGVANE_HTML_AVX2)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (styleAndScript && avx2) {
+        EndCookiesAvx2(cookie & kHtmlStateMask, lines, count, out);
+        return;
+    }
+#endif
     if (styleAndScript)
         EndCookiesOf<true>(cookie & kHtmlStateMask, lines, count, out);
     else
