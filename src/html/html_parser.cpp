@@ -1103,9 +1103,21 @@ template <bool kOpens>
     const __m256i low = _mm256_set1_epi8(0x20);
     __m256i quotes = _mm256_setzero_si256();
     __m256i bangs = _mm256_setzero_si256();
+    alignas(32) static constexpr unsigned char kHead[64] = {
+        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    __m256i keep = _mm256_set1_epi8(char(0xFF));
     int i = 0;
-    for (; i + 32 <= n; i += 32) {
-        __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i));
+    // The line's last bytes too, what lies past them masked off, as the bytes after the
+    // line may be read.
+    for (; i < n; i += 32) {
+        if (i + 32 > n) {
+            if (readable < i + 34) break;
+            keep = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kHead + 32 - (n - i)));
+        }
+        __m256i v = _mm256_and_si256(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i)), keep);
         __m256i v1 = _mm256_or_si256(
             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + 1)), low);
         __m256i v2 = _mm256_or_si256(
@@ -1116,7 +1128,13 @@ template <bool kOpens>
                              _mm256_cmpeq_epi8(v1, _mm256_set1_epi8('s'))),
             _mm256_or_si256(_mm256_cmpeq_epi8(v2, _mm256_set1_epi8('c')),
                             _mm256_cmpeq_epi8(v2, _mm256_set1_epi8('t'))));
-        bangs = _mm256_or_si256(bangs, _mm256_or_si256(_mm256_cmpeq_epi8(v, bang), opens));
+        bangs = _mm256_or_si256(
+            bangs, _mm256_and_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, bang), opens), keep));
+    }
+    if (i >= n) {
+        if (!_mm256_testz_si256(bangs, bangs)) return false;
+        odd = __builtin_parity(unsigned(_mm256_movemask_epi8(quotes)));
+        return true;
     }
     // The halves fold into one: XOR keeps the parity of the quotes.
     __m128i q = _mm_xor_si128(_mm256_castsi256_si128(quotes), _mm256_extracti128_si256(quotes, 1));
