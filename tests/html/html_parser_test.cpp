@@ -688,10 +688,22 @@ TEST(HtmlParserTest, ManyLinesPassGivesTheLineByLineCookies) {
             lines.push_back("*/` </style></script>");
         }
 
-    for (bool padded : {false, true}) {
+    // Each line alone, padded to whole blocks, or in one text that may be read past its
+    // end, as a loaded text's lines are (with bytes between them that must not count).
+    std::string joined;
+    for (const std::string& line : lines) joined += line + "\"!<sc";
+    for (int layout : {0, 1, 2}) {
+        const bool padded = layout == 1;
         std::vector<std::unique_ptr<char[]>> blocks;
         std::vector<LineRef> refs;
+        std::size_t offset = 0;
         for (const std::string& line : lines) {
+            if (layout == 2) {
+                refs.push_back({joined.data() + offset, int(line.size()),
+                                int(joined.size() - offset)});
+                offset += line.size() + 5;
+                continue;
+            }
             std::size_t size = padded ? (line.size() / 16 + 1) * 16 : line.size();
             blocks.push_back(std::make_unique<char[]>(size));
             for (std::size_t i = line.size(); i < size; ++i) blocks.back()[i] = "\"!"[i % 2];
@@ -713,7 +725,7 @@ TEST(HtmlParserTest, ManyLinesPassGivesTheLineByLineCookies) {
                     cookie = HtmlLineEndCookie(cookie, refs[k].text, refs[k].length);
                     ASSERT_EQ(out[k], cookie)
                         << "line " << k << " '" << lines[k].substr(0, 80) << "' from " << start
-                        << ", batch " << batch << (padded ? ", padded" : "");
+                        << ", batch " << batch << ", layout " << layout;
                 }
             }
         }
