@@ -437,8 +437,54 @@ bool MayOpenBlock(const char* text, int at, int length) {
 }
 #endif
 
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
+#define TAGVANE_HTML_AVX2 1
+// Bit k set when text[at + k] may start "<script" or "<style", for k < 32; reads
+// text[at, at + 34).
+[[gnu::target("avx2")]] inline unsigned MayOpenMask32(const char* text, int at) {
+    const __m256i low = _mm256_set1_epi8(0x20);
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at));
+    __m256i v1 =
+        _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at + 1)), low);
+    __m256i v2 =
+        _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at + 2)), low);
+    return unsigned(_mm256_movemask_epi8(_mm256_and_si256(
+        _mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('<')),
+                         _mm256_cmpeq_epi8(v1, _mm256_set1_epi8('s'))),
+        _mm256_or_si256(_mm256_cmpeq_epi8(v2, _mm256_set1_epi8('c')),
+                        _mm256_cmpeq_epi8(v2, _mm256_set1_epi8('t'))))));
+}
+
+bool MayOpenBlock32(const char* text, int at, int length, unsigned m) {
+    for (; m; m &= m - 1)
+        if (MayOpenAt(text, at + __builtin_ctz(m), length)) return true;
+    return false;
+}
+
+// MayOpenInner for lines of at least 34 bytes, 32 at a time.
+[[gnu::target("avx2")]] bool MayOpenInnerAvx2(const char* text, int length) {
+    int i = 0;
+    for (; i + 34 <= length; i += 32)
+        if (unsigned m = MayOpenMask32(text, i); m && MayOpenBlock32(text, i, length, m))
+            return true;
+    if (i + 3 >= length) return false;
+    // The last positions, in a block that overlaps the one before.
+    unsigned m = MayOpenMask32(text, length - 34);
+    return m && MayOpenBlock32(text, length - 34, length, m);
+}
+
+// Read before any use from another file's static objects, it is false, which is safe.
+const bool kHasAvx2 = [] {
+    __builtin_cpu_init();
+    return bool(__builtin_cpu_supports("avx2"));
+}();
+#endif
+
 // Whether the line may open a <style> or <script>: "<scr" or "<sty" in any case.
 bool MayOpenInner(const char* text, int length) {
+#if defined(TAGVANE_HTML_AVX2)
+    if (length >= 34 && kHasAvx2) return MayOpenInnerAvx2(text, length);
+#endif
 #if defined(__SSE2__)
     if (length >= 19) {
         int i = 0;
@@ -1091,8 +1137,7 @@ template <bool kOpens>
                                    _mm_setzero_si128());
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#define TAGVANE_HTML_AVX2 1
+#if defined(TAGVANE_HTML_AVX2)
 // QuoteParity<true> reading 32 bytes at a time where the processor can: looking for the
 // openings too costs little more than the quotes alone then. No lambdas here: they would
 // not take the function's target.
@@ -1207,8 +1252,7 @@ void EndCookiesOf(std::uint32_t state, const LineRef* lines,
 void HtmlLineEndCookies(std::uint32_t cookie, const LineRef* lines, int count, std::uint32_t* out,
                         bool styleAndScript) {
 #if defined(TAGVANE_HTML_AVX2)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (styleAndScript && avx2) {
+    if (styleAndScript && kHasAvx2) {
         EndCookiesAvx2(cookie & kHtmlStateMask, lines, count, out);
         return;
     }
