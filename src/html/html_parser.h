@@ -125,6 +125,8 @@ std::uint32_t HtmlLineEndCookie(std::uint32_t cookie, const char* text, int leng
 // HtmlLineEndCookie over consecutive lines, each from the cookie of the one before (the
 // first from `cookie`): out[k] for lines[k]. A line outside a comment with no '!' in it
 // cannot open one, so only the parity of its double quotes matters; those lines are
-// read sixteen bytes at a time, the others go through HtmlLineEndCookie.
+// read sixteen bytes at a time (32 where the processor can), the others go through
+// HtmlLineEndCookie. With `styleAndScript`, so do the lines within a <style> or <script>
+// and those holding "<sc" or "<st" in any case, looked for in the same reading.
 void HtmlLineEndCookies(std::uint32_t cookie, const LineRef* lines, int count, std::uint32_t* out,
                         bool styleAndScript = true);
