@@ -538,6 +538,7 @@ public:
         blocks_[count_++] = TextBlock{start, slot};
     }
     int Count() const { return count_; }
+    bool Active() const { return blocks_ != nullptr; }
 
 private:
     TextBlock* blocks_;
@@ -598,7 +599,14 @@ struct InnerScanner {
             state |= c == '\'' ? HC_INNER_SQUOTE : c == '"' ? HC_INNER_DQUOTE : HC_INNER_TEMPLATE;
             return i;
         }
-        const bool afterWord = i > 0 && (script ? IsJsWordChar(text[i - 1]) : IsCssWordChar(text[i - 1]));
+        if (!runs.Active()) {
+            // Words and numbers leave the state as it is.
+            if (c == '{' && !script) state |= HC_CSS_BLOCK;
+            if (c == '}' && !script) state &= ~HC_CSS_BLOCK;
+            return i;
+        }
+        const bool afterWord =
+            i > 0 && (script ? IsJsWordChar(text[i - 1]) : IsCssWordChar(text[i - 1]));
         if (!afterWord && (IsDigit(c) || (c == '.' && IsDigit(next)))) {
             int j = i + 1;
             if (script)
