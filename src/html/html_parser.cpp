@@ -9,6 +9,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "editor/view/text_block.h"
@@ -391,19 +392,403 @@ int ScanWithMemo(int state, const char* text, int from, int to, int length, Html
     if (to == length && memo->unconfirmedFrom < 0) memo->endState = state;
     return state;
 }
+
+// ---- The contents of <style> and <script> ----
+
+char Lower(char c) { return char(c | 0x20); }
+
+// Whether text[at, ...) spells `name` in any case, followed by no word character.
+bool NameAt(const char* text, int at, int length, const char* name) {
+    int k = 0;
+    for (; name[k]; ++k)
+        if (at + k >= length || Lower(text[at + k]) != name[k]) return false;
+    return at + k == length || !IsWordChar(text[at + k]);
+}
+
+// Whether text[p] == '<' may start "<script" or "<style": the cheap test that lets a line
+// without either keep the plain path.
+bool MayOpenAt(const char* text, int p, int length) {
+    if (p + 3 >= length || Lower(text[p + 1]) != 's') return false;
+    char c = Lower(text[p + 2]);
+    char d = Lower(text[p + 3]);
+    return (c == 'c' && d == 'r') || (c == 't' && d == 'y');
+}
+
+#if defined(__SSE2__)
+// Byte k set when text[at + k] may start "<script" or "<style", for k < 16 (the exact
+// test is MayOpenAt); reads
+// text[at, at + 19).
+__m128i MayOpenVector(const char* text, int at) {
+    auto load = [&](int k) {
+        return _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + k)),
+                            _mm_set1_epi8(0x20));
+    };
+    auto is = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    // "<sc" or "<st" in any case ('<' | 0x20 is '<'): few lines hold either but for those.
+    __m128i v0 = load(0), v1 = load(1), v2 = load(2);
+    return _mm_and_si128(_mm_and_si128(is(v0, '<'), is(v1, 's')),
+                         _mm_or_si128(is(v2, 'c'), is(v2, 't')));
+}
+
+bool MayOpenBlock(const char* text, int at, int length) {
+    for (unsigned m = unsigned(_mm_movemask_epi8(MayOpenVector(text, at))); m; m &= m - 1)
+        if (MayOpenAt(text, at + __builtin_ctz(m), length)) return true;
+    return false;
+}
+#endif
+
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
+#define TAGVANE_HTML_AVX2 1
+// Bit k set when text[at + k] may start "<script" or "<style", for k < 32; reads
+// text[at, at + 34).
+[[gnu::target("avx2")]] inline unsigned MayOpenMask32(const char* text, int at) {
+    const __m256i low = _mm256_set1_epi8(0x20);
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at));
+    __m256i v1 =
+        _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at + 1)), low);
+    __m256i v2 =
+        _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at + 2)), low);
+    return unsigned(_mm256_movemask_epi8(_mm256_and_si256(
+        _mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('<')),
+                         _mm256_cmpeq_epi8(v1, _mm256_set1_epi8('s'))),
+        _mm256_or_si256(_mm256_cmpeq_epi8(v2, _mm256_set1_epi8('c')),
+                        _mm256_cmpeq_epi8(v2, _mm256_set1_epi8('t'))))));
+}
+
+bool MayOpenBlock32(const char* text, int at, int length, unsigned m) {
+    for (; m; m &= m - 1)
+        if (MayOpenAt(text, at + __builtin_ctz(m), length)) return true;
+    return false;
+}
+
+// MayOpenInner for lines of at least 34 bytes, 32 at a time.
+[[gnu::target("avx2")]] bool MayOpenInnerAvx2(const char* text, int length) {
+    int i = 0;
+    for (; i + 34 <= length; i += 32)
+        if (unsigned m = MayOpenMask32(text, i); m && MayOpenBlock32(text, i, length, m))
+            return true;
+    if (i + 3 >= length) return false;
+    // The last positions, in a block that overlaps the one before.
+    unsigned m = MayOpenMask32(text, length - 34);
+    return m && MayOpenBlock32(text, length - 34, length, m);
+}
+
+// Read before any use from another file's static objects, it is false, which is safe.
+const bool kHasAvx2 = [] {
+    __builtin_cpu_init();
+    return bool(__builtin_cpu_supports("avx2"));
+}();
+#endif
+
+// Whether the line may open a <style> or <script>: "<scr" or "<sty" in any case.
+bool MayOpenInner(const char* text, int length) {
+#if defined(TAGVANE_HTML_AVX2)
+    if (length >= 34 && kHasAvx2) return MayOpenInnerAvx2(text, length);
+#endif
+#if defined(__SSE2__)
+    if (length >= 19) {
+        int i = 0;
+        for (; i + 19 <= length; i += 16)
+            if (MayOpenBlock(text, i, length)) return true;
+        // The last positions, in a block that overlaps the one before.
+        return i + 3 < length && MayOpenBlock(text, length - 19, length);
+    }
+#endif
+    for (int i = 0; i + 3 < length; ++i) {
+        const void* hit = std::memchr(text + i, '<', std::size_t(length - 3 - i));
+        if (!hit) return false;
+        i = int(static_cast<const char*>(hit) - text);
+        if (MayOpenAt(text, i, length)) return true;
+    }
+    return false;
+}
+
+bool IsJsKeyword(const char* p, int n) {
+    static constexpr const char* kWords[] = {
+        "break",  "case",   "catch",  "class",    "const",     "continue",   "debugger",
+        "default", "delete", "do",    "else",     "export",    "extends",    "finally",
+        "for",    "function", "if",   "import",   "in",        "instanceof", "let",
+        "new",    "return", "super",  "switch",   "this",      "throw",      "try",
+        "typeof", "var",    "void",   "while",    "with",      "yield",      "async",
+        "await",  "of",     "null",   "true",     "false",     "undefined"};
+    if (n < 2 || n > 10) return false;
+    for (const char* word : kWords)
+        if (std::strlen(word) == std::size_t(n) && std::memcmp(word, p, std::size_t(n)) == 0)
+            return true;
+    return false;
+}
+
+bool IsJsWordChar(char ch) {
+    auto c = static_cast<unsigned char>(ch);
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '$' || c >= 0x80;
+}
+
+bool IsCssWordChar(char ch) { return IsJsWordChar(ch) || ch == '-'; }
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Runs for the mixed pass; without blocks it only follows the state.
+class MaybeRuns {
+public:
+    explicit MaybeRuns(TextBlock* blocks) : blocks_(blocks) {}
+    void Append(int start, int slot) {
+        if (!blocks_) return;
+        if (count_ > 0 && blocks_[count_ - 1].startChar > start) return;
+        blocks_[count_++] = TextBlock{start, slot};
+    }
+    int Count() const { return count_; }
+    bool Active() const { return blocks_ != nullptr; }
+
+private:
+    TextBlock* blocks_;
+    int count_ = 0;
+};
+
+// One step inside the contents of a <style> or <script>, at text[i], which is not the
+// start of its end tag. Returns the last index it took.
+struct InnerScanner {
+    const char* text;
+    int length;
+    MaybeRuns& runs;
+    std::uint32_t& state;
+    bool lineComment = false;
+    int commentBody = 0;  // a "*/" ends the comment only with its '*' at or after this
+    bool escapedEnd = false;
+
+    static constexpr std::uint32_t kQuotes = HC_INNER_SQUOTE | HC_INNER_DQUOTE | HC_INNER_TEMPLATE;
+
+    int Step(int i) {
+        char c = text[i];
+        const bool script = state & HC_IN_SCRIPT;
+        if (lineComment) return i;
+        if (state & HC_INNER_COMMENT) {
+            if (c == '/' && i - 1 >= commentBody && text[i - 1] == '*') {
+                state &= ~HC_INNER_COMMENT;
+                runs.Append(i + 1, CI_NORMALTEXT);
+            }
+            return i;
+        }
+        if (state & kQuotes) {
+            if (c == '\\') {
+                if (i + 1 < length) return i + 1;
+                escapedEnd = true;
+                return i;
+            }
+            char close = state & HC_INNER_SQUOTE ? '\'' : state & HC_INNER_DQUOTE ? '"' : '`';
+            if (c == close) {
+                state &= ~kQuotes;
+                runs.Append(i + 1, CI_NORMALTEXT);
+            }
+            return i;
+        }
+        char next = i + 1 < length ? text[i + 1] : '\0';
+        if (c == '/' && next == '*') {
+            runs.Append(i, CI_COMMENT);
+            state |= HC_INNER_COMMENT;
+            commentBody = i + 2;
+            return i + 1;
+        }
+        if (script && c == '/' && next == '/') {
+            runs.Append(i, CI_COMMENT);
+            lineComment = true;
+            return i + 1;
+        }
+        if (c == '\'' || c == '"' || (script && c == '`')) {
+            runs.Append(i, CI_STRING);
+            state |= c == '\'' ? HC_INNER_SQUOTE : c == '"' ? HC_INNER_DQUOTE : HC_INNER_TEMPLATE;
+            return i;
+        }
+        if (!runs.Active()) {
+            // Words and numbers leave the state as it is.
+            if (c == '{' && !script) state |= HC_CSS_BLOCK;
+            if (c == '}' && !script) state &= ~HC_CSS_BLOCK;
+            return i;
+        }
+        const bool afterWord =
+            i > 0 && (script ? IsJsWordChar(text[i - 1]) : IsCssWordChar(text[i - 1]));
+        if (!afterWord && (IsDigit(c) || (c == '.' && IsDigit(next)))) {
+            int j = i + 1;
+            if (script)
+                while (j < length && (IsJsWordChar(text[j]) || text[j] == '.')) ++j;
+            else
+                while (j < length && (IsDigit(text[j]) || text[j] == '.')) ++j;
+            runs.Append(i, CI_NUMBER);
+            runs.Append(j, CI_NORMALTEXT);
+            return j - 1;
+        }
+        if (script) {
+            if (!afterWord && IsJsWordChar(c)) {
+                int j = i + 1;
+                while (j < length && IsJsWordChar(text[j])) ++j;
+                if (IsJsKeyword(text + i, j - i)) {
+                    runs.Append(i, CI_TAG);
+                    runs.Append(j, CI_NORMALTEXT);
+                }
+                return j - 1;
+            }
+            return i;
+        }
+        if (c == '{') state |= HC_CSS_BLOCK;
+        if (c == '}') state &= ~HC_CSS_BLOCK;
+        if (c == '@' && i + 1 < length && IsCssWordChar(next)) {
+            int j = i + 1;
+            while (j < length && IsCssWordChar(text[j])) ++j;
+            runs.Append(i, CI_PREPROCESSOR);
+            runs.Append(j, CI_NORMALTEXT);
+            return j - 1;
+        }
+        if (!afterWord && IsCssWordChar(c)) {
+            int j = i + 1;
+            while (j < length && IsCssWordChar(text[j])) ++j;
+            if (state & HC_CSS_BLOCK) {
+                int k = j;
+                while (k < length && (text[k] == ' ' || text[k] == '\t')) ++k;
+                if (k < length && text[k] == ':') {
+                    runs.Append(i, CI_TAG);
+                    runs.Append(j, CI_NORMALTEXT);
+                }
+            }
+            return j - 1;
+        }
+        return i;
+    }
+
+    // What a line's end leaves: strings end there unless a backslash carries them on.
+    void EndLine() {
+        if (!escapedEnd) state &= ~(HC_INNER_SQUOTE | HC_INNER_DQUOTE);
+    }
+};
+
+// The whole drawing pass for a line that is in or may open a <style> or <script>: the
+// HTML rules of ColorizeHtmlSpan step for step, with the contents handed to InnerScanner.
+// Without `blocks` only the state is followed and tag names are not looked up.
+std::uint32_t ColorizeMixedLine(std::uint32_t cookie, const char* text, int length,
+                                TextBlock* blocks, int& count, const SyntaxSettings* settings,
+                                bool* touched = nullptr) {
+    if (length <= 0) return cookie & kHtmlStateMask;
+    if (touched) *touched = cookie & kInnerStateMask;
+    std::uint32_t state = cookie;
+    MaybeRuns runs(blocks);
+    InnerScanner inner{text, length, runs, state};
+    auto isTag = [&](int from, int to) {
+        return blocks && settings && settings->IsTag(text + from, to - from);
+    };
+    // A comment or string of the contents that goes on from the line before.
+    runs.Append(0, state & HC_INNER_COMMENT       ? CI_COMMENT
+                   : state & InnerScanner::kQuotes ? CI_STRING
+                                                   : SlotForState(state));
+    bool redefine = false;
+    bool backUp = false;
+    int wordStart = -1;
+    for (int i = 0;; ++i) {
+        if (redefine) {
+            runs.Append(backUp ? i - 1 : i, SlotForState(state));
+            redefine = false;
+            backUp = false;
+        }
+        if (i == length) break;
+        char c = text[i];
+        if ((state & (HC_IN_STYLE | HC_IN_SCRIPT)) && !(state & HC_START_TAG)) {
+            // HTML ends the contents at the end tag, inside a string or comment or not.
+            if (c == '<' && i + 1 < length && text[i + 1] == '/' &&
+                NameAt(text, i + 2, length, state & HC_IN_SCRIPT ? "script" : "style")) {
+                state &= ~kInnerStateMask;
+                inner.lineComment = false;
+                runs.Append(i, CI_NORMALTEXT);
+            } else {
+                i = inner.Step(i);
+                continue;
+            }
+        }
+        if (state & HC_STRING) {
+            if (c == '"') {
+                state &= ~HC_STRING;
+                redefine = true;
+            }
+            continue;
+        }
+        if (state & HC_COMMENT) {
+            if (i >= 2 && c == '>' && text[i - 1] == '-' && text[i - 2] == '-') {
+                state &= ~HC_COMMENT;
+                redefine = true;
+            }
+            continue;
+        }
+        if (c == '"') {
+            runs.Append(i, CI_STRING);
+            state |= HC_STRING;
+            continue;
+        }
+        if (i >= 3 && c == '-' && text[i - 3] == '<' && text[i - 2] == '!' && text[i - 1] == '-') {
+            runs.Append(i - 3, CI_COMMENT);
+            state = (state & ~HC_TAG) | HC_COMMENT;
+            continue;
+        }
+        if (IsWordChar(c)) {
+            if (wordStart < 0) wordStart = i;
+            continue;
+        }
+        if (wordStart >= 0 && (state & HC_TAG) && isTag(wordStart, i)) {
+            runs.Append(wordStart, CI_TAG);
+            redefine = true;
+            backUp = true;
+            wordStart = -1;
+        }
+        if (c == '<' || c == '{') {
+            state |= HC_TAG;
+            wordStart = -1;
+            if (c == '<' && !(state & (HC_IN_STYLE | HC_IN_SCRIPT))) {
+                if (NameAt(text, i + 1, length, "script"))
+                    state |= HC_IN_SCRIPT | HC_START_TAG;
+                else if (NameAt(text, i + 1, length, "style"))
+                    state |= HC_IN_STYLE | HC_START_TAG;
+                if (touched && (state & HC_START_TAG)) *touched = true;
+            }
+            continue;
+        }
+        if ((state & HC_TAG) && (c == '>' || c == '}')) {
+            runs.Append(i, CI_NORMALTEXT);
+            state &= ~(HC_TAG | HC_START_TAG);  // the contents begin after a start tag
+            wordStart = -1;
+        }
+    }
+    if (wordStart >= 0 && (state & HC_TAG) && isTag(wordStart, length))
+        runs.Append(wordStart, CI_TAG);
+    inner.EndLine();
+    if (blocks) count = runs.Count();
+    return state & kHtmlStateMask;
+}
 }  // namespace
 
 std::uint32_t ColorizeHtmlLine(std::uint32_t cookie, const char* text, int length,
-                               TextBlock* blocks, int& count, const SyntaxSettings& settings) {
-    return ColorizeHtmlSpan(cookie, text, length, blocks, count, settings, 0, length);
+                               TextBlock* blocks, int& count, const SyntaxSettings& settings,
+                               bool styleAndScript) {
+    return ColorizeHtmlSpan(cookie, text, length, blocks, count, settings, 0, length, nullptr,
+                            true, styleAndScript);
 }
 
 std::uint32_t ColorizeHtmlSpan(std::uint32_t cookie, const char* text, int length,
                                TextBlock* blocks, int& count, const SyntaxSettings& settings,
-                               int begin, int end, HtmlLineMemo* memo, bool wantCookie) {
-    if (!blocks) return HtmlLineEndCookie(cookie, text, length);
+                               int begin, int end, HtmlLineMemo* memo, bool wantCookie,
+                               bool styleAndScript) {
+    if (!blocks) return HtmlLineEndCookie(cookie, text, length, styleAndScript);
+    if (!styleAndScript) cookie &= ~kInnerStateMask;
     count = 0;
     if (length <= 0) return cookie & kHtmlStateMask;
+    if (styleAndScript) {
+        // A line in or opening a <style> or <script> is coloured whole. The memo only
+        // remembers whether a long line may open one (from one edit to the next).
+        bool opens;
+        if (memo) {
+            if (memo->opensInner < 0) memo->opensInner = MayOpenInner(text, length);
+            opens = memo->opensInner;
+        } else {
+            opens = !(cookie & kInnerStateMask) && MayOpenInner(text, length);
+        }
+        if ((cookie & kInnerStateMask) || opens)
+            return ColorizeMixedLine(cookie, text, length, blocks, count, &settings);
+    }
     begin = std::clamp(begin, 0, length);
     end = std::clamp(end, begin, length);
 
@@ -566,6 +951,7 @@ std::uint32_t ColorizeHtmlSpan(std::uint32_t cookie, const char* text, int lengt
 }
 
 void HtmlLineMemo::Clear() {
+    opensInner = -1;
     points.clear();
     resumes.clear();
     cookie = -1;
@@ -576,6 +962,7 @@ void HtmlLineMemo::Clear() {
 bool HtmlLineMemo::StartsFrom(std::uint32_t start) const { return cookie == PackState(start); }
 
 void HtmlLineMemo::Edited(int at, int removed, int inserted) {
+    opensInner = -1;
     // A place to resume drawing holds while the text before it is as it was.
     std::erase_if(resumes, [&](const Resume& r) { return r.pos > at; });
     // A point before the change stays right: the state before a character outside a tag
@@ -613,7 +1000,19 @@ void HtmlLineMemo::Edited(int at, int removed, int inserted) {
 // elsewhere only a double quote or "<!--". The three characters before the opening's
 // last hyphen cannot change the state, so finding the whole "<!--" at or after the
 // current point is the same as stepping to its hyphen.
-std::uint32_t HtmlLineEndCookie(std::uint32_t cookie, const char* text, int length) {
+std::uint32_t HtmlLineEndCookie(std::uint32_t cookie, const char* text, int length,
+                                bool styleAndScript) {
+    if (!styleAndScript) {
+        cookie &= ~kInnerStateMask;
+    } else if ((cookie & kInnerStateMask) || MayOpenInner(text, length)) {
+        // A line that only looked as if it might open one keeps the cookie of the plain
+        // pass, which does not track tags.
+        int unused = 0;
+        bool touched = false;
+        std::uint32_t mixed =
+            ColorizeMixedLine(cookie, text, length, nullptr, unused, nullptr, &touched);
+        if (touched) return mixed;
+    }
     std::uint32_t state = cookie;
     if (length <= 0) return state & kHtmlStateMask;
 
@@ -692,17 +1091,25 @@ __m128i LoadShort(const char* p, int n) {
 // Whether text[0, n) holds no '!'; if so, `odd` tells whether it holds an odd number of
 // double quotes. The quote lanes are XORed from block to block, so their parity is the
 // count's. Bytes up to text[readable - 1] may be read.
-bool QuoteParity(const char* text, int n, int readable, bool& odd) {
+//
+// With kOpens, a line that may open a <style> or <script> counts as one with a '!'; the
+// caller makes sure that n + 18 bytes may be read.
+//
+// It goes on from text[i], with what was found before it in `quotes` and `bangs`.
+template <bool kOpens>
+[[gnu::always_inline]] inline bool QuoteParityFrom(const char* text, int n, int readable,
+                                                   bool& odd, int i, __m128i quotes,
+                                                   __m128i bangs) {
     const __m128i quote = _mm_set1_epi8('"');
     const __m128i bang = _mm_set1_epi8('!');
-    __m128i quotes = _mm_setzero_si128();
-    __m128i bangs = _mm_setzero_si128();
     auto take = [&](__m128i v) {
         quotes = _mm_xor_si128(quotes, _mm_cmpeq_epi8(v, quote));
         bangs = _mm_or_si128(bangs, _mm_cmpeq_epi8(v, bang));
     };
-    int i = 0;
-    for (; i + 16 <= n; i += 16) take(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i)));
+    for (; i + 16 <= n; i += 16) {
+        take(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i)));
+        if constexpr (kOpens) bangs = _mm_or_si128(bangs, MayOpenVector(text, i));
+    }
     if (i < n) {
         if (readable >= i + 16) {
             // One block from the line's last bytes on, what lies past them masked off:
@@ -713,6 +1120,7 @@ bool QuoteParity(const char* text, int n, int readable, bool& odd) {
                 0,    0,    0,    0,    0,    0,    0,    0,    0,    0};
             __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kHead + 16 - (n - i)));
             take(_mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i)), keep));
+            if constexpr (kOpens) bangs = _mm_or_si128(bangs, _mm_and_si128(MayOpenVector(text, i), keep));
         } else if (n >= 16) {
             // The last 16 bytes, with those already taken masked off.
             alignas(16) static constexpr unsigned char kTail[32] = {
@@ -730,24 +1138,135 @@ bool QuoteParity(const char* text, int n, int readable, bool& odd) {
     odd = __builtin_parity(unsigned(_mm_movemask_epi8(quotes)));
     return true;
 }
+
+template <bool kOpens>
+[[gnu::always_inline]] inline bool QuoteParity(const char* text, int n, int readable, bool& odd) {
+    return QuoteParityFrom<kOpens>(text, n, readable, odd, 0, _mm_setzero_si128(),
+                                   _mm_setzero_si128());
+}
+
+#if defined(TAGVANE_HTML_AVX2)
+// QuoteParity<true> reading 32 bytes at a time where the processor can: looking for the
+// openings too costs little more than the quotes alone then. No lambdas here: they would
+// not take the function's target.
+[[gnu::target("avx2"), gnu::always_inline]] inline bool QuoteParityAvx2(const char* text, int n,
+                                                                        int readable, bool& odd) {
+    const __m256i quote = _mm256_set1_epi8('"');
+    const __m256i bang = _mm256_set1_epi8('!');
+    const __m256i low = _mm256_set1_epi8(0x20);
+    __m256i quotes = _mm256_setzero_si256();
+    __m256i bangs = _mm256_setzero_si256();
+    alignas(32) static constexpr unsigned char kHead[64] = {
+        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    __m256i keep = _mm256_set1_epi8(char(0xFF));
+    int i = 0;
+    // The line's last bytes too, what lies past them masked off, as the bytes after the
+    // line may be read.
+    for (; i < n; i += 32) {
+        if (i + 32 > n) {
+            if (readable < i + 34) break;
+            keep = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kHead + 32 - (n - i)));
+        }
+        __m256i v = _mm256_and_si256(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i)), keep);
+        __m256i v1 = _mm256_or_si256(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + 1)), low);
+        __m256i v2 = _mm256_or_si256(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + 2)), low);
+        quotes = _mm256_xor_si256(quotes, _mm256_cmpeq_epi8(v, quote));
+        __m256i opens = _mm256_and_si256(
+            _mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('<')),
+                             _mm256_cmpeq_epi8(v1, _mm256_set1_epi8('s'))),
+            _mm256_or_si256(_mm256_cmpeq_epi8(v2, _mm256_set1_epi8('c')),
+                            _mm256_cmpeq_epi8(v2, _mm256_set1_epi8('t'))));
+        bangs = _mm256_or_si256(
+            bangs, _mm256_and_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, bang), opens), keep));
+    }
+    if (i >= n) {
+        if (!_mm256_testz_si256(bangs, bangs)) return false;
+        odd = __builtin_parity(unsigned(_mm256_movemask_epi8(quotes)));
+        return true;
+    }
+    // The halves fold into one: XOR keeps the parity of the quotes.
+    __m128i q = _mm_xor_si128(_mm256_castsi256_si128(quotes), _mm256_extracti128_si256(quotes, 1));
+    __m128i b = _mm_or_si128(_mm256_castsi256_si128(bangs), _mm256_extracti128_si256(bangs, 1));
+    return QuoteParityFrom<true>(text, n, readable, odd, i, q, b);
+}
+#endif
 #endif
 
 }  // namespace
 
-void HtmlLineEndCookies(std::uint32_t cookie, const LineRef* lines, int count, std::uint32_t* out) {
-    std::uint32_t state = cookie & kHtmlStateMask;
+namespace {
+
+template <bool kStyleAndScript>
+void EndCookiesOf(std::uint32_t state, const LineRef* lines,
+                                                int count, std::uint32_t* out) {
     for (int k = 0; k < count; ++k) {
         const LineRef& line = lines[k];
 #if defined(__SSE2__)
         bool odd = false;
         // Outside a comment, and with no "<!--" to open one, each quote opens or closes
-        // a string and nothing else changes the state.
-        if (!(state & HC_COMMENT) && QuoteParity(line.text, line.length, line.readable, odd)) {
-            if (odd) state ^= HC_STRING;
-            out[k] = state;
-            continue;
+        // a string and nothing else changes the state. Unless the line may open a <style>
+        // or <script>, which the same reading looks for when the bytes after the line may
+        // be read.
+        if (!(state & (HC_COMMENT | kInnerStateMask))) {
+            bool plain;
+            if constexpr (!kStyleAndScript)
+                plain = QuoteParity<false>(line.text, line.length, line.readable, odd);
+            else if (line.readable >= line.length + 18) [[likely]]
+                plain = QuoteParity<true>(line.text, line.length, line.readable, odd);
+            else
+                plain = QuoteParity<false>(line.text, line.length, line.readable, odd) &&
+                        !MayOpenInner(line.text, line.length);
+            if (plain) {
+                if (odd) state ^= HC_STRING;
+                out[k] = state;
+                continue;
+            }
         }
 #endif
-        out[k] = state = HtmlLineEndCookie(state, line.text, line.length);
+        out[k] = state = HtmlLineEndCookie(state, line.text, line.length, kStyleAndScript);
     }
+}
+
+#if defined(TAGVANE_HTML_AVX2)
+// EndCookiesOf<true> with QuoteParityAvx2.
+[[gnu::target("avx2")]] void EndCookiesAvx2(std::uint32_t state, const LineRef* lines, int count,
+                                            std::uint32_t* out) {
+    for (int k = 0; k < count; ++k) {
+        const LineRef& line = lines[k];
+        bool odd = false;
+        if (!(state & (HC_COMMENT | kInnerStateMask))) {
+            bool plain = line.readable >= line.length + 18
+                             ? QuoteParityAvx2(line.text, line.length, line.readable, odd)
+                             : QuoteParity<false>(line.text, line.length, line.readable, odd) &&
+                                   !MayOpenInner(line.text, line.length);
+            if (plain) {
+                if (odd) state ^= HC_STRING;
+                out[k] = state;
+                continue;
+            }
+        }
+        out[k] = state = HtmlLineEndCookie(state, line.text, line.length, true);
+    }
+}
+#endif
+
+}  // namespace
+
+void HtmlLineEndCookies(std::uint32_t cookie, const LineRef* lines, int count, std::uint32_t* out,
+                        bool styleAndScript) {
+#if defined(TAGVANE_HTML_AVX2)
+    if (styleAndScript && kHasAvx2) {
+        EndCookiesAvx2(cookie & kHtmlStateMask, lines, count, out);
+        return;
+    }
+#endif
+    if (styleAndScript)
+        EndCookiesOf<true>(cookie & kHtmlStateMask, lines, count, out);
+    else
+        EndCookiesOf<false>(cookie & kPlainHtmlStateMask, lines, count, out);
 }
