@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -119,6 +120,8 @@ int PackState(std::uint32_t state) {
     return (state & HC_COMMENT ? kInComment : 0) | (state & HC_TAG ? kInTag : 0) |
            (state & HC_STRING ? kInString : 0);
 }
+
+constexpr int kMostPackedState = kInComment | kInTag | kInString;
 
 std::uint32_t UnpackState(int packed) {
     return (packed & kInComment ? HC_COMMENT : 0u) | (packed & kInTag ? HC_TAG : 0u) |
@@ -307,7 +310,8 @@ void NoteResume(HtmlLineMemo& memo, const HtmlLineMemo::Resume& resume) {
 // tags: when the scan from the new start reaches the first point in the state noted
 // there, every point and the end state still hold.
 bool Rebase(HtmlLineMemo& memo, int cookie, const char* text) {
-    if (memo.cookie < 0 || memo.points.empty()) return false;
+    // A record of the other kind of line holds points of another form.
+    if (memo.cookie < 0 || memo.cookie > kMostPackedState || memo.points.empty()) return false;
     const HtmlLineMemo::Point& first = memo.points.front();
     if (IsUnconfirmed(memo, first)) return false;
     if (ScanState(cookie, text, 0, first.pos, nullptr) != first.state) return false;
@@ -318,9 +322,12 @@ bool Rebase(HtmlLineMemo& memo, int cookie, const char* text) {
 // ScanState over text[from, to) that also keeps a memo: it notes new points, checks the
 // unconfirmed ones it passes, and when `to` is the line's end, stores the end state or
 // takes it from the memo as soon as a point shows the rest of the line is unchanged.
-int ScanWithMemo(int state, const char* text, int from, int to, int length, HtmlLineMemo* memo,
-                 int* lastOpen) {
-    if (!memo) return ScanState(state, text, from, to, lastOpen);
+//
+// `scan(state, from, to, recorder)` steps the state over text[from, to): the plain
+// table's or the one of lines with a <style> or <script>.
+template <class Scan>
+int ScanWithMemoBy(int state, int from, int to, int length, HtmlLineMemo* memo, Scan&& scan) {
+    if (!memo) return scan(state, from, to, nullptr);
     std::vector<HtmlLineMemo::Point>& points = memo->points;
     auto firstAt = [&](int pos) {
         return std::find_if(points.begin(), points.end(),
@@ -349,7 +356,7 @@ int ScanWithMemo(int state, const char* text, int from, int to, int length, Html
         int stop = atPoint ? points[k].pos : to;
         PointRecorder recorder{found, previous + memo->pointSpacing, memo->pointSpacing};
         std::size_t before = found.size();
-        state = ScanState(state, text, at, stop, lastOpen, &recorder);
+        state = scan(state, at, stop, &recorder);
         at = stop;
         // Points noted between an edit and the first point not yet confirmed would pass
         // for unconfirmed ones, and confirm the others wrongly: they are left out.
@@ -391,6 +398,14 @@ int ScanWithMemo(int state, const char* text, int from, int to, int length, Html
     if (early) return memo->endState;
     if (to == length && memo->unconfirmedFrom < 0) memo->endState = state;
     return state;
+}
+
+int ScanWithMemo(int state, const char* text, int from, int to, int length, HtmlLineMemo* memo,
+                 int* lastOpen) {
+    return ScanWithMemoBy(state, from, to, length, memo,
+                          [&](int s, int a, int b, PointRecorder* recorder) {
+                              return ScanState(s, text, a, b, lastOpen, recorder);
+                          });
 }
 
 // ---- The contents of <style> and <script> ----
@@ -448,11 +463,11 @@ bool MayOpenBlock(const char* text, int at, int length) {
         _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at + 1)), low);
     __m256i v2 =
         _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at + 2)), low);
-    return unsigned(_mm256_movemask_epi8(_mm256_and_si256(
-        _mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('<')),
-                         _mm256_cmpeq_epi8(v1, _mm256_set1_epi8('s'))),
-        _mm256_or_si256(_mm256_cmpeq_epi8(v2, _mm256_set1_epi8('c')),
-                        _mm256_cmpeq_epi8(v2, _mm256_set1_epi8('t'))))));
+    return unsigned(_mm256_movemask_epi8(
+        _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('<')),
+                                          _mm256_cmpeq_epi8(v1, _mm256_set1_epi8('s'))),
+                         _mm256_or_si256(_mm256_cmpeq_epi8(v2, _mm256_set1_epi8('c')),
+                                         _mm256_cmpeq_epi8(v2, _mm256_set1_epi8('t'))))));
 }
 
 bool MayOpenBlock32(const char* text, int at, int length, unsigned m) {
@@ -477,6 +492,11 @@ bool MayOpenBlock32(const char* text, int at, int length, unsigned m) {
 const bool kHasAvx2 = [] {
     __builtin_cpu_init();
     return bool(__builtin_cpu_supports("avx2"));
+}();
+// Likewise: the cookie pass reads 64 bytes at a time where the processor can.
+const bool kHasAvx512 = [] {
+    __builtin_cpu_init();
+    return bool(__builtin_cpu_supports("avx512bw")) && bool(__builtin_cpu_supports("avx512f"));
 }();
 #endif
 
@@ -505,12 +525,12 @@ bool MayOpenInner(const char* text, int length) {
 
 bool IsJsKeyword(const char* p, int n) {
     static constexpr const char* kWords[] = {
-        "break",  "case",   "catch",  "class",    "const",     "continue",   "debugger",
-        "default", "delete", "do",    "else",     "export",    "extends",    "finally",
-        "for",    "function", "if",   "import",   "in",        "instanceof", "let",
-        "new",    "return", "super",  "switch",   "this",      "throw",      "try",
-        "typeof", "var",    "void",   "while",    "with",      "yield",      "async",
-        "await",  "of",     "null",   "true",     "false",     "undefined"};
+        "break",   "case",     "catch", "class",  "const",  "continue",   "debugger",
+        "default", "delete",   "do",    "else",   "export", "extends",    "finally",
+        "for",     "function", "if",    "import", "in",     "instanceof", "let",
+        "new",     "return",   "super", "switch", "this",   "throw",      "try",
+        "typeof",  "var",      "void",  "while",  "with",   "yield",      "async",
+        "await",   "of",       "null",  "true",   "false",  "undefined"};
     if (n < 2 || n > 10) return false;
     for (const char* word : kWords)
         if (std::strlen(word) == std::size_t(n) && std::memcmp(word, p, std::size_t(n)) == 0)
@@ -528,35 +548,237 @@ bool IsCssWordChar(char ch) { return IsJsWordChar(ch) || ch == '-'; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Runs for the mixed pass; without blocks it only follows the state.
-class MaybeRuns {
+// Working bits of the passes over a line with a <style> or <script>, above those of the
+// cookie; none is ever returned.
+constexpr std::uint32_t kLineCommentBit = 0x1000;  // in a // comment of a script
+// text[pos] is the second byte of "/*", of "//" or of a backslash's pair: a state found
+// between the two bytes.
+constexpr std::uint32_t kSkipOneBit = 0x2000;
+constexpr std::uint32_t kEscapedEndBit = 0x4000;  // the line ends in a quote's backslash
+// In a comment that opened with text[pos - 2] (so a '/' at pos does not close it): "/*/".
+constexpr std::uint32_t kFreshCommentBit = 0x8000;
+// Marks a memo's start cookie as one of such a line, whose points hold these states.
+constexpr int kMixedMemo = 0x10000;
+
+constexpr std::uint32_t kQuoteBits = HC_INNER_SQUOTE | HC_INNER_DQUOTE | HC_INNER_TEMPLATE;
+
+// Within the contents proper, after the start tag.
+bool InContents(std::uint32_t state) {
+    return (state & (HC_IN_STYLE | HC_IN_SCRIPT)) && !(state & HC_START_TAG);
+}
+
+int SlotOfMixed(std::uint32_t state) {
+    if (!InContents(state)) return SlotForState(state);
+    if (state & (HC_INNER_COMMENT | kLineCommentBit)) return CI_COMMENT;
+    if (state & kQuoteBits) return CI_STRING;
+    return CI_NORMALTEXT;
+}
+
+// The cookie a line's end leaves: strings end there unless a backslash carries them on.
+std::uint32_t FinishMixed(std::uint32_t state) {
+    if (!(state & kEscapedEndBit)) state &= ~(HC_INNER_SQUOTE | HC_INNER_DQUOTE);
+    return state & kHtmlStateMask;
+}
+
+// The end tag of the element whose contents text[j] is in.
+bool EndTagAt(const char* text, int j, int length, std::uint32_t state) {
+    return text[j] == '<' && j + 1 < length && text[j + 1] == '/' &&
+           NameAt(text, j + 2, length, state & HC_IN_SCRIPT ? "script" : "style");
+}
+
+bool IsMixedEventByte(char c) {
+    return c == '"' || c == '\'' || c == '`' || c == '/' || c == '\\' || c == '<' || c == '>' ||
+           c == '{' || c == '}';
+}
+
+// Bit k set when p[k] may change the state of such a line, for k < n <= 64.
+std::uint64_t MixedEventMask(const char* p, int n) {
+    std::uint64_t mask = 0;
+#if defined(__SSE2__)
+    if (n == 64) {
+        auto is = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+        for (int k = 0; k < 4; ++k) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+            // '<' | 2 == '>': one test for both.
+            __m128i hit = _mm_or_si128(
+                _mm_or_si128(_mm_or_si128(is(_mm_or_si128(v, _mm_set1_epi8(2)), '>'), is(v, '{')),
+                             _mm_or_si128(is(v, '}'), is(v, '"'))),
+                _mm_or_si128(_mm_or_si128(is(v, '\''), is(v, '`')),
+                             _mm_or_si128(is(v, '/'), is(v, '\\'))));
+            mask |= std::uint64_t(std::uint32_t(_mm_movemask_epi8(hit))) << (16 * k);
+        }
+        return mask;
+    }
+#endif
+    for (int k = 0; k < n; ++k)
+        if (IsMixedEventByte(p[k])) mask |= std::uint64_t(1) << k;
+    return mask;
+}
+
+// What a scan over such a line found besides its state.
+struct MixedScanOut {
+    int lastOpen = -1;            // where the state last went from no tag to a tag
+    std::uint32_t openState = 0;  // ... and the state before it
+    bool touched = false;         // a <style> or <script> opened
+};
+
+// The drawing pass's state over text[from, to) of a line that is in or may open a <style>
+// or <script>, stepped at the bytes that can change it only. States hold the working bits
+// above. Points go to `recorder` as ScanState's do.
+std::uint32_t ScanMixed(std::uint32_t state, const char* text, int from, int to, int length,
+                        MixedScanOut* out, PointRecorder* recorder) {
+    if (from >= to) return state;
+    // "*/" ends a comment only with its '*' at or after this.
+    int commentBody = state & kFreshCommentBit ? from : from - 1;
+    // The line's end only ever has an escape bit.
+    state &= ~(kEscapedEndBit | kFreshCommentBit);
+    auto fresh = [&](std::uint32_t s, int at) {
+        return (s & HC_INNER_COMMENT) && at == commentBody ? s | kFreshCommentBit : s;
+    };
+    if (state & kSkipOneBit) {
+        state &= ~kSkipOneBit;
+        commentBody = ++from;
+        if (from >= to) return fresh(state, from);
+    }
+    if (from > 0 && !(state & (HC_STRING | HC_COMMENT)) && !InContents(state)) {
+        // An opening "<!--" the scan before stopped within.
+        for (int k = std::max(0, from - 3); k < from; ++k) {
+            if (k + 3 < to && text[k] == '<' && text[k + 1] == '!' && text[k + 2] == '-' &&
+                text[k + 3] == '-') {
+                state = (state & ~HC_TAG) | HC_COMMENT;
+                from = k + 4;
+                break;
+            }
+        }
+    }
+    int skipUntil = from;  // the second byte of a pair is no event
+    for (int base = from; base < to; base += 64) {
+        std::uint64_t events = MixedEventMask(text + base, std::min(64, to - base));
+        while (events) {
+            const int j = base + __builtin_ctzll(events);
+            events &= events - 1;
+            if (j < skipUntil) continue;
+            const char c = text[j];
+            const std::uint32_t before = state;
+            int after = j + 1;
+            bool html = !InContents(state);
+            if (!html && EndTagAt(text, j, length, state)) {
+                // HTML ends the contents here, inside a string or comment or not.
+                state &= ~(kInnerStateMask | kLineCommentBit);
+                html = true;
+            }
+            if (!html) {
+                const bool script = state & HC_IN_SCRIPT;
+                const char next = j + 1 < length ? text[j + 1] : '\0';
+                if (state & kLineCommentBit) {
+                } else if (state & HC_INNER_COMMENT) {
+                    if (c == '/' && j - 1 >= commentBody && text[j - 1] == '*')
+                        state &= ~HC_INNER_COMMENT;
+                } else if (state & kQuoteBits) {
+                    const char close = state & HC_INNER_SQUOTE   ? '\''
+                                       : state & HC_INNER_DQUOTE ? '"'
+                                                                 : '`';
+                    if (c == '\\') {
+                        if (j + 1 >= length)
+                            state |= kEscapedEndBit;
+                        else if (next != '<')
+                            after = j + 2;
+                    } else if (c == close) {
+                        state &= ~kQuoteBits;
+                    }
+                } else if (c == '/' && next == '*') {
+                    state |= HC_INNER_COMMENT;
+                    commentBody = after = j + 2;
+                } else if (script && c == '/' && next == '/') {
+                    state |= kLineCommentBit;
+                    after = j + 2;
+                } else if (c == '\'' || c == '"' || (script && c == '`')) {
+                    state |= c == '\''  ? HC_INNER_SQUOTE
+                             : c == '"' ? HC_INNER_DQUOTE
+                                        : HC_INNER_TEMPLATE;
+                } else if (!script && c == '{') {
+                    state |= HC_CSS_BLOCK;
+                } else if (!script && c == '}') {
+                    state &= ~HC_CSS_BLOCK;
+                }
+            } else if (state & HC_STRING) {
+                if (c == '"') state &= ~HC_STRING;
+            } else if (state & HC_COMMENT) {
+                if (c == '>' && j >= 2 && text[j - 1] == '-' && text[j - 2] == '-')
+                    state &= ~HC_COMMENT;
+            } else if (c == '"') {
+                state |= HC_STRING;
+            } else if (c == '<' && j + 3 < to && text[j + 1] == '!' && text[j + 2] == '-' &&
+                       text[j + 3] == '-') {
+                // The drawing pass enters the comment at the last hyphen.
+                state = (state & ~HC_TAG) | HC_COMMENT;
+                after = j + 4;
+            } else if (c == '<' || c == '{') {
+                if (out && !(state & HC_TAG)) {
+                    out->lastOpen = j;
+                    out->openState = before;
+                }
+                state |= HC_TAG;
+                if (c == '<' && !(state & (HC_IN_STYLE | HC_IN_SCRIPT))) {
+                    if (NameAt(text, j + 1, length, "script"))
+                        state |= HC_IN_SCRIPT | HC_START_TAG;
+                    else if (NameAt(text, j + 1, length, "style"))
+                        state |= HC_IN_STYLE | HC_START_TAG;
+                    if (out && (state & HC_START_TAG)) out->touched = true;
+                }
+            } else if ((c == '>' || c == '}') && (state & HC_TAG)) {
+                state &= ~(HC_TAG | HC_START_TAG);  // the contents begin after a start tag
+            }
+            skipUntil = after;
+            if (after > to) {
+                state |= kSkipOneBit;  // the pair's second byte is text[to]
+                return state;
+            }
+            if (recorder && !(state & HC_TAG) && after >= recorder->nextAt) {
+                recorder->found.push_back({after, int(fresh(state, after))});
+                recorder->nextAt = after + recorder->spacing;
+            }
+        }
+    }
+    return fresh(state, to);
+}
+
+// Runs for such a line. Those that start at or before `floor` give way to the next one
+// that does, so a window far along the line takes room for what it shows only. As with
+// RunWriter, a run that would start before the last stored one is dropped.
+class FloorRuns {
 public:
-    explicit MaybeRuns(TextBlock* blocks) : blocks_(blocks) {}
+    FloorRuns(TextBlock* blocks, int floor) : blocks_(blocks), floor_(floor) {}
     void Append(int start, int slot) {
-        if (!blocks_) return;
-        if (count_ > 0 && blocks_[count_ - 1].startChar > start) return;
+        if (count_ > 0) {
+            TextBlock& last = blocks_[count_ - 1];
+            if (last.startChar > start) return;
+            if (floor_ > 0 && start <= floor_ && last.startChar <= floor_) {
+                last = TextBlock{start, slot};
+                return;
+            }
+        }
         blocks_[count_++] = TextBlock{start, slot};
     }
     int Count() const { return count_; }
-    bool Active() const { return blocks_ != nullptr; }
+    const TextBlock& Last() const { return blocks_[count_ - 1]; }
 
 private:
     TextBlock* blocks_;
+    int floor_;
     int count_ = 0;
 };
 
 // One step inside the contents of a <style> or <script>, at text[i], which is not the
-// start of its end tag. Returns the last index it took.
+// start of its end tag. Returns the last index it took. The state changes as in ScanMixed.
 struct InnerScanner {
     const char* text;
     int length;
-    MaybeRuns& runs;
+    FloorRuns& runs;
     std::uint32_t& state;
     bool lineComment = false;
     int commentBody = 0;  // a "*/" ends the comment only with its '*' at or after this
     bool escapedEnd = false;
-
-    static constexpr std::uint32_t kQuotes = HC_INNER_SQUOTE | HC_INNER_DQUOTE | HC_INNER_TEMPLATE;
 
     int Step(int i) {
         char c = text[i];
@@ -569,15 +791,16 @@ struct InnerScanner {
             }
             return i;
         }
-        if (state & kQuotes) {
+        if (state & kQuoteBits) {
             if (c == '\\') {
-                if (i + 1 < length) return i + 1;
+                // An end tag after it is still one.
+                if (i + 1 < length) return text[i + 1] == '<' ? i : i + 1;
                 escapedEnd = true;
                 return i;
             }
             char close = state & HC_INNER_SQUOTE ? '\'' : state & HC_INNER_DQUOTE ? '"' : '`';
             if (c == close) {
-                state &= ~kQuotes;
+                state &= ~kQuoteBits;
                 runs.Append(i + 1, CI_NORMALTEXT);
             }
             return i;
@@ -597,12 +820,6 @@ struct InnerScanner {
         if (c == '\'' || c == '"' || (script && c == '`')) {
             runs.Append(i, CI_STRING);
             state |= c == '\'' ? HC_INNER_SQUOTE : c == '"' ? HC_INNER_DQUOTE : HC_INNER_TEMPLATE;
-            return i;
-        }
-        if (!runs.Active()) {
-            // Words and numbers leave the state as it is.
-            if (c == '{' && !script) state |= HC_CSS_BLOCK;
-            if (c == '}' && !script) state &= ~HC_CSS_BLOCK;
             return i;
         }
         const bool afterWord =
@@ -653,46 +870,84 @@ struct InnerScanner {
         }
         return i;
     }
-
-    // What a line's end leaves: strings end there unless a backslash carries them on.
-    void EndLine() {
-        if (!escapedEnd) state &= ~(HC_INNER_SQUOTE | HC_INNER_DQUOTE);
-    }
 };
 
-// The whole drawing pass for a line that is in or may open a <style> or <script>: the
-// HTML rules of ColorizeHtmlSpan step for step, with the contents handed to InnerScanner.
-// Without `blocks` only the state is followed and tag names are not looked up.
-std::uint32_t ColorizeMixedLine(std::uint32_t cookie, const char* text, int length,
-                                TextBlock* blocks, int& count, const SyntaxSettings* settings,
-                                bool* touched = nullptr) {
-    if (length <= 0) return cookie & kHtmlStateMask;
-    if (touched) *touched = cookie & kInnerStateMask;
-    std::uint32_t state = cookie;
-    MaybeRuns runs(blocks);
+// Where the drawing pass over the contents may begin for a window at `at`, in contents
+// outside comments and strings: a word, number or at-rule that `at` cuts is coloured from
+// its start. The bytes passed over change no state.
+int ContentsWordStart(const char* text, int at, std::uint32_t state) {
+    const bool script = state & HC_IN_SCRIPT;
+    int k = at;
+    while (k > 0 && (text[k - 1] == '.' ||
+                     (script ? IsJsWordChar(text[k - 1]) : IsCssWordChar(text[k - 1]))))
+        --k;
+    if (!script && k > 0 && text[k - 1] == '@') --k;
+    return k;
+}
+
+struct MixedStop {
+    int at;               // where the pass stopped: the line's end, or a point past stopAt
+    std::uint32_t state;  // the cookie at the end, or the working state before text[at]
+};
+
+// The drawing pass for a line that is in or may open a <style> or <script>: the HTML
+// rules of ColorizeHtmlSpan step for step, with the contents handed to InnerScanner. It
+// begins at `from` in `state` (a state ScanMixed found there) and stops, as
+// ColorizeHtmlSpan does, at the first point at or past `stopAt` where nothing later can
+// change the runs before it. The runs before `floor` collapse into the one in effect there.
+//
+// With `resume`, it goes on from there (`from` and `state` being its own). With `note`, it
+// notes where it reached `note->pos` as a place to resume from.
+struct ResumeNote {
+    HtmlLineMemo& memo;
+    int pos;
+    std::uint32_t cookie;
+    std::uint64_t names;
+};
+
+MixedStop DrawMixed(std::uint32_t state, const char* text, int length, TextBlock* blocks,
+                    int& count, const SyntaxSettings& settings, int from, int floor, int stopAt,
+                    const HtmlLineMemo::Resume* resume, const ResumeNote* note) {
+    FloorRuns runs(blocks, floor);
+    const bool skipOne = state & kSkipOneBit;
+    if (resume)
+        runs.Append(resume->runStart, resume->slot);
+    else
+        runs.Append(from, SlotOfMixed(state));
     InnerScanner inner{text, length, runs, state};
-    auto isTag = [&](int from, int to) {
-        return blocks && settings && settings->IsTag(text + from, to - from);
-    };
-    // A comment or string of the contents that goes on from the line before.
-    runs.Append(0, state & HC_INNER_COMMENT       ? CI_COMMENT
-                   : state & InnerScanner::kQuotes ? CI_STRING
-                                                   : SlotForState(state));
+    inner.lineComment = state & kLineCommentBit;
+    inner.escapedEnd = state & kEscapedEndBit;  // a window at the line's very end
+    inner.commentBody = skipOne || (state & kFreshCommentBit) ? from + (skipOne ? 1 : 0) : from - 1;
+    state &= ~(kLineCommentBit | kSkipOneBit | kEscapedEndBit | kFreshCommentBit);
+    TagLookup tags(settings, text);
     bool redefine = false;
     bool backUp = false;
-    int wordStart = -1;
-    for (int i = 0;; ++i) {
+    int wordStart = resume ? resume->wordStart : -1;
+    auto working = [&](int i) {
+        return state | (inner.lineComment ? kLineCommentBit : 0u) |
+               ((state & HC_INNER_COMMENT) && inner.commentBody == i ? kFreshCommentBit : 0u);
+    };
+    for (int i = from + (skipOne ? 1 : 0);; ++i) {
         if (redefine) {
             runs.Append(backUp ? i - 1 : i, SlotForState(state));
             redefine = false;
             backUp = false;
         }
+        if (note && i >= note->pos) {
+            NoteResume(note->memo, HtmlLineMemo::Resume{i, working(i), runs.Last().startChar,
+                                                        runs.Last().colorIndex, wordStart,
+                                                        note->cookie, note->names});
+            note = nullptr;
+        }
         if (i == length) break;
+        if (i >= stopAt && text[i - 1] != '<' && text[i - 2] != '<' && text[i - 3] != '<' &&
+            (!(state & HC_TAG) || wordStart < 0 || i - wordStart > tags.Longest())) {
+            count = runs.Count();
+            return {i, working(i)};
+        }
         char c = text[i];
-        if ((state & (HC_IN_STYLE | HC_IN_SCRIPT)) && !(state & HC_START_TAG)) {
-            // HTML ends the contents at the end tag, inside a string or comment or not.
-            if (c == '<' && i + 1 < length && text[i + 1] == '/' &&
-                NameAt(text, i + 2, length, state & HC_IN_SCRIPT ? "script" : "style")) {
+        if (InContents(state)) {
+            if (EndTagAt(text, i, length, state)) {
                 state &= ~kInnerStateMask;
                 inner.lineComment = false;
                 runs.Append(i, CI_NORMALTEXT);
@@ -701,11 +956,20 @@ std::uint32_t ColorizeMixedLine(std::uint32_t cookie, const char* text, int leng
                 continue;
             }
         }
+        // In an HTML string or comment the loop goes straight to the next byte that may
+        // end it, as ColorizeHtmlSpan's does, no further than where it must look again.
+        const int skipTo = std::min(length, note && i < note->pos ? note->pos : stopAt);
+        auto skipToNext = [&](char wanted) {
+            if (c == wanted || i + 1 >= skipTo) return;
+            const void* next = std::memchr(text + i + 1, wanted, std::size_t(skipTo - i - 1));
+            i = next ? int(static_cast<const char*>(next) - text) - 1 : skipTo - 1;
+        };
         if (state & HC_STRING) {
             if (c == '"') {
                 state &= ~HC_STRING;
                 redefine = true;
             }
+            skipToNext('"');
             continue;
         }
         if (state & HC_COMMENT) {
@@ -713,6 +977,7 @@ std::uint32_t ColorizeMixedLine(std::uint32_t cookie, const char* text, int leng
                 state &= ~HC_COMMENT;
                 redefine = true;
             }
+            skipToNext('>');
             continue;
         }
         if (c == '"') {
@@ -729,7 +994,7 @@ std::uint32_t ColorizeMixedLine(std::uint32_t cookie, const char* text, int leng
             if (wordStart < 0) wordStart = i;
             continue;
         }
-        if (wordStart >= 0 && (state & HC_TAG) && isTag(wordStart, i)) {
+        if (wordStart >= 0 && (state & HC_TAG) && tags.IsTag(wordStart, i)) {
             runs.Append(wordStart, CI_TAG);
             redefine = true;
             backUp = true;
@@ -743,7 +1008,6 @@ std::uint32_t ColorizeMixedLine(std::uint32_t cookie, const char* text, int leng
                     state |= HC_IN_SCRIPT | HC_START_TAG;
                 else if (NameAt(text, i + 1, length, "style"))
                     state |= HC_IN_STYLE | HC_START_TAG;
-                if (touched && (state & HC_START_TAG)) *touched = true;
             }
             continue;
         }
@@ -753,19 +1017,99 @@ std::uint32_t ColorizeMixedLine(std::uint32_t cookie, const char* text, int leng
             wordStart = -1;
         }
     }
-    if (wordStart >= 0 && (state & HC_TAG) && isTag(wordStart, length))
+    if (wordStart >= 0 && (state & HC_TAG) && tags.IsTag(wordStart, length))
         runs.Append(wordStart, CI_TAG);
-    inner.EndLine();
-    if (blocks) count = runs.Count();
-    return state & kHtmlStateMask;
+    count = runs.Count();
+    return {length, FinishMixed(state | (inner.escapedEnd ? kEscapedEndBit : 0u))};
+}
+
+int ScanMixedWithMemo(std::uint32_t state, const char* text, int from, int to, int length,
+                      HtmlLineMemo* memo, MixedScanOut* out) {
+    return ScanWithMemoBy(
+        int(state), from, to, length, memo, [&](int s, int a, int b, PointRecorder* recorder) {
+            return int(ScanMixed(std::uint32_t(s), text, a, b, length, out, recorder));
+        });
+}
+
+// ColorizeHtmlSpan for a line that is in or may open a <style> or <script>, on the same
+// plan: the state at the window found from the nearest point, the runs drawn from there
+// (or from the bracket of a tag the window is in), the rest of the line scanned for the
+// cookie.
+std::uint32_t ColorizeMixedSpan(std::uint32_t cookie, const char* text, int length,
+                                TextBlock* blocks, int& count, const SyntaxSettings& settings,
+                                int begin, int end, HtmlLineMemo* memo, bool wantCookie) {
+    begin = std::clamp(begin, 0, length);
+    end = std::clamp(end, begin, length);
+    if (memo && memo->cookie != (int(cookie) | kMixedMemo)) {
+        const int opens = memo->opensInner;
+        memo->Clear();
+        memo->opensInner = opens;
+        memo->cookie = int(cookie) | kMixedMemo;
+    }
+    std::uint32_t state = cookie;
+    int from = 0;
+    // A window in a tag opened far back (where no point can lie) goes on from where the
+    // call before reached its own, as in ColorizeHtmlSpan.
+    const std::uint64_t names = memo ? TagNamesPrint(settings) : 0;
+    const HtmlLineMemo::Resume* resume = nullptr;
+    if (begin > 0 && memo) {
+        for (const HtmlLineMemo::Resume& r : memo->resumes)
+            if (r.pos <= begin && r.cookie == cookie && r.names == names &&
+                (!resume || r.pos > resume->pos))
+                resume = &r;
+        const HtmlLineMemo::Point* sure = LastSurePoint(*memo, begin);
+        if (resume && sure && sure->pos > resume->pos) resume = nullptr;
+    }
+    if (resume) {
+        from = resume->pos;
+        state = resume->state;
+    } else if (begin > 0) {
+        const HtmlLineMemo::Point* sure = memo ? LastSurePoint(*memo, begin) : nullptr;
+        MixedScanOut out;
+        std::uint32_t found =
+            std::uint32_t(ScanMixedWithMemo(sure ? std::uint32_t(sure->state) : cookie, text,
+                                            sure ? sure->pos : 0, begin, length, memo, &out));
+        if (!(found & HC_TAG)) {
+            from = begin;
+            state = found;
+            if (InContents(state) && !(state & (HC_INNER_COMMENT | kQuoteBits | kLineCommentBit)))
+                from = ContentsWordStart(text, begin, state);
+        } else if (out.lastOpen >= 0) {
+            from = out.lastOpen;
+            state = out.openState;
+        }
+        if (memo && from > 0 && !(state & kSkipOneBit)) NoteWindowPoint(*memo, from, int(state));
+    }
+    constexpr int kResumeAfter = 256;
+    std::optional<ResumeNote> note;
+    if (memo && begin - from >= kResumeAfter) note.emplace(ResumeNote{*memo, begin, cookie, names});
+    // The resume is copied: noting another may replace it.
+    std::optional<HtmlLineMemo::Resume> resumed;
+    if (resume) resumed = *resume;
+    MixedStop stop =
+        DrawMixed(state, text, length, blocks, count, settings, from, begin, std::max(end, 3),
+                  resumed ? &*resumed : nullptr, note ? &*note : nullptr);
+    if (stop.at == length) return stop.state;
+    if (!wantCookie) return 0;
+    int at = stop.at;
+    std::uint32_t rest = stop.state;
+    if (memo) {
+        if (const HtmlLineMemo::Point* sure = LastSurePoint(*memo, length);
+            sure && sure->pos > at) {
+            rest = std::uint32_t(sure->state);
+            at = sure->pos;
+        }
+    }
+    return FinishMixed(
+        std::uint32_t(ScanMixedWithMemo(rest, text, at, length, length, memo, nullptr)));
 }
 }  // namespace
 
 std::uint32_t ColorizeHtmlLine(std::uint32_t cookie, const char* text, int length,
                                TextBlock* blocks, int& count, const SyntaxSettings& settings,
                                bool styleAndScript) {
-    return ColorizeHtmlSpan(cookie, text, length, blocks, count, settings, 0, length, nullptr,
-                            true, styleAndScript);
+    return ColorizeHtmlSpan(cookie, text, length, blocks, count, settings, 0, length, nullptr, true,
+                            styleAndScript);
 }
 
 std::uint32_t ColorizeHtmlSpan(std::uint32_t cookie, const char* text, int length,
@@ -777,7 +1121,7 @@ std::uint32_t ColorizeHtmlSpan(std::uint32_t cookie, const char* text, int lengt
     count = 0;
     if (length <= 0) return cookie & kHtmlStateMask;
     if (styleAndScript) {
-        // A line in or opening a <style> or <script> is coloured whole. The memo only
+        // A line in or opening a <style> or <script> has a pass of its own. The memo
         // remembers whether a long line may open one (from one edit to the next).
         bool opens;
         if (memo) {
@@ -787,7 +1131,8 @@ std::uint32_t ColorizeHtmlSpan(std::uint32_t cookie, const char* text, int lengt
             opens = !(cookie & kInnerStateMask) && MayOpenInner(text, length);
         }
         if ((cookie & kInnerStateMask) || opens)
-            return ColorizeMixedLine(cookie, text, length, blocks, count, &settings);
+            return ColorizeMixedSpan(cookie & kHtmlStateMask, text, length, blocks, count, settings,
+                                     begin, end, memo, wantCookie);
     }
     begin = std::clamp(begin, 0, length);
     end = std::clamp(end, begin, length);
@@ -959,14 +1304,18 @@ void HtmlLineMemo::Clear() {
     endState = -1;
 }
 
-bool HtmlLineMemo::StartsFrom(std::uint32_t start) const { return cookie == PackState(start); }
+bool HtmlLineMemo::StartsFrom(std::uint32_t start) const {
+    return cookie == PackState(start) || cookie == (int(start & kHtmlStateMask) | kMixedMemo);
+}
 
 void HtmlLineMemo::Edited(int at, int removed, int inserted) {
     opensInner = -1;
-    // A place to resume drawing holds while the text before it is as it was.
-    std::erase_if(resumes, [&](const Resume& r) { return r.pos > at; });
     // A point before the change stays right: the state before a character outside a tag
-    // depends only on the text before it.
+    // depends only on the text before it, and on the few after it that tell a "<script"
+    // or "</style" from other tags.
+    constexpr int kLookAhead = 8;
+    // So does a place to resume drawing.
+    std::erase_if(resumes, [&](const Resume& r) { return r.pos > at - kLookAhead; });
     auto firstAfter = [&](int pos) {
         std::size_t k = 0;
         while (k < points.size() && points[k].pos <= pos) ++k;
@@ -975,13 +1324,13 @@ void HtmlLineMemo::Edited(int at, int removed, int inserted) {
     if (unconfirmedFrom >= 0 || endState < 0) {
         // Two edits not yet settled are not worth telling apart: keep only the points
         // known to be right before both.
-        int last = unconfirmedFrom >= 0 ? std::min(at, unconfirmedFrom - 1) : at;
+        int last = (unconfirmedFrom >= 0 ? std::min(at, unconfirmedFrom - 1) : at) - kLookAhead;
         points.resize(firstAfter(last));
         unconfirmedFrom = -1;
         endState = -1;
         return;
     }
-    std::size_t kept = firstAfter(at);
+    std::size_t kept = firstAfter(at - kLookAhead);
     // Points after the change move with the text; they may be right again, but the scan
     // looks back two characters and ahead three, so those near the change go.
     constexpr int kMargin = 4;
@@ -1002,16 +1351,16 @@ void HtmlLineMemo::Edited(int at, int removed, int inserted) {
 // current point is the same as stepping to its hyphen.
 std::uint32_t HtmlLineEndCookie(std::uint32_t cookie, const char* text, int length,
                                 bool styleAndScript) {
+    if (length <= 0) return cookie & (styleAndScript ? kHtmlStateMask : kPlainHtmlStateMask);
     if (!styleAndScript) {
         cookie &= ~kInnerStateMask;
     } else if ((cookie & kInnerStateMask) || MayOpenInner(text, length)) {
         // A line that only looked as if it might open one keeps the cookie of the plain
         // pass, which does not track tags.
-        int unused = 0;
-        bool touched = false;
+        MixedScanOut out;
         std::uint32_t mixed =
-            ColorizeMixedLine(cookie, text, length, nullptr, unused, nullptr, &touched);
-        if (touched) return mixed;
+            ScanMixed(cookie & kHtmlStateMask, text, 0, length, length, &out, nullptr);
+        if (out.touched || (cookie & kInnerStateMask)) return FinishMixed(mixed);
     }
     std::uint32_t state = cookie;
     if (length <= 0) return state & kHtmlStateMask;
@@ -1097,9 +1446,8 @@ __m128i LoadShort(const char* p, int n) {
 //
 // It goes on from text[i], with what was found before it in `quotes` and `bangs`.
 template <bool kOpens>
-[[gnu::always_inline]] inline bool QuoteParityFrom(const char* text, int n, int readable,
-                                                   bool& odd, int i, __m128i quotes,
-                                                   __m128i bangs) {
+[[gnu::always_inline]] inline bool QuoteParityFrom(const char* text, int n, int readable, bool& odd,
+                                                   int i, __m128i quotes, __m128i bangs) {
     const __m128i quote = _mm_set1_epi8('"');
     const __m128i bang = _mm_set1_epi8('!');
     auto take = [&](__m128i v) {
@@ -1120,7 +1468,8 @@ template <bool kOpens>
                 0,    0,    0,    0,    0,    0,    0,    0,    0,    0};
             __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kHead + 16 - (n - i)));
             take(_mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i)), keep));
-            if constexpr (kOpens) bangs = _mm_or_si128(bangs, _mm_and_si128(MayOpenVector(text, i), keep));
+            if constexpr (kOpens)
+                bangs = _mm_or_si128(bangs, _mm_and_si128(MayOpenVector(text, i), keep));
         } else if (n >= 16) {
             // The last 16 bytes, with those already taken masked off.
             alignas(16) static constexpr unsigned char kTail[32] = {
@@ -1146,43 +1495,46 @@ template <bool kOpens>
 }
 
 #if defined(TAGVANE_HTML_AVX2)
+// One block of QuoteParityAvx2: `v` holds the bytes at p, those past the line zero, so
+// none of them counts; p[1, 34) are read for the openings, where bytes past the line may
+// make a false one only, which sends the line the slow way.
+[[gnu::target("avx2"), gnu::always_inline]] inline void TakeAvx2(__m256i v, const char* p,
+                                                                 __m256i& quotes, __m256i& bangs) {
+    const __m256i low = _mm256_set1_epi8(0x20);
+    __m256i v1 = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1)), low);
+    __m256i v2 = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2)), low);
+    quotes = _mm256_xor_si256(quotes, _mm256_cmpeq_epi8(v, _mm256_set1_epi8('"')));
+    __m256i opens = _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('<')),
+                                                      _mm256_cmpeq_epi8(v1, _mm256_set1_epi8('s'))),
+                                     _mm256_or_si256(_mm256_cmpeq_epi8(v2, _mm256_set1_epi8('c')),
+                                                     _mm256_cmpeq_epi8(v2, _mm256_set1_epi8('t'))));
+    bangs =
+        _mm256_or_si256(bangs, _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('!')), opens));
+}
+
 // QuoteParity<true> reading 32 bytes at a time where the processor can: looking for the
 // openings too costs little more than the quotes alone then. No lambdas here: they would
 // not take the function's target.
 [[gnu::target("avx2"), gnu::always_inline]] inline bool QuoteParityAvx2(const char* text, int n,
                                                                         int readable, bool& odd) {
-    const __m256i quote = _mm256_set1_epi8('"');
-    const __m256i bang = _mm256_set1_epi8('!');
-    const __m256i low = _mm256_set1_epi8(0x20);
     __m256i quotes = _mm256_setzero_si256();
     __m256i bangs = _mm256_setzero_si256();
-    alignas(32) static constexpr unsigned char kHead[64] = {
-        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-    __m256i keep = _mm256_set1_epi8(char(0xFF));
     int i = 0;
-    // The line's last bytes too, what lies past them masked off, as the bytes after the
-    // line may be read.
-    for (; i < n; i += 32) {
-        if (i + 32 > n) {
-            if (readable < i + 34) break;
-            keep = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kHead + 32 - (n - i)));
-        }
-        __m256i v = _mm256_and_si256(
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i)), keep);
-        __m256i v1 = _mm256_or_si256(
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + 1)), low);
-        __m256i v2 = _mm256_or_si256(
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + 2)), low);
-        quotes = _mm256_xor_si256(quotes, _mm256_cmpeq_epi8(v, quote));
-        __m256i opens = _mm256_and_si256(
-            _mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('<')),
-                             _mm256_cmpeq_epi8(v1, _mm256_set1_epi8('s'))),
-            _mm256_or_si256(_mm256_cmpeq_epi8(v2, _mm256_set1_epi8('c')),
-                            _mm256_cmpeq_epi8(v2, _mm256_set1_epi8('t'))));
-        bangs = _mm256_or_si256(
-            bangs, _mm256_and_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, bang), opens), keep));
+    // Whole blocks while the two bytes after each may be read.
+    for (; i + 32 <= n && i + 34 <= readable; i += 32)
+        TakeAvx2(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i)), text + i, quotes,
+                 bangs);
+    if (i < n && readable >= i + 34) {
+        // The line's last bytes, what lies past them masked off.
+        alignas(32) static constexpr unsigned char kHead[64] = {
+            0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+            0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+            0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+        __m256i keep = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kHead + 32 - (n - i)));
+        TakeAvx2(
+            _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i)), keep),
+            text + i, quotes, bangs);
+        i = n;
     }
     if (i >= n) {
         if (!_mm256_testz_si256(bangs, bangs)) return false;
@@ -1202,8 +1554,7 @@ template <bool kOpens>
 namespace {
 
 template <bool kStyleAndScript>
-void EndCookiesOf(std::uint32_t state, const LineRef* lines,
-                                                int count, std::uint32_t* out) {
+void EndCookiesOf(std::uint32_t state, const LineRef* lines, int count, std::uint32_t* out) {
     for (int k = 0; k < count; ++k) {
         const LineRef& line = lines[k];
 #if defined(__SSE2__)
@@ -1233,6 +1584,55 @@ void EndCookiesOf(std::uint32_t state, const LineRef* lines,
 }
 
 #if defined(TAGVANE_HTML_AVX2)
+// QuoteParity<true> 64 bytes at a time, the comparisons of each byte with the next two
+// made under the mask of those before: half the work per byte of QuoteParityAvx2. Loads
+// under a mask read nothing past the line.
+[[gnu::target("avx512f,avx512bw")]] inline bool QuoteParityAvx512(const char* text, int n,
+                                                                  bool& odd) {
+    const __m512i low = _mm512_set1_epi8(0x20);
+    std::uint64_t quotes = 0;
+    __mmask64 hits = 0;
+    for (int i = 0; i < n; i += 64) {
+        const int left = n - i;
+        const __mmask64 keep = left >= 64 ? ~__mmask64(0) : (__mmask64(1) << left) - 1;
+        const char* p = text + i;
+        __m512i v = _mm512_loadu_si512(p);
+        __m512i v1 = _mm512_or_si512(_mm512_loadu_si512(p + 1), low);
+        __m512i v2 = _mm512_or_si512(_mm512_loadu_si512(p + 2), low);
+        quotes ^= _mm512_mask_cmpeq_epi8_mask(keep, v, _mm512_set1_epi8('"'));
+        __mmask64 s = _mm512_mask_cmpeq_epi8_mask(
+            _mm512_mask_cmpeq_epi8_mask(keep, v, _mm512_set1_epi8('<')), v1, _mm512_set1_epi8('s'));
+        hits |= _mm512_mask_cmpeq_epi8_mask(s, v2, _mm512_set1_epi8('c')) |
+                _mm512_mask_cmpeq_epi8_mask(s, v2, _mm512_set1_epi8('t')) |
+                _mm512_mask_cmpeq_epi8_mask(keep, v, _mm512_set1_epi8('!'));
+    }
+    if (hits) return false;
+    odd = __builtin_parityll(quotes);
+    return true;
+}
+
+// EndCookiesOf<true> with QuoteParityAvx512.
+[[gnu::target("avx512f,avx512bw")]] void EndCookiesAvx512(std::uint32_t state, const LineRef* lines,
+                                                          int count, std::uint32_t* out) {
+    for (int k = 0; k < count; ++k) {
+        const LineRef& line = lines[k];
+        bool odd = false;
+        if (!(state & (HC_COMMENT | kInnerStateMask))) {
+            // Whole blocks are read, and the two bytes after them.
+            bool plain = line.readable >= ((line.length + 63) & ~63) + 2
+                             ? QuoteParityAvx512(line.text, line.length, odd)
+                             : QuoteParity<false>(line.text, line.length, line.readable, odd) &&
+                                   !MayOpenInner(line.text, line.length);
+            if (plain) {
+                if (odd) state ^= HC_STRING;
+                out[k] = state;
+                continue;
+            }
+        }
+        out[k] = state = HtmlLineEndCookie(state, line.text, line.length, true);
+    }
+}
+
 // EndCookiesOf<true> with QuoteParityAvx2.
 [[gnu::target("avx2")]] void EndCookiesAvx2(std::uint32_t state, const LineRef* lines, int count,
                                             std::uint32_t* out) {
@@ -1257,10 +1657,20 @@ void EndCookiesOf(std::uint32_t state, const LineRef* lines,
 
 }  // namespace
 
+namespace {
+int widestReading = 512;
+}  // namespace
+
+void LimitHtmlCookiePassReading(int bits) { widestReading = bits; }
+
 void HtmlLineEndCookies(std::uint32_t cookie, const LineRef* lines, int count, std::uint32_t* out,
                         bool styleAndScript) {
 #if defined(TAGVANE_HTML_AVX2)
-    if (styleAndScript && kHasAvx2) {
+    if (styleAndScript && kHasAvx512 && widestReading >= 512) {
+        EndCookiesAvx512(cookie & kHtmlStateMask, lines, count, out);
+        return;
+    }
+    if (styleAndScript && kHasAvx2 && widestReading >= 256) {
         EndCookiesAvx2(cookie & kHtmlStateMask, lines, count, out);
         return;
     }

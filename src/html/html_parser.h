@@ -118,15 +118,19 @@ std::uint32_t ColorizeHtmlSpan(std::uint32_t cookie, const char* text, int lengt
 // strings go. Tags are not examined, so HC_TAG passes through from `cookie` and is
 // cleared only when a comment opens. This is what fills the cookie cache for lines that
 // are not drawn, so it skips from one relevant byte to the next.
-// Lines in or opening a <style> or <script> go through the whole drawing pass instead.
+// Lines in or opening a <style> or <script> have their whole state followed instead.
 std::uint32_t HtmlLineEndCookie(std::uint32_t cookie, const char* text, int length,
                                 bool styleAndScript = true);
 
 // HtmlLineEndCookie over consecutive lines, each from the cookie of the one before (the
 // first from `cookie`): out[k] for lines[k]. A line outside a comment with no '!' in it
 // cannot open one, so only the parity of its double quotes matters; those lines are
-// read sixteen bytes at a time (32 where the processor can), the others go through
+// read sixteen bytes at a time (32 or 64 where the processor can), the others go through
 // HtmlLineEndCookie. With `styleAndScript`, so do the lines within a <style> or <script>
 // and those holding "<sc" or "<st" in any case, looked for in the same reading.
 void HtmlLineEndCookies(std::uint32_t cookie, const LineRef* lines, int count, std::uint32_t* out,
                         bool styleAndScript = true);
+
+// For tests: the widest reading the pass over many lines may use, in bits (512, 256 or
+// 128); by default the widest the processor has.
+void LimitHtmlCookiePassReading(int bits);

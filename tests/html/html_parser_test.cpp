@@ -599,7 +599,7 @@ TEST(HtmlParserTest, AMemoWithCloseSpacingAgreesWithAWholeParseThroughRandomEdit
 // So is a window in a tag of thousands of characters, drawn from its bracket. Windows
 // moving a column or two, new start cookies and edits before and after them: every call
 // must colour its window and end as a whole parse does, and windows must have found such
-// a place to go on from.
+// a place to go on from. The same holds on a line that holds a script.
 TEST(HtmlParserTest, AWindowGoesOnFromWhereTheOneBeforeReachedItsOwn) {
     // Quotes come in pairs in the line (the names quoted are in the tag the other way);
     // edits may bring a lone one, or a comment.
@@ -610,44 +610,47 @@ TEST(HtmlParserTest, AWindowGoesOnFromWhereTheOneBeforeReachedItsOwn) {
     static const char* const kEdits[] = {"\"", "<!--", "-->", ">", "<", "td", "x"};
     std::mt19937 rng(77);
     auto pick = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(rng); };
-    int usable = 0;
-    for (int round = 0; round < 40; ++round) {
-        const bool longTag = round % 2 == 1;
-        std::string line = longTag ? "<td" : "";
-        while (line.size() < 6000)
-            line += longTag ? kInTag[pick(0, int(std::size(kInTag)) - 1)]
-                            : kPieces[pick(0, int(std::size(kPieces)) - 1)];
-        HtmlLineMemo memo;
-        std::uint32_t cookie = longTag ? 0 : HC_TAG | HC_STRING;
-        int begin = pick(1000, 5000);
-        std::ostringstream steps;
-        steps << "line '" << line << "'";
-        for (int step = 0; step < 60; ++step) {
-            if (pick(0, 5) == 0) {
-                const int at = pick(0, int(line.size()));
-                const std::string piece = kEdits[pick(0, int(std::size(kEdits)) - 1)];
-                line.insert(std::size_t(at), piece);
-                memo.Edited(at, 0, int(piece.size()));
-                steps << "; insert '" << piece << "' at " << at;
-            }
-            if (pick(0, 7) == 0) {
-                cookie = pick(0, 1) ? HC_TAG | HC_STRING : std::uint32_t(pick(0, 15));
-                steps << "; cookie " << cookie;
-            }
-            begin = pick(0, 9) == 0 ? pick(0, int(line.size()))
-                                    : std::clamp(begin + pick(-1, 2), 0, int(line.size()));
-            const int end = std::min(int(line.size()), begin + 40);
-            for (const HtmlLineMemo::Resume& r : memo.resumes)
-                if (r.pos <= begin && r.cookie == cookie && begin > 0) {
-                    ++usable;
-                    break;
+    for (bool script : {false, true}) {
+        int usable = 0;
+        for (int round = 0; round < 40; ++round) {
+            const bool longTag = round % 2 == 1;
+            std::string line =
+                std::string(script ? "<script>if</script>" : "") + (longTag ? "<td" : "");
+            while (line.size() < 6000)
+                line += longTag ? kInTag[pick(0, int(std::size(kInTag)) - 1)]
+                                : kPieces[pick(0, int(std::size(kPieces)) - 1)];
+            HtmlLineMemo memo;
+            std::uint32_t cookie = longTag ? 0 : HC_TAG | HC_STRING;
+            int begin = pick(1000, 5000);
+            std::ostringstream steps;
+            steps << "line '" << line << "'";
+            for (int step = 0; step < 60; ++step) {
+                if (pick(0, 5) == 0) {
+                    const int at = pick(0, int(line.size()));
+                    const std::string piece = kEdits[pick(0, int(std::size(kEdits)) - 1)];
+                    line.insert(std::size_t(at), piece);
+                    memo.Edited(at, 0, int(piece.size()));
+                    steps << "; insert '" << piece << "' at " << at;
                 }
-            steps << "; colour [" << begin << "," << end << ")";
-            ASSERT_TRUE(MemoCallMatchesWholeParse(cookie, line, memo, begin, end, true))
-                << "round " << round << steps.str();
+                if (pick(0, 7) == 0) {
+                    cookie = pick(0, 1) ? HC_TAG | HC_STRING : std::uint32_t(pick(0, 15));
+                    steps << "; cookie " << cookie;
+                }
+                begin = pick(0, 9) == 0 ? pick(0, int(line.size()))
+                                        : std::clamp(begin + pick(-1, 2), 0, int(line.size()));
+                const int end = std::min(int(line.size()), begin + 40);
+                for (const HtmlLineMemo::Resume& r : memo.resumes)
+                    if (r.pos <= begin && r.cookie == cookie && begin > 0) {
+                        ++usable;
+                        break;
+                    }
+                steps << "; colour [" << begin << "," << end << ")";
+                ASSERT_TRUE(MemoCallMatchesWholeParse(cookie, line, memo, begin, end, true))
+                    << (script ? "with a script, " : "") << "round " << round << steps.str();
+            }
         }
+        EXPECT_GT(usable, 400) << (script ? "with a script" : "");
     }
-    EXPECT_GT(usable, 400);
 }
 
 // The pass over many lines at once reads sixteen bytes at a time and takes a shortcut on
@@ -694,44 +697,52 @@ TEST(HtmlParserTest, ManyLinesPassGivesTheLineByLineCookies) {
     // end, as a loaded text's lines are (with bytes between them that must not count).
     std::string joined;
     for (const std::string& line : lines) joined += line + "\"!<sc";
-    for (int layout : {0, 1, 2}) {
-        const bool padded = layout == 1;
-        std::vector<std::unique_ptr<char[]>> blocks;
-        std::vector<LineRef> refs;
-        std::size_t offset = 0;
-        for (const std::string& line : lines) {
-            if (layout == 2) {
-                refs.push_back({joined.data() + offset, int(line.size()),
-                                int(joined.size() - offset)});
-                offset += line.size() + 5;
-                continue;
-            }
-            std::size_t size = padded ? (line.size() / 16 + 1) * 16 : line.size();
-            blocks.push_back(std::make_unique<char[]>(size));
-            for (std::size_t i = line.size(); i < size; ++i) blocks.back()[i] = "\"!"[i % 2];
-            std::memcpy(blocks.back().get(), line.data(), line.size());
-            refs.push_back({size == 0 ? nullptr : blocks.back().get(), int(line.size()), int(size)});
-        }
-        std::vector<std::uint32_t> out(refs.size());
-        for (std::uint32_t start = 0; start < 16; ++start) {
-            // In batches of every size, as the caller may cut them.
-            for (std::size_t batch : {std::size_t(1), std::size_t(7), refs.size()}) {
-                std::uint32_t cookie = start;
-                for (std::size_t k = 0; k < refs.size(); k += batch) {
-                    int n = int(std::min(batch, refs.size() - k));
-                    HtmlLineEndCookies(cookie, refs.data() + k, n, out.data() + k);
-                    cookie = out[k + std::size_t(n) - 1];
+    for (int bits : {512, 256, 128})
+        for (int layout : {0, 1, 2, 3}) {
+            // Each width of reading the processor may have, the widest first.
+            LimitHtmlCookiePassReading(bits);
+            const bool padded = layout == 1 || layout == 3;
+            std::vector<std::unique_ptr<char[]>> blocks;
+            std::vector<LineRef> refs;
+            std::size_t offset = 0;
+            for (const std::string& line : lines) {
+                if (layout == 2) {
+                    refs.push_back(
+                        {joined.data() + offset, int(line.size()), int(joined.size() - offset)});
+                    offset += line.size() + 5;
+                    continue;
                 }
-                cookie = start;
-                for (std::size_t k = 0; k < refs.size(); ++k) {
-                    cookie = HtmlLineEndCookie(cookie, refs[k].text, refs[k].length);
-                    ASSERT_EQ(out[k], cookie)
-                        << "line " << k << " '" << lines[k].substr(0, 80) << "' from " << start
-                        << ", batch " << batch << ", layout " << layout;
+                std::size_t size = layout == 3 ? (line.size() / 64 + 1) * 64 + 16
+                                   : padded    ? (line.size() / 16 + 1) * 16
+                                               : line.size();
+                blocks.push_back(std::make_unique<char[]>(size));
+                for (std::size_t i = line.size(); i < size; ++i) blocks.back()[i] = "\"!"[i % 2];
+                std::memcpy(blocks.back().get(), line.data(), line.size());
+                refs.push_back(
+                    {size == 0 ? nullptr : blocks.back().get(), int(line.size()), int(size)});
+            }
+            std::vector<std::uint32_t> out(refs.size());
+            for (std::uint32_t start = 0; start < 16; ++start) {
+                // In batches of every size, as the caller may cut them.
+                for (std::size_t batch : {std::size_t(1), std::size_t(7), refs.size()}) {
+                    std::uint32_t cookie = start;
+                    for (std::size_t k = 0; k < refs.size(); k += batch) {
+                        int n = int(std::min(batch, refs.size() - k));
+                        HtmlLineEndCookies(cookie, refs.data() + k, n, out.data() + k);
+                        cookie = out[k + std::size_t(n) - 1];
+                    }
+                    cookie = start;
+                    for (std::size_t k = 0; k < refs.size(); ++k) {
+                        cookie = HtmlLineEndCookie(cookie, refs[k].text, refs[k].length);
+                        ASSERT_EQ(out[k], cookie)
+                            << "line " << k << " '" << lines[k].substr(0, 80) << "' from " << start
+                            << ", batch " << batch << ", layout " << layout << ", " << bits
+                            << " bits";
+                    }
                 }
             }
         }
-    }
+    LimitHtmlCookiePassReading(512);
 }
 
 }  // namespace
@@ -760,7 +771,8 @@ TEST(HtmlParserTest, StyleAndScriptContentsAreColouredAsCssAndJavaScript) {
          "34:string 37:text 38:comment 42:text 44:tag 50:text 50:text 53:tag 54:text 54:text | -"},
         // Comments and template literals go on over lines; quotes only after a backslash.
         {"<style a=b>/* x", 0, "0:text 10:text 11:comment | style+/*"},
-        {"x */ a { b: 'c' }", HC_IN_STYLE | HC_INNER_COMMENT, "0:comment 4:text 9:tag 10:text 12:string 15:text | style"},
+        {"x */ a { b: 'c' }", HC_IN_STYLE | HC_INNER_COMMENT,
+         "0:comment 4:text 9:tag 10:text 12:string 15:text | style"},
         {"var t = `a", HC_IN_SCRIPT, "0:text 0:tag 3:text 8:string | script+`"},
         {"b` + 1", HC_IN_SCRIPT | HC_INNER_TEMPLATE, "0:string 2:text 5:number 6:text | script"},
         {"'a\\", HC_IN_SCRIPT, "0:text 0:string | script+'"},
@@ -802,13 +814,15 @@ namespace {
 // false, it holds no "<style" or "<script" in any case.
 std::string RandomStyleAndScript(std::mt19937& rng, std::size_t size, bool openings) {
     static const char* const kPieces[] = {
-        "<script>", "</script>", "<style>", "</style>", "<SCRIPT a=\"x>\"", "</STYLE ",
-        "<scrip",   "<styl",     "<st",     "<sc",      "script",          "style",
-        "/*",       "*/",        "//",      "'",        "\"",              "`",
-        "\\",       "{",         "}",       ":",        " ",               "@media",
-        "if",       "0x1F",      "1.5",     "a",        "<",               ">",
-        "<!--",     "-->",       "\r",      "\r\n",     "\n",              "<b>",
-        "color",    "/",         "*",       "-",        "!",               "<td ",
+        "<script>", "</script>", "<style>", "</style>", "<SCRIPT a=\"x>\"",
+        "</STYLE ", "<scrip",    "<styl",   "<st",      "<sc",
+        "script",   "style",     "/*",      "*/",       "//",
+        "'",        "\"",        "`",       "\\",       "{",
+        "}",        ":",         " ",       "@media",   "if",
+        "0x1F",     "1.5",       "a",       "<",        ">",
+        "<!--",     "-->",       "\r",      "\r\n",     "\n",
+        "<b>",      "color",     "/",       "*",        "-",
+        "!",        "<td ",
     };
     constexpr std::size_t kCount = sizeof kPieces / sizeof kPieces[0];
     std::uniform_int_distribution<std::size_t> pick(0, kCount - 1);
@@ -877,8 +891,9 @@ TEST(HtmlParserTest, SwitchedOffStyleAndScriptAreHtml) {
     const char* line = "<script>if (a <b) x = 'c' /* d</script>";
     std::vector<TextBlock> blocks(std::strlen(line) * 3);
     int count = -1;
-    std::uint32_t end = ColorizeHtmlLine(HC_IN_SCRIPT | HC_INNER_COMMENT, line, int(std::strlen(line)),
-                                         blocks.data(), count, DefaultSettings(), false);
+    std::uint32_t end =
+        ColorizeHtmlLine(HC_IN_SCRIPT | HC_INNER_COMMENT, line, int(std::strlen(line)),
+                         blocks.data(), count, DefaultSettings(), false);
     blocks.resize(std::size_t(count));
     EXPECT_EQ(Format({blocks, end}),
               "0:text 1:tag 7:text 7:text 15:tag 16:param 32:tag 38:text 38:text | -");
@@ -936,6 +951,70 @@ TEST(HtmlParserTest, StyleAndScriptPassesAgree) {
         cookie = whole.cookie;
     }
     EXPECT_GT(inside, 100);
+}
+
+}  // namespace
+
+namespace {
+
+// A line with a <style> or <script> kept with a memo whose points lie close together:
+// random edits, start cookies in and out of the two elements and windows anywhere (in
+// words, numbers, between the two bytes of "/*" or of an escape), each call compared with
+// a whole parse. A failure prints the steps that led to it.
+TEST(HtmlParserTest, AMemoOnStyleAndScriptAgreesWithAWholeParseThroughRandomEdits) {
+    static const char* const kPieces[] = {
+        "<script>", "</script>", "<style>", "</style>", "<b>",  "<",   ">", "/*", "*/", "*",
+        "/",        "//",        "'",       "\"",       "`",    "\\",  "{", "}",  ":",  " ",
+        "@media",   "if",        "1.5",     "color",    "<!--", "-->", "-", "!",  "x",  "</scr"};
+    static const std::uint32_t kCookies[] = {0,
+                                             HC_TAG,
+                                             HC_IN_SCRIPT,
+                                             HC_IN_SCRIPT | HC_INNER_COMMENT,
+                                             HC_IN_SCRIPT | HC_INNER_TEMPLATE,
+                                             HC_IN_SCRIPT | HC_INNER_SQUOTE,
+                                             HC_IN_STYLE | HC_CSS_BLOCK,
+                                             HC_IN_STYLE | HC_START_TAG | HC_TAG};
+    std::mt19937 rng(4711);
+    auto pick = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(rng); };
+    auto piece = [&] {
+        std::string text;
+        for (int n = pick(1, 3); n > 0; --n) text += kPieces[pick(0, int(std::size(kPieces)) - 1)];
+        return text;
+    };
+    int pointsUsed = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::string line = pick(0, 1) ? "<script>" : "<style>";
+        for (int size = pick(0, 150); int(line.size()) < size;) line += piece();
+        HtmlLineMemo memo;
+        memo.pointSpacing = std::vector<int>{1, 3, 16, 64}[std::size_t(pick(0, 3))];
+        std::uint32_t cookie = 0;
+        std::ostringstream steps;
+        steps << "line '" << line << "', spacing " << memo.pointSpacing;
+        for (int step = 0; step < 40; ++step) {
+            for (int edits = pick(0, 2); edits > 0; --edits) {
+                int length = int(line.size());
+                int at = pick(0, length);
+                int removed = pick(0, 2) == 0 ? 0 : std::min(length - at, pick(1, 6));
+                std::string inserted = removed > 0 && pick(0, 1) == 0 ? "" : piece();
+                line.replace(std::size_t(at), std::size_t(removed), inserted);
+                memo.Edited(at, removed, int(inserted.size()));
+                steps << "; replace " << removed << " at " << at << " by '" << inserted << "'";
+            }
+            if (pick(0, 10) == 0) {
+                cookie = kCookies[pick(0, int(std::size(kCookies)) - 1)];
+                steps << "; cookie " << CookieName(cookie);
+            }
+            int length = int(line.size());
+            int begin = pick(0, 3) == 0 ? 0 : pick(0, length);
+            int end = std::min(length, begin + pick(0, 40));
+            bool wantCookie = pick(0, 3) != 0;
+            steps << "; colour [" << begin << "," << end << ")" << (wantCookie ? "" : " only");
+            ASSERT_TRUE(MemoCallMatchesWholeParse(cookie, line, memo, begin, end, wantCookie))
+                << steps.str();
+            if (memo.points.size() > 2) ++pointsUsed;
+        }
+    }
+    EXPECT_GT(pointsUsed, 1000) << "the memo was used";
 }
 
 }  // namespace
