@@ -50,6 +50,9 @@ public:
         bool closeElements = false;
         // An aid that only shows: on at the first run.
         bool matchTags = true;
+        // The contents of <style> and <script> coloured as CSS and JavaScript; on at the
+        // first run.
+        bool styleAndScript = true;
         bool operator==(const Editing&) const = default;
     };
     Editing editing;

@@ -94,6 +94,8 @@ void SyntaxSettings::Load() {
             profile_->GetInt(kEditingSection, "CloseElements", first.closeElements) != 0;
         showLineNumbers = profile_->GetInt(kEditingSection, "LineNumbers", 0) != 0;
         editing.matchTags = profile_->GetInt(kEditingSection, "MatchTags", first.matchTags) != 0;
+        editing.styleAndScript =
+            profile_->GetInt(kEditingSection, "StyleAndScript", first.styleAndScript) != 0;
     }
 }
 
@@ -138,6 +140,7 @@ void SyntaxSettings::Save() {
         profile_->WriteInt(kEditingSection, "CloseElements", editing.closeElements);
         profile_->WriteInt(kEditingSection, "LineNumbers", showLineNumbers);
         profile_->WriteInt(kEditingSection, "MatchTags", editing.matchTags);
+        profile_->WriteInt(kEditingSection, "StyleAndScript", editing.styleAndScript);
     }
     static_assert(sizeof(LOGFONTA) == CRegistryKey::kBinarySize);
     registry.WriteBinary(kFont, &editorFont);

@@ -11,20 +11,24 @@ CPageEditing::CPageEditing(SyntaxSettings& settings, QWidget* parent)
     closeElements = new QCheckBox(tr("C&lose the open element when </ is typed"), this);
     tabInsertsSpaces = new QCheckBox(tr("Insert &spaces for Tab"), this);
     matchTags = new QCheckBox(tr("Show the &matching tag"), this);
+    styleAndScript = new QCheckBox(tr("Colour style and scrip&t contents"), this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(matchTags);
     layout->addWidget(keepIndentation);
     layout->addWidget(closeElements);
     layout->addWidget(tabInsertsSpaces);
+    layout->addWidget(styleAndScript);
     layout->addStretch(1);
-    for (QCheckBox* box : {keepIndentation, closeElements, tabInsertsSpaces, matchTags})
+    for (QCheckBox* box :
+         {keepIndentation, closeElements, tabInsertsSpaces, matchTags, styleAndScript})
         connect(box, &QCheckBox::toggled, this, [this] { SetModified(true); });
 }
 
 void CPageEditing::OnInitDialog() {
-    const QSignalBlocker a(keepIndentation), b(closeElements), c(tabInsertsSpaces),
-        d(matchTags);
+    const QSignalBlocker a(keepIndentation), b(closeElements), c(tabInsertsSpaces), d(matchTags),
+        e(styleAndScript);
     matchTags->setChecked(settings.editing.matchTags);
+    styleAndScript->setChecked(settings.editing.styleAndScript);
     keepIndentation->setChecked(settings.editing.keepIndentation);
     closeElements->setChecked(settings.editing.closeElements);
     tabInsertsSpaces->setChecked(settings.editing.tabInsertsSpaces);
@@ -36,5 +40,6 @@ void CPageEditing::OnApply() {
     editing.closeElements = closeElements->isChecked();
     editing.tabInsertsSpaces = tabInsertsSpaces->isChecked();
     editing.matchTags = matchTags->isChecked();
+    editing.styleAndScript = styleAndScript->isChecked();
     settings.ApplyEditing(editing);
 }

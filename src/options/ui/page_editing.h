@@ -5,8 +5,9 @@
 class QCheckBox;
 class SyntaxSettings;
 
-// "Editing": the matching tag's mark (on at the first run), and the aids that put text in
-// as the user types, each off at the first run.
+// "Editing": the matching tag's mark and the colouring of style and script contents (on
+// at the first run), and the aids that put text in as the user types, each off at the
+// first run.
 class CPageEditing : public COptionsPage {
     Q_OBJECT
 public:
@@ -18,6 +19,7 @@ public:
     QCheckBox* CloseElements() const { return closeElements; }
     QCheckBox* TabInsertsSpaces() const { return tabInsertsSpaces; }
     QCheckBox* MatchTags() const { return matchTags; }
+    QCheckBox* StyleAndScript() const { return styleAndScript; }
 
 protected:
     void OnInitDialog() override;
@@ -28,4 +30,5 @@ private:
     QCheckBox* closeElements;
     QCheckBox* tabInsertsSpaces;
     QCheckBox* matchTags;
+    QCheckBox* styleAndScript;
 };
