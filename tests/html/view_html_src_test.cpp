@@ -100,6 +100,11 @@ TEST_F(ViewHtmlSrcTest, SlotQueriesAnswerFromTheSettings) {
     EXPECT_FALSE(view.IsItalicIndex(CI_STRING));
     EXPECT_TRUE(view.IsBoldIndex(CI_STRING));
     EXPECT_FALSE(view.IsBoldIndex(CI_COMMENT));
+    // A style sheet's at-rules take the preprocessor's text colour, not its background.
+    settings.textColors[CI_PREPROCESSOR] = RGB(6, 6, 6);
+    settings.backColors[CI_PREPROCESSOR] = RGB(255, 255, 0);
+    EXPECT_EQ(view.ColorOf(CI_PREPROCESSOR), RGB(6, 6, 6));
+    EXPECT_EQ(view.BackColorOf(CI_PREPROCESSOR), view.BackColorOf(CI_NORMALTEXT));
 }
 
 TEST_F(ViewHtmlSrcTest, CommentsCarryOverLineBreaks) {
