@@ -116,14 +116,14 @@ constexpr int kInComment = 1;
 constexpr int kInTag = 2;
 constexpr int kInString = 4;
 
-int PackState(std::uint32_t state) {
+constexpr int PackState(std::uint32_t state) {
     return (state & HC_COMMENT ? kInComment : 0) | (state & HC_TAG ? kInTag : 0) |
            (state & HC_STRING ? kInString : 0);
 }
 
 constexpr int kMostPackedState = kInComment | kInTag | kInString;
 
-std::uint32_t UnpackState(int packed) {
+constexpr std::uint32_t UnpackState(int packed) {
     return (packed & kInComment ? HC_COMMENT : 0u) | (packed & kInTag ? HC_TAG : 0u) |
            (packed & kInString ? HC_STRING : 0u);
 }
@@ -158,7 +158,7 @@ constexpr auto kNextState = [] {
 
 // The event at text[j] (one of the five bytes). An opening counts only when its last
 // hyphen lies before `to`: the drawing pass acts on that hyphen, not on the '<'.
-int EventAt(const char* text, int j, int to) {
+[[gnu::always_inline]] inline int EventAt(const char* text, int j, int to) {
     switch (text[j]) {
         case '"':
             return kQuote;
@@ -174,6 +174,17 @@ int EventAt(const char* text, int j, int to) {
             return j >= 2 && text[j - 1] == '-' && text[j - 2] == '-' ? kCommentClose : kClose;
     }
 }
+
+// kNextState over the cookie's own bits (HC_COMMENT, HC_TAG, HC_STRING), for the scan of
+// lines with a <style> or <script>, which keeps its state so.
+constexpr auto kNextCookie = [] {
+    std::array<std::array<std::uint8_t, kEventCount>, 16> next{};
+    for (std::uint32_t s = 0; s < 16; ++s)
+        for (int e = 0; e < kEventCount; ++e)
+            next[s][std::size_t(e)] =
+                std::uint8_t(UnpackState(kNextState[std::size_t(PackState(s))][std::size_t(e)]));
+    return next;
+}();
 
 bool IsEventByte(char c) { return c == '"' || c == '<' || c == '>' || c == '{' || c == '}'; }
 
@@ -591,27 +602,39 @@ bool IsMixedEventByte(char c) {
            c == '{' || c == '}';
 }
 
-// Bit k set when p[k] may change the state of such a line, for k < n <= 64.
-std::uint64_t MixedEventMask(const char* p, int n) {
-    std::uint64_t mask = 0;
+// Bit k set when p[k] may change the state of such a line, for k < n <= 64: in `all`
+// any of the nine bytes, in `html` only those that matter outside the contents (the
+// five of EventMask).
+struct MixedEvents {
+    std::uint64_t all = 0;
+    std::uint64_t html = 0;
+};
+
+MixedEvents MixedEventMask(const char* p, int n) {
+    MixedEvents mask;
 #if defined(__SSE2__)
     if (n == 64) {
         auto is = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
         for (int k = 0; k < 4; ++k) {
             __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
             // '<' | 2 == '>': one test for both.
-            __m128i hit = _mm_or_si128(
+            __m128i html =
                 _mm_or_si128(_mm_or_si128(is(_mm_or_si128(v, _mm_set1_epi8(2)), '>'), is(v, '{')),
-                             _mm_or_si128(is(v, '}'), is(v, '"'))),
-                _mm_or_si128(_mm_or_si128(is(v, '\''), is(v, '`')),
-                             _mm_or_si128(is(v, '/'), is(v, '\\'))));
-            mask |= std::uint64_t(std::uint32_t(_mm_movemask_epi8(hit))) << (16 * k);
+                             _mm_or_si128(is(v, '}'), is(v, '"')));
+            __m128i inner = _mm_or_si128(_mm_or_si128(is(v, '\''), is(v, '`')),
+                                         _mm_or_si128(is(v, '/'), is(v, '\\')));
+            const int shift = 16 * k;
+            mask.html |= std::uint64_t(std::uint32_t(_mm_movemask_epi8(html))) << shift;
+            mask.all |= std::uint64_t(std::uint32_t(_mm_movemask_epi8(_mm_or_si128(html, inner))))
+                        << shift;
         }
         return mask;
     }
 #endif
-    for (int k = 0; k < n; ++k)
-        if (IsMixedEventByte(p[k])) mask |= std::uint64_t(1) << k;
+    for (int k = 0; k < n; ++k) {
+        if (IsMixedEventByte(p[k])) mask.all |= std::uint64_t(1) << k;
+        if (IsEventByte(p[k])) mask.html |= std::uint64_t(1) << k;
+    }
     return mask;
 }
 
@@ -653,7 +676,11 @@ std::uint32_t ScanMixed(std::uint32_t state, const char* text, int from, int to,
     }
     int skipUntil = from;  // the second byte of a pair is no event
     for (int base = from; base < to; base += 64) {
-        std::uint64_t events = MixedEventMask(text + base, std::min(64, to - base));
+        const MixedEvents found = MixedEventMask(text + base, std::min(64, to - base));
+        // Outside the contents only the HTML bytes are looked at; the choice is made again
+        // where the scan goes in or out.
+        bool contents = InContents(state);
+        std::uint64_t events = contents ? found.all : found.html;
         while (events) {
             const int j = base + __builtin_ctzll(events);
             events &= events - 1;
@@ -661,6 +688,21 @@ std::uint32_t ScanMixed(std::uint32_t state, const char* text, int from, int to,
             const char c = text[j];
             const std::uint32_t before = state;
             int after = j + 1;
+            if (!(state & kInnerStateMask) && (c != '<' || !MayOpenAt(text, j, length))) {
+                // Plain HTML, and nothing that may open an element: ScanState's step.
+                const int event = EventAt(text, j, to);
+                state = kNextCookie[state & 0xF][std::size_t(event)];
+                if (out && !(before & HC_TAG) && (state & HC_TAG)) {
+                    out->lastOpen = j;
+                    out->openState = before;
+                }
+                if (event == kCommentOpen) skipUntil = after = j + 4;
+                if (recorder && !(state & HC_TAG) && after >= recorder->nextAt) {
+                    recorder->found.push_back({after, int(state)});
+                    recorder->nextAt = after + recorder->spacing;
+                }
+                continue;
+            }
             bool html = !InContents(state);
             if (!html && EndTagAt(text, j, length, state)) {
                 // HTML ends the contents here, inside a string or comment or not.
@@ -737,6 +779,14 @@ std::uint32_t ScanMixed(std::uint32_t state, const char* text, int from, int to,
             if (recorder && !(state & HC_TAG) && after >= recorder->nextAt) {
                 recorder->found.push_back({after, int(fresh(state, after))});
                 recorder->nextAt = after + recorder->spacing;
+            }
+            if (InContents(state) != contents) {
+                // The bytes after text[j] (a shift by 64 leaves none).
+                contents = !contents;
+                const int above = j - base + 1;
+                events = above >= 64 ? 0
+                                     : (contents ? found.all : found.html) &
+                                           ~((std::uint64_t(1) << above) - 1);
             }
         }
     }
