@@ -652,7 +652,7 @@ std::uint32_t ScanMixed(std::uint32_t state, const char* text, int from, int to,
                         MixedScanOut* out, PointRecorder* recorder) {
     if (from >= to) return state;
     // "*/" ends a comment only with its '*' at or after this.
-    int commentBody = state & kFreshCommentBit ? from : from - 1;
+    int commentBody = state & kFreshCommentBit ? from : std::max(0, from - 1);
     // The line's end only ever has an escape bit.
     state &= ~(kEscapedEndBit | kFreshCommentBit);
     auto fresh = [&](std::uint32_t s, int at) {
@@ -967,7 +967,8 @@ MixedStop DrawMixed(std::uint32_t state, const char* text, int length, TextBlock
     InnerScanner inner{text, length, runs, state};
     inner.lineComment = state & kLineCommentBit;
     inner.escapedEnd = state & kEscapedEndBit;  // a window at the line's very end
-    inner.commentBody = skipOne || (state & kFreshCommentBit) ? from + (skipOne ? 1 : 0) : from - 1;
+    inner.commentBody =
+        skipOne || (state & kFreshCommentBit) ? from + (skipOne ? 1 : 0) : std::max(0, from - 1);
     state &= ~(kLineCommentBit | kSkipOneBit | kEscapedEndBit | kFreshCommentBit);
     TagLookup tags(settings, text);
     bool redefine = false;

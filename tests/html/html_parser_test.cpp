@@ -810,6 +810,24 @@ TEST(HtmlParserTest, StyleAndScriptContentsAreColouredAsCssAndJavaScript) {
 
 namespace {
 
+// A comment of the contents that goes on into a line is closed by a "*/" within the line
+// only: not by a '/' at its start after whatever byte lies before it in memory.
+TEST(HtmlParserTest, ACommentGoingOnIsNotClosedByTheByteBeforeTheLine) {
+    const char buffer[] = "*/ x";
+    const char* line = buffer + 1;
+    for (std::uint32_t cookie : {HC_IN_SCRIPT | HC_INNER_COMMENT,
+                                 HC_IN_STYLE | HC_CSS_BLOCK | HC_INNER_COMMENT}) {
+        SCOPED_TRACE(CookieName(cookie));
+        std::vector<TextBlock> blocks(9);
+        int count = -1;
+        EXPECT_EQ(ColorizeHtmlLine(cookie, line, 3, blocks.data(), count, DefaultSettings()),
+                  cookie);
+        blocks.resize(std::size_t(count));
+        EXPECT_EQ(ColoursOf(blocks, 3), std::vector<int>(3, CI_COMMENT));
+        EXPECT_EQ(HtmlLineEndCookie(cookie, line, 3), cookie);
+    }
+}
+
 // Text that moves the parser inside and outside the two elements; with `openings`
 // false, it holds no "<style" or "<script" in any case.
 std::string RandomStyleAndScript(std::mt19937& rng, std::size_t size, bool openings) {
