@@ -67,8 +67,10 @@ public:
     bool StartsFrom(std::uint32_t cookie) const;
 
     // The parser's record. A point is the packed state before text[pos], which lies
-    // outside every tag. Scans note one every `pointSpacing` characters or so, and a
-    // window's start is noted unless a point lies within pointSpacing / 64 before it.
+    // outside every tag; on a line that holds or may open a <style> or <script>, it is
+    // the whole state there, as the parser's pass for such lines keeps it. Scans note one
+    // every `pointSpacing` characters or so, and a window's start is noted unless a point
+    // lies within pointSpacing / 64 before it.
     static constexpr int kPointSpacing = 16 * 1024;
     int pointSpacing = kPointSpacing;  // kept by Clear; tests make it small
     struct Point {
@@ -76,13 +78,15 @@ public:
         int state;
     };
     std::vector<Point> points;  // ascending
-    int cookie = -1;            // the packed start state they were found from; -1: none
+    // The start state they were found from, packed or (for the lines above) whole and
+    // marked as such; -1: none.
+    int cookie = -1;
     // Points at or after this are from before the last edit and not yet confirmed: each
     // holds, with every later point and the end state, if the state found at it is the
     // one it records. A scan that starts past one cannot check it, so drops it. -1 when
     // none.
     int unconfirmedFrom = -1;
-    int endState = -1;  // packed; -1 when unknown
+    int endState = -1;  // as the points' states; -1 when unknown
 
     // Where a drawing call that had to begin far before its window (in a tag opened far
     // back, where no point can lie) reached the window: all the drawing pass needs to go
