@@ -534,6 +534,32 @@ bool MayOpenInner(const char* text, int length) {
     return false;
 }
 
+// A memo's record of states cleared for another start state; what it knows of the
+// line's openings depends on the text only.
+void ClearStates(HtmlLineMemo& memo) {
+    const int opens = memo.opensInner, openingAt = memo.openingAt;
+    const int lookFrom = memo.lookFrom, lookTo = memo.lookTo;
+    memo.Clear();
+    memo.opensInner = opens;
+    memo.openingAt = openingAt;
+    memo.lookFrom = lookFrom;
+    memo.lookTo = lookTo;
+}
+
+// Where the line may first open a <style> or <script> ("<scr" or "<sty"), or -1: found
+// a stretch at a time, so that one near the line's start is found without reading on.
+int FirstOpening(const char* text, int length) {
+    constexpr int kStretch = 4096;
+    for (int at = 0; at + 3 < length; at += kStretch) {
+        // The stretches overlap by the three bytes after an opening's '<'.
+        const int n = std::min(length - at, kStretch + 3);
+        if (!MayOpenInner(text + at, n)) continue;
+        for (int i = at; i + 3 < at + n; ++i)
+            if (text[i] == '<' && MayOpenAt(text, i, length)) return i;
+    }
+    return -1;
+}
+
 bool IsJsKeyword(const char* p, int n) {
     static constexpr const char* kWords[] = {
         "break",   "case",     "catch", "class",  "const",  "continue",   "debugger",
@@ -653,7 +679,7 @@ std::uint32_t ScanMixed(std::uint32_t state, const char* text, int from, int to,
     if (from >= to) return state;
     // "*/" ends a comment only with its '*' at or after this.
     int commentBody = state & kFreshCommentBit ? from : std::max(0, from - 1);
-    // The line's end only ever has an escape bit.
+    // An escape bit holds at the line's end only; a scan that moves on drops it.
     state &= ~(kEscapedEndBit | kFreshCommentBit);
     auto fresh = [&](std::uint32_t s, int at) {
         return (s & HC_INNER_COMMENT) && at == commentBody ? s | kFreshCommentBit : s;
@@ -1092,9 +1118,7 @@ std::uint32_t ColorizeMixedSpan(std::uint32_t cookie, const char* text, int leng
     begin = std::clamp(begin, 0, length);
     end = std::clamp(end, begin, length);
     if (memo && memo->cookie != (int(cookie) | kMixedMemo)) {
-        const int opens = memo->opensInner;
-        memo->Clear();
-        memo->opensInner = opens;
+        ClearStates(*memo);
         memo->cookie = int(cookie) | kMixedMemo;
     }
     std::uint32_t state = cookie;
@@ -1176,7 +1200,20 @@ std::uint32_t ColorizeHtmlSpan(std::uint32_t cookie, const char* text, int lengt
         // remembers whether a long line may open one (from one edit to the next).
         bool opens;
         if (memo) {
-            if (memo->opensInner < 0) memo->opensInner = MayOpenInner(text, length);
+            if (memo->opensInner == 0 && memo->lookFrom >= 0) {
+                // Only the text an edit brought may open one.
+                const int from = std::min(memo->lookFrom, length);
+                const int to = std::min(memo->lookTo, length);
+                if (int at = FirstOpening(text + from, to - from); at >= 0) {
+                    memo->opensInner = 1;
+                    memo->openingAt = from + at;
+                }
+            }
+            memo->lookFrom = -1;
+            if (memo->opensInner < 0) {
+                memo->openingAt = FirstOpening(text, length);
+                memo->opensInner = memo->openingAt >= 0;
+            }
             opens = memo->opensInner;
         } else {
             opens = !(cookie & kInnerStateMask) && MayOpenInner(text, length);
@@ -1193,7 +1230,7 @@ std::uint32_t ColorizeHtmlSpan(std::uint32_t cookie, const char* text, int lengt
     // else at the bracket that opened the tag (from a state outside every tag, string and
     // comment), else at the line's start.
     if (memo && memo->cookie != PackState(cookie) && !Rebase(*memo, PackState(cookie), text)) {
-        memo->Clear();
+        ClearStates(*memo);
         memo->cookie = PackState(cookie);
     }
     std::uint32_t state = cookie;
@@ -1348,6 +1385,7 @@ std::uint32_t ColorizeHtmlSpan(std::uint32_t cookie, const char* text, int lengt
 
 void HtmlLineMemo::Clear() {
     opensInner = -1;
+    lookFrom = -1;
     points.clear();
     resumes.clear();
     cookie = -1;
@@ -1360,7 +1398,25 @@ bool HtmlLineMemo::StartsFrom(std::uint32_t start) const {
 }
 
 void HtmlLineMemo::Edited(int at, int removed, int inserted) {
-    opensInner = -1;
+    if (opensInner == 1) {
+        // The opening known holds, moved with the text, unless the edit cut into it.
+        constexpr int kOpening = 4;  // "<scr"
+        if ((at < openingAt + kOpening && at + removed > openingAt) ||
+            (openingAt < at && at < openingAt + kOpening))
+            opensInner = -1;
+        else if (at <= openingAt)
+            openingAt += inserted - removed;
+    } else if (opensInner == 0) {
+        // Only an opening across the edit's ends or in what it put in can be new; after two
+        // edits not yet looked at, the whole line is looked at again.
+        if (lookFrom >= 0) {
+            opensInner = -1;
+            lookFrom = -1;
+        } else {
+            lookFrom = std::max(0, at - 3);
+            lookTo = at + inserted + 3;
+        }
+    }
     // A point before the change stays right: the state before a character outside a tag
     // depends only on the text before it, and on the few after it that tell a "<script"
     // or "</style" from other tags.

@@ -105,6 +105,10 @@ public:
     std::vector<Resume> resumes;
     // Whether the line may open a <style> or <script>: 1 yes, 0 no, -1 not yet looked.
     int opensInner = -1;
+    int openingAt = -1;  // with 1: where it may
+    // With 0: the stretch an edit changed since, to be looked at, or lookFrom -1.
+    int lookFrom = -1;
+    int lookTo = -1;
 };
 
 // A drawing call for a window onto a long line: the same cookie as ColorizeHtmlLine,

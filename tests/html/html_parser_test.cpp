@@ -810,13 +810,45 @@ TEST(HtmlParserTest, StyleAndScriptContentsAreColouredAsCssAndJavaScript) {
 
 namespace {
 
+// A memo remembers where a line may open a <style> or <script>, and after an edit looks
+// only at what the edit changed: an opening made across the edit's ends or typed whole,
+// and one the edit cut or took away, must show in the next call as in a whole parse.
+TEST(HtmlParserTest, AMemoFollowsTheOpeningsEditsMakeAndBreak) {
+    struct Edit {
+        const char* line;
+        int at;
+        int removed;
+        const char* inserted;
+    };
+    const Edit edits[] = {
+        {"abc <sc /* y */", 7, 0, "ript>if"},  // made across the edit's start
+        {"abc ipt>/* y */", 4, 0, "<scr"},     // ... across its end
+        {"abc x /* y */", 4, 0, "<style>"},    // typed whole
+        {"abc <s--cript>/* y */", 6, 2, ""},   // made by a removal
+        {"<script>/* y */", 2, 0, "z"},        // cut
+        {"<script>/* y */", 0, 3, ""},         // taken away
+        {"x<script>/* y */", 0, 1, "ab"},      // moved on
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(testing::Message() << "'" << e.line << "', " << e.removed << " at " << e.at
+                                        << " by '" << e.inserted << "'");
+        std::string line = e.line;
+        HtmlLineMemo memo;
+        memo.pointSpacing = 4;
+        ASSERT_TRUE(MemoCallMatchesWholeParse(0, line, memo, 3, 6, true));
+        line.replace(std::size_t(e.at), std::size_t(e.removed), e.inserted);
+        memo.Edited(e.at, e.removed, int(std::strlen(e.inserted)));
+        EXPECT_TRUE(MemoCallMatchesWholeParse(0, line, memo, 8, int(line.size()), true));
+    }
+}
+
 // A comment of the contents that goes on into a line is closed by a "*/" within the line
 // only: not by a '/' at its start after whatever byte lies before it in memory.
 TEST(HtmlParserTest, ACommentGoingOnIsNotClosedByTheByteBeforeTheLine) {
     const char buffer[] = "*/ x";
     const char* line = buffer + 1;
-    for (std::uint32_t cookie : {HC_IN_SCRIPT | HC_INNER_COMMENT,
-                                 HC_IN_STYLE | HC_CSS_BLOCK | HC_INNER_COMMENT}) {
+    for (std::uint32_t cookie :
+         {HC_IN_SCRIPT | HC_INNER_COMMENT, HC_IN_STYLE | HC_CSS_BLOCK | HC_INNER_COMMENT}) {
         SCOPED_TRACE(CookieName(cookie));
         std::vector<TextBlock> blocks(9);
         int count = -1;
