@@ -549,13 +549,18 @@ void ClearStates(HtmlLineMemo& memo) {
 // Where the line may first open a <style> or <script> ("<scr" or "<sty"), or -1: found
 // a stretch at a time, so that one near the line's start is found without reading on.
 int FirstOpening(const char* text, int length) {
+    // The stretches overlap by the three bytes after an opening's '<'.
     constexpr int kStretch = 4096;
+    constexpr int kPart = 256;
     for (int at = 0; at + 3 < length; at += kStretch) {
-        // The stretches overlap by the three bytes after an opening's '<'.
-        const int n = std::min(length - at, kStretch + 3);
-        if (!MayOpenInner(text + at, n)) continue;
-        for (int i = at; i + 3 < at + n; ++i)
-            if (text[i] == '<' && MayOpenAt(text, i, length)) return i;
+        if (!MayOpenInner(text + at, std::min(length - at, kStretch + 3))) continue;
+        const int stretchEnd = std::min(length, at + kStretch);
+        for (int part = at; part < stretchEnd; part += kPart) {
+            const int n = std::min(length - part, kPart + 3);
+            if (!MayOpenInner(text + part, n)) continue;
+            for (int i = part; i + 3 < part + n; ++i)
+                if (text[i] == '<' && MayOpenAt(text, i, length)) return i;
+        }
     }
     return -1;
 }
@@ -701,6 +706,7 @@ std::uint32_t ScanMixed(std::uint32_t state, const char* text, int from, int to,
         }
     }
     int skipUntil = from;  // the second byte of a pair is no event
+    int opening = -1;      // the next place at or after which an element may open, or `to`
     for (int base = from; base < to; base += 64) {
         const MixedEvents found = MixedEventMask(text + base, std::min(64, to - base));
         // Outside the contents only the HTML bytes are looked at; the choice is made again
@@ -714,6 +720,32 @@ std::uint32_t ScanMixed(std::uint32_t state, const char* text, int from, int to,
             const char c = text[j];
             const std::uint32_t before = state;
             int after = j + 1;
+            if (!(state & kInnerStateMask) && opening < j) {
+                const int found = FirstOpening(text + j, std::min(length, to + 3) - j);
+                opening = found < 0 ? to : j + found;
+            }
+            if (!(state & kInnerStateMask) && opening > j) {
+                // Plain HTML up to where an element may open: ScanState's scan, its points
+                // and its opening of a tag (from no state: outside strings and comments) as
+                // this pass keeps them.
+                const std::size_t noted = recorder ? recorder->found.size() : 0;
+                int opened = -1;
+                const int packed = ScanState(PackState(state), text, j, opening,
+                                             out ? &opened : nullptr, recorder);
+                if (recorder)
+                    for (std::size_t k = noted; k < recorder->found.size(); ++k)
+                        recorder->found[k].state = int(UnpackState(recorder->found[k].state));
+                if (opened >= 0) {
+                    out->lastOpen = opened;
+                    out->openState = 0;
+                }
+                state = UnpackState(packed);
+                if (opening >= to) return state;
+                // The loop goes on at the opening's '<'.
+                skipUntil = opening;
+                base = opening - 64;
+                break;
+            }
             if (!(state & kInnerStateMask) && (c != '<' || !MayOpenAt(text, j, length))) {
                 // Plain HTML, and nothing that may open an element: ScanState's step.
                 const int event = EventAt(text, j, to);
