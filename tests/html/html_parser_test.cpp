@@ -842,6 +842,16 @@ TEST(HtmlParserTest, AMemoFollowsTheOpeningsEditsMakeAndBreak) {
     }
 }
 
+// HTML ends a script at its end tag even right after a backslash in a string, which in
+// the script would escape the next character.
+TEST(HtmlParserTest, AnEndTagAfterABackslashStillEndsTheScript) {
+    const std::string line = "x = '\\</script><b>";
+    Drawn drawn = Draw(HC_IN_SCRIPT, line);
+    EXPECT_EQ(drawn.cookie, 0u);
+    EXPECT_EQ(ColoursOf(drawn.blocks, line.size())[16], CI_TAG) << "the b after it";
+    EXPECT_EQ(HtmlLineEndCookie(HC_IN_SCRIPT, line.data(), int(line.size())), 0u);
+}
+
 // A comment of the contents that goes on into a line is closed by a "*/" within the line
 // only: not by a '/' at its start after whatever byte lies before it in memory.
 TEST(HtmlParserTest, ACommentGoingOnIsNotClosedByTheByteBeforeTheLine) {
