@@ -206,6 +206,18 @@ void BM_HtmlCookiePassWholeFile(benchmark::State& state) {
 }
 BENCHMARK(BM_HtmlCookiePassWholeFile)->Unit(benchmark::kMillisecond);
 
+// The same reading no more than 256 or 128 bits at a time, as on processors without the
+// widest vectors (the row above reads as wide as this one's processor allows).
+void CookiePassReadingAtMost(benchmark::State& state, int bits) {
+    LimitHtmlCookiePassReading(bits);
+    BM_HtmlCookiePassWholeFile(state);
+    LimitHtmlCookiePassReading(512);
+}
+void BM_HtmlCookiePassWholeFile256(benchmark::State& state) { CookiePassReadingAtMost(state, 256); }
+BENCHMARK(BM_HtmlCookiePassWholeFile256)->Unit(benchmark::kMillisecond);
+void BM_HtmlCookiePassWholeFile128(benchmark::State& state) { CookiePassReadingAtMost(state, 128); }
+BENCHMARK(BM_HtmlCookiePassWholeFile128)->Unit(benchmark::kMillisecond);
+
 // The same pass one call per line, the way the batches are checked against.
 void BM_HtmlCookiePassLineByLine(benchmark::State& state) {
     const Corpus& corpus = GetCorpus();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,14 +33,22 @@ const SyntaxSettings& Settings(bool oddNames) {
 }
 
 // Bytes below 0x80 stand for themselves, so that HTML seeds read as HTML; the others
-// stand for the bytes that move the parser, so that random input is rich in them.
+// stand for the bytes that move the parser, so that random input is rich in them, and
+// for the tags of a <style> or <script>, whose contents move it otherwise.
 std::string TextOf(const std::string& bytes) {
-    static constexpr char kMoving[16] = {'<', '>', '"', '\'', '-', '!', '{', '}',
-                                         '<', '-', '-', '>',  'a', 'b', ' ', '='};
-    std::string text = bytes;
-    for (char& c : text) {
+    static constexpr char kMoving[32] = {'<', '>', '"', '\'', '-', '!', '{',  '}', '<', '-', '-',
+                                         '>', 'a', 'b', ' ',  '=', '/', '*',  '/', '*', '`', '\\',
+                                         ':', '@', '1', '.',  'i', 'f', '\'', '"', '<', '/'};
+    static constexpr const char* kTags[4] = {"<script>", "</script>", "<style>", "</style>"};
+    std::string text;
+    for (char c : bytes) {
         auto b = static_cast<unsigned char>(c);
-        if (b >= 0x80) c = kMoving[b & 15];
+        if (b < 0x80)
+            text += c;
+        else if (b < 0xF0)
+            text += kMoving[b & 31];
+        else
+            text += kTags[b & 3];
     }
     return text;
 }
@@ -98,7 +107,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         }
         if (op == 4) {
-            cookie = input.ConsumeIntegralInRange<std::uint32_t>(0, 15);
+            // A start state outside the two elements, or one the parser returns inside them.
+            static constexpr std::uint32_t kInside[] = {
+                HC_IN_SCRIPT,
+                HC_IN_SCRIPT | HC_INNER_COMMENT,
+                HC_IN_SCRIPT | HC_INNER_SQUOTE,
+                HC_IN_SCRIPT | HC_INNER_DQUOTE,
+                HC_IN_SCRIPT | HC_INNER_TEMPLATE,
+                HC_IN_SCRIPT | HC_START_TAG | HC_TAG,
+                HC_IN_SCRIPT | HC_START_TAG | HC_TAG | HC_STRING,
+                HC_IN_STYLE,
+                HC_IN_STYLE | HC_CSS_BLOCK,
+                HC_IN_STYLE | HC_CSS_BLOCK | HC_INNER_COMMENT,
+                HC_IN_STYLE | HC_INNER_DQUOTE,
+                HC_IN_STYLE | HC_START_TAG | HC_TAG};
+            cookie =
+                input.ConsumeBool()
+                    ? input.ConsumeIntegralInRange<std::uint32_t>(0, 15)
+                    : kInside[input.ConsumeIntegralInRange<std::size_t>(0, std::size(kInside) - 1)];
             steps += "; cookie " + std::to_string(cookie);
             continue;
         }

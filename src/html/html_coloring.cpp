@@ -17,21 +17,24 @@ std::uint32_t CHtmlColoring::ColorizeLine(std::uint32_t cookie, const Line& line
         memo = &both[0];
     }
     return ColorizeHtmlSpan(cookie, line.text, line.length, blocks, count, settings,
-                            line.shown.begin, line.shown.end, memo, line.cookieWanted);
+                            line.shown.begin, line.shown.end, memo, line.cookieWanted,
+                            styleAndScript);
 }
 
 void CHtmlColoring::EndCookies(std::uint32_t cookie, int, const LineRef* lines, int count,
                                std::uint32_t* out) {
-    HtmlLineEndCookies(cookie, lines, count, out);
+    HtmlLineEndCookies(cookie, lines, count, out, styleAndScript);
 }
 
 std::uint32_t CHtmlColoring::LikelyCookieBelow(std::uint32_t cookie) const {
-    return cookie & HC_TAG;
+    // ... and the contents of a <style> or <script> mostly go on for lines.
+    return cookie & (HC_TAG | HC_IN_STYLE | HC_IN_SCRIPT | HC_CSS_BLOCK);
 }
 
 bool CHtmlColoring::ParsesLike(const CLineColoring& other) const {
     return typeid(other) == typeid(*this) &&
-           &static_cast<const CHtmlColoring&>(other).settings == &settings;
+           &static_cast<const CHtmlColoring&>(other).settings == &settings &&
+           static_cast<const CHtmlColoring&>(other).styleAndScript == styleAndScript;
 }
 
 void CHtmlColoring::OnTextChanged(const CPositionUpdate* adjust, std::uint32_t flags, int line) {

@@ -26,6 +26,11 @@ public:
     // comments are mostly closed where a line ends.
     std::uint32_t LikelyCookieBelow(std::uint32_t cookie) const override;
     bool ParsesLike(const CLineColoring& other) const override;
+    // Whether the contents of <style> and <script> are coloured as CSS and JavaScript
+    // (on by default); off, they are coloured as HTML. The cookies of the lines already
+    // coloured depend on it, so they must be found again after a change.
+    void SetStyleAndScript(bool on) { styleAndScript = on; }
+    bool StyleAndScript() const { return styleAndScript; }
     void OnTextChanged(const CPositionUpdate* adjust, std::uint32_t flags, int line) override;
 
     // Lines at least this long have what the parser found along them remembered.
@@ -35,6 +40,7 @@ public:
 
 private:
     const SyntaxSettings& settings;
+    bool styleAndScript = true;
     // By line: the memo for the state the line starts in last, and the one before. A
     // quote typed above flips the start of every line below, and the next one typed
     // flips it back.

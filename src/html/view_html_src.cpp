@@ -23,8 +23,16 @@ constexpr int kKeyboardMenuOffset = 5;
 CViewHTMLSrc::CViewHTMLSrc(WindowHost& host, const SyntaxSettings& settings,
                            CTextBuffer* documentBuffer)
     : CEditView(host), settings(settings), documentBuffer(documentBuffer) {
-    SetLineColoring(std::make_shared<CHtmlColoring>(settings));
+    ApplyColoring();
     search.Attach(*this);
+}
+
+void CViewHTMLSrc::ApplyColoring() {
+    styleAndScript = settings.editing.styleAndScript;
+    auto coloring = std::make_shared<CHtmlColoring>(settings);
+    coloring->SetStyleAndScript(styleAndScript);
+    // The cookies found by the old colouring are dropped with it.
+    SetLineColoring(std::move(coloring));
 }
 
 void CViewHTMLSrc::OnInitialUpdate() {
@@ -34,6 +42,7 @@ void CViewHTMLSrc::OnInitialUpdate() {
 }
 
 void CViewHTMLSrc::OnUpdate() {
+    if (styleAndScript != settings.editing.styleAndScript) ApplyColoring();
     ApplyFont(settings.editorFont);
     SetTabSize(settings.editing.tabWidth);
     host.InvalidateRect(nullptr, true);
@@ -42,6 +51,9 @@ void CViewHTMLSrc::OnUpdate() {
 COLORREF CViewHTMLSrc::ColorOf(int colorIndex) const { return settings.GetTextColor(colorIndex); }
 
 COLORREF CViewHTMLSrc::BackColorOf(int colorIndex) const {
+    // CSS at-rules take the preprocessor's text colour only: a marked-up block of
+    // background on every @media would stand out more than anything else on the page.
+    if (colorIndex == CI_PREPROCESSOR) colorIndex = CI_NORMALTEXT;
     return settings.GetBackColor(colorIndex);
 }
 
@@ -130,7 +142,8 @@ int CViewHTMLSrc::MarkedSpans(int line, CharSpan* spans, int max) {
     if (marked.partnerLine < 0 || max < 2) return 0;
     int count = 0;
     if (marked.line == line) spans[count++] = CharSpan{marked.begin, marked.end};
-    if (marked.partnerLine == line) spans[count++] = CharSpan{marked.partnerBegin, marked.partnerEnd};
+    if (marked.partnerLine == line)
+        spans[count++] = CharSpan{marked.partnerBegin, marked.partnerEnd};
     if (count == 2 && spans[0].begin > spans[1].begin) std::swap(spans[0], spans[1]);
     return count;
 }

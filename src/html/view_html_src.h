@@ -23,8 +23,8 @@ public:
 
     // The first update applies the user's font, then the view attaches to the buffer.
     void OnInitialUpdate() override;
-    // The document or the settings changed: take up the font and the tab width and
-    // repaint everything.
+    // The document or the settings changed: take up the font, the tab width and the
+    // colouring of style and script contents, and repaint everything.
     void OnUpdate();
 
     COLORREF ColorOf(int colorIndex) const override;
@@ -57,7 +57,11 @@ public:
     ViewSearch& Search() { return search; }
 
 private:
+    // A colouring as the settings ask for, the lines' cookies to be found again.
+    void ApplyColoring();
+
     const SyntaxSettings& settings;
+    bool styleAndScript = true;  // as the colouring in use was made
     CTextBuffer* documentBuffer;
     ViewSearch search;
     TagPair marked;  // partnerLine -1: nothing marked

@@ -57,6 +57,9 @@ public:
         // Columns between tab stops, kMinTabWidth..kMaxTabWidth; a stored value outside
         // them reads as kDefaultTabWidth.
         int tabWidth = kDefaultTabWidth;
+        // The contents of <style> and <script> coloured as CSS and JavaScript; on at the
+        // first run.
+        bool styleAndScript = true;
         bool operator==(const Editing&) const = default;
     };
     Editing editing;

@@ -97,6 +97,8 @@ void SyntaxSettings::Load() {
         const int tabWidth = profile_->GetInt(kEditingSection, "TabWidth", first.tabWidth);
         editing.tabWidth =
             tabWidth >= kMinTabWidth && tabWidth <= kMaxTabWidth ? tabWidth : kDefaultTabWidth;
+        editing.styleAndScript =
+            profile_->GetInt(kEditingSection, "StyleAndScript", first.styleAndScript) != 0;
     }
 }
 
@@ -142,6 +144,7 @@ void SyntaxSettings::Save() {
         profile_->WriteInt(kEditingSection, "LineNumbers", showLineNumbers);
         profile_->WriteInt(kEditingSection, "MatchTags", editing.matchTags);
         profile_->WriteInt(kEditingSection, "TabWidth", editing.tabWidth);
+        profile_->WriteInt(kEditingSection, "StyleAndScript", editing.styleAndScript);
     }
     static_assert(sizeof(LOGFONTA) == CRegistryKey::kBinarySize);
     registry.WriteBinary(kFont, &editorFont);

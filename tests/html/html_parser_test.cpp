@@ -42,6 +42,10 @@ const char* SlotName(int slot) {
             return "string";
         case CI_TAGPARAMETER:
             return "param";
+        case CI_NUMBER:
+            return "number";
+        case CI_PREPROCESSOR:
+            return "at";
         default:
             return "?";
     }
@@ -58,6 +62,14 @@ std::string CookieName(std::uint32_t cookie) {
     add(HC_COMMENT, "comment");
     add(HC_TAG, "tag");
     add(HC_STRING, "string");
+    add(HC_IN_STYLE, "style");
+    add(HC_IN_SCRIPT, "script");
+    add(HC_START_TAG, "start");
+    add(HC_INNER_COMMENT, "/*");
+    add(HC_INNER_SQUOTE, "'");
+    add(HC_INNER_DQUOTE, "\"");
+    add(HC_INNER_TEMPLATE, "`");
+    add(HC_CSS_BLOCK, "{");
     if (cookie) name += (name.empty() ? "" : "+") + std::to_string(cookie);
     return name.empty() ? "-" : name;
 }
@@ -243,8 +255,8 @@ TEST(HtmlParserTest, EdgeCases) {
         {"--> \"q", HC_COMMENT, "0:comment 3:text 4:string | string", HC_STRING},
         {"<!-- \"", 0, "0:text 0:comment | comment", HC_COMMENT},
         // Bits the parser never sets are dropped on the way out.
-        {"x", 0xF4, "0:text | -", 0},
-        {"x", 0xF6, "0:param | tag", HC_TAG},
+        {"x", 0xF004, "0:text | -", 0},
+        {"x", 0xF006, "0:param | tag", HC_TAG},
     };
     for (const EdgeCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "line '" << c.line << "' from " << CookieName(c.cookie));
@@ -587,7 +599,7 @@ TEST(HtmlParserTest, AMemoWithCloseSpacingAgreesWithAWholeParseThroughRandomEdit
 // So is a window in a tag of thousands of characters, drawn from its bracket. Windows
 // moving a column or two, new start cookies and edits before and after them: every call
 // must colour its window and end as a whole parse does, and windows must have found such
-// a place to go on from.
+// a place to go on from. The same holds on a line that holds a script.
 TEST(HtmlParserTest, AWindowGoesOnFromWhereTheOneBeforeReachedItsOwn) {
     // Quotes come in pairs in the line (the names quoted are in the tag the other way);
     // edits may bring a lone one, or a comment.
@@ -598,44 +610,47 @@ TEST(HtmlParserTest, AWindowGoesOnFromWhereTheOneBeforeReachedItsOwn) {
     static const char* const kEdits[] = {"\"", "<!--", "-->", ">", "<", "td", "x"};
     std::mt19937 rng(77);
     auto pick = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(rng); };
-    int usable = 0;
-    for (int round = 0; round < 40; ++round) {
-        const bool longTag = round % 2 == 1;
-        std::string line = longTag ? "<td" : "";
-        while (line.size() < 6000)
-            line += longTag ? kInTag[pick(0, int(std::size(kInTag)) - 1)]
-                            : kPieces[pick(0, int(std::size(kPieces)) - 1)];
-        HtmlLineMemo memo;
-        std::uint32_t cookie = longTag ? 0 : HC_TAG | HC_STRING;
-        int begin = pick(1000, 5000);
-        std::ostringstream steps;
-        steps << "line '" << line << "'";
-        for (int step = 0; step < 60; ++step) {
-            if (pick(0, 5) == 0) {
-                const int at = pick(0, int(line.size()));
-                const std::string piece = kEdits[pick(0, int(std::size(kEdits)) - 1)];
-                line.insert(std::size_t(at), piece);
-                memo.Edited(at, 0, int(piece.size()));
-                steps << "; insert '" << piece << "' at " << at;
-            }
-            if (pick(0, 7) == 0) {
-                cookie = pick(0, 1) ? HC_TAG | HC_STRING : std::uint32_t(pick(0, 15));
-                steps << "; cookie " << cookie;
-            }
-            begin = pick(0, 9) == 0 ? pick(0, int(line.size()))
-                                    : std::clamp(begin + pick(-1, 2), 0, int(line.size()));
-            const int end = std::min(int(line.size()), begin + 40);
-            for (const HtmlLineMemo::Resume& r : memo.resumes)
-                if (r.pos <= begin && r.cookie == cookie && begin > 0) {
-                    ++usable;
-                    break;
+    for (bool script : {false, true}) {
+        int usable = 0;
+        for (int round = 0; round < 40; ++round) {
+            const bool longTag = round % 2 == 1;
+            std::string line =
+                std::string(script ? "<script>if</script>" : "") + (longTag ? "<td" : "");
+            while (line.size() < 6000)
+                line += longTag ? kInTag[pick(0, int(std::size(kInTag)) - 1)]
+                                : kPieces[pick(0, int(std::size(kPieces)) - 1)];
+            HtmlLineMemo memo;
+            std::uint32_t cookie = longTag ? 0 : HC_TAG | HC_STRING;
+            int begin = pick(1000, 5000);
+            std::ostringstream steps;
+            steps << "line '" << line << "'";
+            for (int step = 0; step < 60; ++step) {
+                if (pick(0, 5) == 0) {
+                    const int at = pick(0, int(line.size()));
+                    const std::string piece = kEdits[pick(0, int(std::size(kEdits)) - 1)];
+                    line.insert(std::size_t(at), piece);
+                    memo.Edited(at, 0, int(piece.size()));
+                    steps << "; insert '" << piece << "' at " << at;
                 }
-            steps << "; colour [" << begin << "," << end << ")";
-            ASSERT_TRUE(MemoCallMatchesWholeParse(cookie, line, memo, begin, end, true))
-                << "round " << round << steps.str();
+                if (pick(0, 7) == 0) {
+                    cookie = pick(0, 1) ? HC_TAG | HC_STRING : std::uint32_t(pick(0, 15));
+                    steps << "; cookie " << cookie;
+                }
+                begin = pick(0, 9) == 0 ? pick(0, int(line.size()))
+                                        : std::clamp(begin + pick(-1, 2), 0, int(line.size()));
+                const int end = std::min(int(line.size()), begin + 40);
+                for (const HtmlLineMemo::Resume& r : memo.resumes)
+                    if (r.pos <= begin && r.cookie == cookie && begin > 0) {
+                        ++usable;
+                        break;
+                    }
+                steps << "; colour [" << begin << "," << end << ")";
+                ASSERT_TRUE(MemoCallMatchesWholeParse(cookie, line, memo, begin, end, true))
+                    << (script ? "with a script, " : "") << "round " << round << steps.str();
+            }
         }
+        EXPECT_GT(usable, 400) << (script ? "with a script" : "");
     }
-    EXPECT_GT(usable, 400);
 }
 
 // The pass over many lines at once reads sixteen bytes at a time and takes a shortcut on
@@ -670,37 +685,396 @@ TEST(HtmlParserTest, ManyLinesPassGivesTheLineByLineCookies) {
                 if (at + 1 < length) line[std::size_t(length - 1)] = '"';
                 lines.push_back(line);
             }
-
-    for (bool padded : {false, true}) {
-        std::vector<std::unique_ptr<char[]>> blocks;
-        std::vector<LineRef> refs;
-        for (const std::string& line : lines) {
-            std::size_t size = padded ? (line.size() / 16 + 1) * 16 : line.size();
-            blocks.push_back(std::make_unique<char[]>(size));
-            for (std::size_t i = line.size(); i < size; ++i) blocks.back()[i] = "\"!"[i % 2];
-            std::memcpy(blocks.back().get(), line.data(), line.size());
-            refs.push_back({size == 0 ? nullptr : blocks.back().get(), int(line.size()), int(size)});
+    // ... and a style or script opened at every place, its contents going on below.
+    for (int at = 0; at < 40; ++at)
+        for (const char* open : {"<style>/* ", "<SCRIPT>`", "<sty", "<scr"}) {
+            lines.push_back(std::string(std::size_t(at), 'a') + open);
+            lines.push_back("a");
+            lines.push_back("*/` </style></script>");
         }
-        std::vector<std::uint32_t> out(refs.size());
-        for (std::uint32_t start = 0; start < 16; ++start) {
-            // In batches of every size, as the caller may cut them.
-            for (std::size_t batch : {std::size_t(1), std::size_t(7), refs.size()}) {
-                std::uint32_t cookie = start;
-                for (std::size_t k = 0; k < refs.size(); k += batch) {
-                    int n = int(std::min(batch, refs.size() - k));
-                    HtmlLineEndCookies(cookie, refs.data() + k, n, out.data() + k);
-                    cookie = out[k + std::size_t(n) - 1];
+
+    // Each line alone, padded to whole blocks, or in one text that may be read past its
+    // end, as a loaded text's lines are (with bytes between them that must not count).
+    std::string joined;
+    for (const std::string& line : lines) joined += line + "\"!<sc";
+    for (int bits : {512, 256, 128})
+        for (int layout : {0, 1, 2, 3}) {
+            // Each width of reading the processor may have, the widest first.
+            LimitHtmlCookiePassReading(bits);
+            const bool padded = layout == 1 || layout == 3;
+            std::vector<std::unique_ptr<char[]>> blocks;
+            std::vector<LineRef> refs;
+            std::size_t offset = 0;
+            for (const std::string& line : lines) {
+                if (layout == 2) {
+                    refs.push_back(
+                        {joined.data() + offset, int(line.size()), int(joined.size() - offset)});
+                    offset += line.size() + 5;
+                    continue;
                 }
-                cookie = start;
-                for (std::size_t k = 0; k < refs.size(); ++k) {
-                    cookie = HtmlLineEndCookie(cookie, refs[k].text, refs[k].length);
-                    ASSERT_EQ(out[k], cookie)
-                        << "line " << k << " '" << lines[k].substr(0, 80) << "' from " << start
-                        << ", batch " << batch << (padded ? ", padded" : "");
+                std::size_t size = layout == 3 ? (line.size() / 64 + 1) * 64 + 16
+                                   : padded    ? (line.size() / 16 + 1) * 16
+                                               : line.size();
+                blocks.push_back(std::make_unique<char[]>(size));
+                for (std::size_t i = line.size(); i < size; ++i) blocks.back()[i] = "\"!"[i % 2];
+                std::memcpy(blocks.back().get(), line.data(), line.size());
+                refs.push_back(
+                    {size == 0 ? nullptr : blocks.back().get(), int(line.size()), int(size)});
+            }
+            std::vector<std::uint32_t> out(refs.size());
+            for (std::uint32_t start = 0; start < 16; ++start) {
+                // In batches of every size, as the caller may cut them.
+                for (std::size_t batch : {std::size_t(1), std::size_t(7), refs.size()}) {
+                    std::uint32_t cookie = start;
+                    for (std::size_t k = 0; k < refs.size(); k += batch) {
+                        int n = int(std::min(batch, refs.size() - k));
+                        HtmlLineEndCookies(cookie, refs.data() + k, n, out.data() + k);
+                        cookie = out[k + std::size_t(n) - 1];
+                    }
+                    cookie = start;
+                    for (std::size_t k = 0; k < refs.size(); ++k) {
+                        cookie = HtmlLineEndCookie(cookie, refs[k].text, refs[k].length);
+                        ASSERT_EQ(out[k], cookie)
+                            << "line " << k << " '" << lines[k].substr(0, 80) << "' from " << start
+                            << ", batch " << batch << ", layout " << layout << ", " << bits
+                            << " bits";
+                    }
                 }
             }
         }
+    LimitHtmlCookiePassReading(512);
+}
+
+}  // namespace
+
+namespace {
+
+// What the contents of <style> and <script> are coloured as, and where they end.
+struct StyleCase {
+    const char* line;
+    std::uint32_t cookie;
+    const char* runs;  // Format() of the drawing call, whose cookie the cookie pass gives too
+};
+
+TEST(HtmlParserTest, StyleAndScriptContentsAreColouredAsCssAndJavaScript) {
+    const StyleCase cases[] = {
+        {"<script>if (a <b && c >d) return 0x1F;</script>", 0,
+         "0:text 1:tag 7:text 7:text 8:tag 10:text 26:tag 32:text 33:number 37:text 38:text "
+         "40:tag 46:text 46:text | -"},
+        // Property names before a ':' within braces; units are not numbers. (The default tag
+        // names hold no STYLE.)
+        {"<style>p { color: red; margin:1.5em } @media x {}</style>", 0,
+         "0:text 6:text 11:tag 16:text 23:tag 29:text 30:number 33:text 38:at 44:text 49:text "
+         "56:text | -"},
+        {"<SCRIPT type=\"t\">var s = 'a\\'b' + \"c\" // x</script> <b>", 0,
+         "0:text 1:tag 7:param 13:string 16:param 16:text 17:tag 20:text 25:string 31:text "
+         "34:string 37:text 38:comment 42:text 44:tag 50:text 50:text 53:tag 54:text 54:text | -"},
+        // Comments and template literals go on over lines; quotes only after a backslash.
+        {"<style a=b>/* x", 0, "0:text 10:text 11:comment | style+/*"},
+        {"x */ a { b: 'c' }", HC_IN_STYLE | HC_INNER_COMMENT,
+         "0:comment 4:text 9:tag 10:text 12:string 15:text | style"},
+        {"var t = `a", HC_IN_SCRIPT, "0:text 0:tag 3:text 8:string | script+`"},
+        {"b` + 1", HC_IN_SCRIPT | HC_INNER_TEMPLATE, "0:string 2:text 5:number 6:text | script"},
+        {"'a\\", HC_IN_SCRIPT, "0:text 0:string | script+'"},
+        {"'a", HC_IN_SCRIPT, "0:text 0:string | script"},
+        // The end tag ends the contents inside a string or comment; HTML goes on there.
+        {"x = \"</ScRiPt> \" <b>", HC_IN_SCRIPT,
+         "0:text 4:string 5:text 7:tag 13:text 13:text 15:string | string"},
+        {"// </script", HC_IN_SCRIPT, "0:text 0:comment 3:text 5:tag | tag"},
+        // A start tag over two lines; a '>' in its strings does not end it.
+        {"<script", 0, "0:text 1:tag | tag+script+start"},
+        {" src=\"a>\">const", HC_IN_SCRIPT | HC_START_TAG | HC_TAG,
+         "0:param 5:string 9:param 9:text 10:tag 15:text | script"},
+        // Other names, the other element's end tag, and openings in comments and strings
+        // change nothing.
+        {"<scripts>if</scripts>", 0, "0:text 8:text 20:text | -"},
+        {"<style>a</script>b</style>if", 0, "0:text 6:text 18:text 25:text | -"},
+        {"<!-- <script> -->if", 0, "0:text 0:comment 17:text | -"},
+        {"\"<script>\"if", 0, "0:text 0:string 10:text | -"},
+        {"width: 10px; h1 x2 .5", HC_IN_STYLE | HC_CSS_BLOCK,
+         "0:text 0:tag 5:text 7:number 9:text 19:number 21:text | style+{"},
+        {"x/*/ y */z", HC_IN_SCRIPT, "0:text 1:comment 9:text | script"},
+    };
+    for (const StyleCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "line '" << c.line << "' from " << CookieName(c.cookie));
+        Drawn drawn = Draw(c.cookie, c.line);
+        EXPECT_EQ(Format(drawn), c.runs);
+        int untouched = 12345;
+        EXPECT_EQ(ColorizeHtmlLine(c.cookie, c.line, static_cast<int>(std::strlen(c.line)), nullptr,
+                                   untouched, DefaultSettings()),
+                  drawn.cookie);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A memo remembers where a line may open a <style> or <script>, and after an edit looks
+// only at what the edit changed: an opening made across the edit's ends or typed whole,
+// and one the edit cut or took away, must show in the next call as in a whole parse.
+TEST(HtmlParserTest, AMemoFollowsTheOpeningsEditsMakeAndBreak) {
+    struct Edit {
+        const char* line;
+        int at;
+        int removed;
+        const char* inserted;
+    };
+    const Edit edits[] = {
+        {"abc <sc /* y */", 7, 0, "ript>if"},  // made across the edit's start
+        {"abc ipt>/* y */", 4, 0, "<scr"},     // ... across its end
+        {"abc x /* y */", 4, 0, "<style>"},    // typed whole
+        {"abc <s--cript>/* y */", 6, 2, ""},   // made by a removal
+        {"<script>/* y */", 2, 0, "z"},        // cut
+        {"<script>/* y */", 0, 3, ""},         // taken away
+        {"x<script>/* y */", 0, 1, "ab"},      // moved on
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(testing::Message() << "'" << e.line << "', " << e.removed << " at " << e.at
+                                        << " by '" << e.inserted << "'");
+        std::string line = e.line;
+        HtmlLineMemo memo;
+        memo.pointSpacing = 4;
+        ASSERT_TRUE(MemoCallMatchesWholeParse(0, line, memo, 3, 6, true));
+        line.replace(std::size_t(e.at), std::size_t(e.removed), e.inserted);
+        memo.Edited(e.at, e.removed, int(std::strlen(e.inserted)));
+        EXPECT_TRUE(MemoCallMatchesWholeParse(0, line, memo, 8, int(line.size()), true));
+    }
+}
+
+// HTML ends a script at its end tag even right after a backslash in a string, which in
+// the script would escape the next character.
+TEST(HtmlParserTest, AnEndTagAfterABackslashStillEndsTheScript) {
+    const std::string line = "x = '\\</script><b>";
+    Drawn drawn = Draw(HC_IN_SCRIPT, line);
+    EXPECT_EQ(drawn.cookie, 0u);
+    EXPECT_EQ(ColoursOf(drawn.blocks, line.size())[16], CI_TAG) << "the b after it";
+    EXPECT_EQ(HtmlLineEndCookie(HC_IN_SCRIPT, line.data(), int(line.size())), 0u);
+}
+
+// A comment of the contents that goes on into a line is closed by a "*/" within the line
+// only: not by a '/' at its start after whatever byte lies before it in memory.
+TEST(HtmlParserTest, ACommentGoingOnIsNotClosedByTheByteBeforeTheLine) {
+    const char buffer[] = "*/ x";
+    const char* line = buffer + 1;
+    for (std::uint32_t cookie :
+         {HC_IN_SCRIPT | HC_INNER_COMMENT, HC_IN_STYLE | HC_CSS_BLOCK | HC_INNER_COMMENT}) {
+        SCOPED_TRACE(CookieName(cookie));
+        std::vector<TextBlock> blocks(9);
+        int count = -1;
+        EXPECT_EQ(ColorizeHtmlLine(cookie, line, 3, blocks.data(), count, DefaultSettings()),
+                  cookie);
+        blocks.resize(std::size_t(count));
+        EXPECT_EQ(ColoursOf(blocks, 3), std::vector<int>(3, CI_COMMENT));
+        EXPECT_EQ(HtmlLineEndCookie(cookie, line, 3), cookie);
+    }
+}
+
+// Text that moves the parser inside and outside the two elements; with `openings`
+// false, it holds no "<style" or "<script" in any case.
+std::string RandomStyleAndScript(std::mt19937& rng, std::size_t size, bool openings) {
+    static const char* const kPieces[] = {
+        "<script>", "</script>", "<style>", "</style>", "<SCRIPT a=\"x>\"",
+        "</STYLE ", "<scrip",    "<styl",   "<st",      "<sc",
+        "script",   "style",     "/*",      "*/",       "//",
+        "'",        "\"",        "`",       "\\",       "{",
+        "}",        ":",         " ",       "@media",   "if",
+        "0x1F",     "1.5",       "a",       "<",        ">",
+        "<!--",     "-->",       "\r",      "\r\n",     "\n",
+        "<b>",      "color",     "/",       "*",        "-",
+        "!",        "<td ",
+    };
+    constexpr std::size_t kCount = sizeof kPieces / sizeof kPieces[0];
+    std::uniform_int_distribution<std::size_t> pick(0, kCount - 1);
+    std::string text;
+    while (text.size() < size) text += kPieces[pick(rng)];
+    if (!openings) {
+        // Every '<' before "script" or "style" becomes a '{'.
+        for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+            if (text[i] != '<') continue;
+            std::string rest = text.substr(i + 1, 6);
+            for (char& c : rest) c = char(std::tolower(static_cast<unsigned char>(c)));
+            if (rest.rfind("script", 0) == 0 || rest.rfind("style", 0) == 0) text[i] = '{';
+        }
+    }
+    return text;
+}
+
+bool OpensStyleOrScript(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return lower.find("<script") != std::string::npos || lower.find("<style") != std::string::npos;
+}
+
+// Without a style or script, the switch changes nothing: the same runs and cookies either
+// way, on the fixtures (which hold none) as on random text.
+TEST(HtmlParserTest, WithoutStyleOrScriptTheSwitchChangesNothing) {
+    std::vector<std::string> lines;
+    for (const char* name : {"basic", "comments", "strings"}) {
+        std::string source = ReadFile(std::string(TAGVANE_TEST_DATA) + "/parser/" + name + ".html");
+        ASSERT_FALSE(OpensStyleOrScript(source)) << name;
+        for (std::string& line : SplitLikeBuffer(ReplaceNewlines(source, "\r\n")))
+            lines.push_back(std::move(line));
+    }
+    std::mt19937 rng(314);
+    std::string text = RandomStyleAndScript(rng, 300000, false) + RandomHtmlish(rng, 100000);
+    ASSERT_FALSE(OpensStyleOrScript(text));
+    for (std::string& line : SplitLikeBuffer(text)) lines.push_back(std::move(line));
+
+    std::uint32_t cookie = 0;
+    std::uint32_t passOn = 0;
+    std::uint32_t passOff = 0;
+    for (const std::string& line : lines) {
+        const int length = int(line.size());
+        std::vector<TextBlock> on(line.size() * 3 + 1);
+        std::vector<TextBlock> off(line.size() * 3 + 1);
+        int onCount = -1;
+        int offCount = -1;
+        std::uint32_t onEnd =
+            ColorizeHtmlLine(cookie, line.data(), length, on.data(), onCount, DefaultSettings());
+        std::uint32_t offEnd = ColorizeHtmlLine(cookie, line.data(), length, off.data(), offCount,
+                                                DefaultSettings(), false);
+        ASSERT_EQ(onEnd, offEnd) << "'" << line << "' from " << cookie;
+        on.resize(std::size_t(onCount));
+        off.resize(std::size_t(offCount));
+        ASSERT_EQ(Format({on, onEnd}), Format({off, offEnd})) << "'" << line << "'";
+        passOn = HtmlLineEndCookie(passOn, line.data(), length);
+        passOff = HtmlLineEndCookie(passOff, line.data(), length, false);
+        ASSERT_EQ(passOn, passOff) << "'" << line << "'";
+        cookie = onEnd;
+    }
+}
+
+// Off, a style or script is HTML like the rest, and the bits of the contents are
+// neither read nor returned.
+TEST(HtmlParserTest, SwitchedOffStyleAndScriptAreHtml) {
+    const char* line = "<script>if (a <b) x = 'c' /* d</script>";
+    std::vector<TextBlock> blocks(std::strlen(line) * 3);
+    int count = -1;
+    std::uint32_t end =
+        ColorizeHtmlLine(HC_IN_SCRIPT | HC_INNER_COMMENT, line, int(std::strlen(line)),
+                         blocks.data(), count, DefaultSettings(), false);
+    blocks.resize(std::size_t(count));
+    EXPECT_EQ(Format({blocks, end}),
+              "0:text 1:tag 7:text 7:text 15:tag 16:param 32:tag 38:text 38:text | -");
+    EXPECT_EQ(HtmlLineEndCookie(HC_IN_SCRIPT, "/*", 2, false), 0u);
+}
+
+// Inside and around the two elements, the cookie pass (line by line and many lines at
+// a time) agrees with the drawing pass on everything but the tags it does not track,
+// and a window onto a line, with and without a memo, colours as the whole line does.
+TEST(HtmlParserTest, StyleAndScriptPassesAgree) {
+    std::mt19937 rng(2718);
+    std::vector<std::string> lines = SplitLikeBuffer(RandomStyleAndScript(rng, 300000, true));
+    constexpr std::uint32_t kTracked = HC_COMMENT | HC_STRING | kInnerStateMask;
+    std::vector<LineRef> refs;
+    for (const std::string& line : lines)
+        refs.push_back({line.data(), int(line.size()), int(line.size())});
+    std::vector<std::uint32_t> many(refs.size());
+    HtmlLineEndCookies(0, refs.data(), int(refs.size()), many.data());
+
+    std::uint32_t cookie = 0;
+    std::uint32_t pass = 0;
+    int inside = 0;
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const std::string& line = lines[n];
+        const int length = int(line.size());
+        SCOPED_TRACE(testing::Message() << "'" << line << "' from " << CookieName(cookie));
+        Drawn whole = Draw(cookie, line);
+        int unused = 0;
+        std::uint32_t fromDrawn = HtmlLineEndCookie(cookie, line.data(), length);
+        ASSERT_EQ(ColorizeHtmlLine(cookie, line.data(), length, nullptr, unused, DefaultSettings()),
+                  fromDrawn);
+        ASSERT_EQ(fromDrawn & kTracked, whole.cookie & kTracked);
+        pass = HtmlLineEndCookie(pass, line.data(), length);
+        ASSERT_EQ(pass & kTracked, whole.cookie & kTracked);
+        ASSERT_EQ(many[n], pass);
+
+        std::vector<int> expected = ColoursOf(whole.blocks, line.size());
+        std::uniform_int_distribution<int> at(0, length);
+        HtmlLineMemo memo;
+        memo.pointSpacing = 8;
+        for (int trial = 0; trial < 4; ++trial) {
+            int begin = at(rng);
+            int end = std::min(length, begin + 10);
+            std::vector<TextBlock> blocks(line.size() * 3 + 1);
+            int count = -1;
+            std::uint32_t result =
+                ColorizeHtmlSpan(cookie, line.data(), length, blocks.data(), count,
+                                 DefaultSettings(), begin, end, trial % 2 ? &memo : nullptr);
+            ASSERT_EQ(result, whole.cookie);
+            blocks.resize(std::size_t(count));
+            std::vector<int> got = ColoursOf(blocks, line.size());
+            for (int i = begin; i < end; ++i) ASSERT_EQ(got[i], expected[i]) << "at " << i;
+        }
+        if (whole.cookie & (HC_IN_SCRIPT | HC_IN_STYLE)) ++inside;
+        cookie = whole.cookie;
+    }
+    EXPECT_GT(inside, 100);
+}
+
+}  // namespace
+
+namespace {
+
+// A line with a <style> or <script> kept with a memo whose points lie close together:
+// random edits, start cookies in and out of the two elements and windows anywhere (in
+// words, numbers, between the two bytes of "/*" or of an escape), each call compared with
+// a whole parse. A failure prints the steps that led to it.
+TEST(HtmlParserTest, AMemoOnStyleAndScriptAgreesWithAWholeParseThroughRandomEdits) {
+    static const char* const kPieces[] = {
+        "<script>", "</script>", "<style>", "</style>", "<b>",  "<",   ">", "/*", "*/", "*",
+        "/",        "//",        "'",       "\"",       "`",    "\\",  "{", "}",  ":",  " ",
+        "@media",   "if",        "1.5",     "color",    "<!--", "-->", "-", "!",  "x",  "</scr"};
+    static const std::uint32_t kCookies[] = {0,
+                                             HC_TAG,
+                                             HC_IN_SCRIPT,
+                                             HC_IN_SCRIPT | HC_INNER_COMMENT,
+                                             HC_IN_SCRIPT | HC_INNER_TEMPLATE,
+                                             HC_IN_SCRIPT | HC_INNER_SQUOTE,
+                                             HC_IN_STYLE | HC_CSS_BLOCK,
+                                             HC_IN_STYLE | HC_START_TAG | HC_TAG};
+    std::mt19937 rng(4711);
+    auto pick = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(rng); };
+    auto piece = [&] {
+        std::string text;
+        for (int n = pick(1, 3); n > 0; --n) text += kPieces[pick(0, int(std::size(kPieces)) - 1)];
+        return text;
+    };
+    int pointsUsed = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::string line = pick(0, 1) ? "<script>" : "<style>";
+        for (int size = pick(0, 150); int(line.size()) < size;) line += piece();
+        HtmlLineMemo memo;
+        memo.pointSpacing = std::vector<int>{1, 3, 16, 64}[std::size_t(pick(0, 3))];
+        std::uint32_t cookie = 0;
+        std::ostringstream steps;
+        steps << "line '" << line << "', spacing " << memo.pointSpacing;
+        for (int step = 0; step < 40; ++step) {
+            for (int edits = pick(0, 2); edits > 0; --edits) {
+                int length = int(line.size());
+                int at = pick(0, length);
+                int removed = pick(0, 2) == 0 ? 0 : std::min(length - at, pick(1, 6));
+                std::string inserted = removed > 0 && pick(0, 1) == 0 ? "" : piece();
+                line.replace(std::size_t(at), std::size_t(removed), inserted);
+                memo.Edited(at, removed, int(inserted.size()));
+                steps << "; replace " << removed << " at " << at << " by '" << inserted << "'";
+            }
+            if (pick(0, 10) == 0) {
+                cookie = kCookies[pick(0, int(std::size(kCookies)) - 1)];
+                steps << "; cookie " << CookieName(cookie);
+            }
+            int length = int(line.size());
+            int begin = pick(0, 3) == 0 ? 0 : pick(0, length);
+            int end = std::min(length, begin + pick(0, 40));
+            bool wantCookie = pick(0, 3) != 0;
+            steps << "; colour [" << begin << "," << end << ")" << (wantCookie ? "" : " only");
+            ASSERT_TRUE(MemoCallMatchesWholeParse(cookie, line, memo, begin, end, wantCookie))
+                << steps.str();
+            if (memo.points.size() > 2) ++pointsUsed;
+        }
+    }
+    EXPECT_GT(pointsUsed, 1000) << "the memo was used";
 }
 
 }  // namespace

@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "support/recording_host.h"
 #include "editor/text/text_buffer.h"
 #include "options/syntax_settings.h"
 #include "res/command_ids.h"
+#include "support/recording_host.h"
 
 namespace testing_host {
 namespace {
@@ -100,6 +100,11 @@ TEST_F(ViewHtmlSrcTest, SlotQueriesAnswerFromTheSettings) {
     EXPECT_FALSE(view.IsItalicIndex(CI_STRING));
     EXPECT_TRUE(view.IsBoldIndex(CI_STRING));
     EXPECT_FALSE(view.IsBoldIndex(CI_COMMENT));
+    // A style sheet's at-rules take the preprocessor's text colour, not its background.
+    settings.textColors[CI_PREPROCESSOR] = RGB(6, 6, 6);
+    settings.backColors[CI_PREPROCESSOR] = RGB(255, 255, 0);
+    EXPECT_EQ(view.ColorOf(CI_PREPROCESSOR), RGB(6, 6, 6));
+    EXPECT_EQ(view.BackColorOf(CI_PREPROCESSOR), view.BackColorOf(CI_NORMALTEXT));
 }
 
 TEST_F(ViewHtmlSrcTest, CommentsCarryOverLineBreaks) {
@@ -416,6 +421,35 @@ TEST_F(ViewHtmlSrcTest, TwoWindowsOnADocumentShowTheSameColours) {
     EXPECT_NE(CellColor(0, 1), settings.GetTextColor(CI_COMMENT));
 }
 
+// Style and script contents are coloured as CSS and JavaScript while the switch is on:
+// no tag colour in a script, its comments and a style's comment over two lines in the
+// comment colour. Switched off, the next update colours them as HTML, the lines below
+// the opening too (their cookies found again); on again, as before.
+TEST_F(ViewHtmlSrcTest, StyleAndScriptContentsFollowTheSwitch) {
+    settings.textColors[CI_COMMENT] = RGB(7, 7, 7);
+    settings.textColors[CI_TAG] = RGB(1, 2, 3);
+    settings.textColors[CI_TAGPARAMETER] = RGB(4, 5, 6);
+    Open("<style>/* a\r\nb */</style>\r\n<script>if (a <b) x(); // c\r\n</script>");
+    auto expectContents = [&](bool coloured) {
+        Paint();
+        EXPECT_EQ(CellColor(0, 1) == RGB(7, 7, 7), coloured) << "the style's comment goes on";
+        EXPECT_EQ(CellColor(15, 2) == RGB(1, 2, 3), !coloured) << "'b' after '<' a tag";
+        EXPECT_EQ(CellColor(16, 2) == RGB(4, 5, 6), !coloured) << "... and ')' its parameter";
+        EXPECT_EQ(CellColor(26, 2) == RGB(7, 7, 7), coloured) << "the script's comment";
+    };
+    expectContents(true);
+    settings.tagNames.insert("B");
+    SyntaxSettings::Editing editing = settings.editing;
+    editing.styleAndScript = false;
+    settings.ApplyEditing(editing);
+    view.OnUpdate();
+    expectContents(false);
+    editing.styleAndScript = true;
+    settings.ApplyEditing(editing);
+    view.OnUpdate();
+    expectContents(true);
+}
+
 }  // namespace
 // The Editing page's aids change nothing until switched on; on, Enter keeps the line's
 // indentation, Tab puts in blanks to the next stop, and "</" closes the open element.
@@ -508,7 +542,8 @@ TEST_F(ViewHtmlSrcTest, TheMatchingTagIsMarkedWhileTheCaretIsInATagName) {
     view.OnDraw(window);
     bool markedDrawn = false;
     for (const DrawOp& op : window.ops)
-        if (op.kind == DrawOp::Text && op.text == "div" && op.bkColor == view.ColorOf(CTextView::CI_SELMARGIN))
+        if (op.kind == DrawOp::Text && op.text == "div" &&
+            op.bkColor == view.ColorOf(CTextView::CI_SELMARGIN))
             markedDrawn = true;
     EXPECT_TRUE(markedDrawn);
     view.PlaceCursor(CPoint(12, 0));  // the </b>

@@ -399,20 +399,27 @@ TEST(SyntaxSettingsListenersTest, AreToldWhichPartsChangedSinceTheLastTime) {
     EXPECT_TRUE(settings.IsBold(7));
 }
 
-// The Editing page's switches are kept as they were set; a first run has them off.
+// The Editing page's switches are kept as they were set; a first run has the aids that
+// type off and the colouring of style and script contents on.
 TEST(SyntaxSettingsEditingTest, TheSwitchesAreKeptAndOffAtTheFirstRun) {
     MemoryProfile profile;
     SyntaxSettings first;
     first.InitializeFromStore(profile, "Marrowick");
     EXPECT_EQ(first.editing, SyntaxSettings::Editing{});
+    EXPECT_TRUE(first.editing.styleAndScript);
     EXPECT_EQ(profile.GetInt("Editing", "CloseElements", -1), 0);
-    first.ApplyEditing({true, false, true});
+    EXPECT_EQ(profile.GetInt("Editing", "StyleAndScript", -1), 1);
+    SyntaxSettings::Editing changed{true, false, true};
+    changed.styleAndScript = false;
+    first.ApplyEditing(changed);
     first.Save();
+    EXPECT_EQ(profile.GetInt("Editing", "StyleAndScript", -1), 0);
     SyntaxSettings again;
     again.InitializeFromStore(profile, "Marrowick");
     EXPECT_TRUE(again.editing.keepIndentation);
     EXPECT_FALSE(again.editing.tabInsertsSpaces);
     EXPECT_TRUE(again.editing.closeElements);
+    EXPECT_FALSE(again.editing.styleAndScript);
 }
 
 // The tab width is kept as set, 4 at the first run; a stored width the editor does not

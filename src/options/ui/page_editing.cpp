@@ -14,11 +14,13 @@ CPageEditing::CPageEditing(SyntaxSettings& settings, QWidget* parent)
     closeElements = new QCheckBox(tr("C&lose the open element when </ is typed"), this);
     tabInsertsSpaces = new QCheckBox(tr("Insert &spaces for Tab"), this);
     matchTags = new QCheckBox(tr("Show the &matching tag"), this);
+    styleAndScript = new QCheckBox(tr("Colour style and scrip&t contents"), this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(matchTags);
     layout->addWidget(keepIndentation);
     layout->addWidget(closeElements);
     layout->addWidget(tabInsertsSpaces);
+    layout->addWidget(styleAndScript);
     tabWidth = new QSpinBox(this);
     tabWidth->setRange(SyntaxSettings::kMinTabWidth, SyntaxSettings::kMaxTabWidth);
     auto* tabLabel = new QLabel(tr("Tab &width:"), this);
@@ -30,18 +32,20 @@ CPageEditing::CPageEditing(SyntaxSettings& settings, QWidget* parent)
     layout->addLayout(tabRow);
     connect(tabWidth, &QSpinBox::valueChanged, this, [this] { SetModified(true); });
     layout->addStretch(1);
-    for (QCheckBox* box : {keepIndentation, closeElements, tabInsertsSpaces, matchTags})
+    for (QCheckBox* box :
+         {keepIndentation, closeElements, tabInsertsSpaces, matchTags, styleAndScript})
         connect(box, &QCheckBox::toggled, this, [this] { SetModified(true); });
 }
 
 void CPageEditing::OnInitDialog() {
-    const QSignalBlocker a(keepIndentation), b(closeElements), c(tabInsertsSpaces),
-        d(matchTags);
+    const QSignalBlocker a(keepIndentation), b(closeElements), c(tabInsertsSpaces), d(matchTags),
+        e(styleAndScript);
     matchTags->setChecked(settings.editing.matchTags);
+    styleAndScript->setChecked(settings.editing.styleAndScript);
     keepIndentation->setChecked(settings.editing.keepIndentation);
     closeElements->setChecked(settings.editing.closeElements);
     tabInsertsSpaces->setChecked(settings.editing.tabInsertsSpaces);
-    const QSignalBlocker e(tabWidth);
+    const QSignalBlocker f(tabWidth);
     tabWidth->setValue(settings.editing.tabWidth);
 }
 
@@ -51,6 +55,7 @@ void CPageEditing::OnApply() {
     editing.closeElements = closeElements->isChecked();
     editing.tabInsertsSpaces = tabInsertsSpaces->isChecked();
     editing.matchTags = matchTags->isChecked();
+    editing.styleAndScript = styleAndScript->isChecked();
     editing.tabWidth = tabWidth->value();
     settings.ApplyEditing(editing);
 }

@@ -6,8 +6,9 @@ class QCheckBox;
 class QSpinBox;
 class SyntaxSettings;
 
-// "Editing": the matching tag's mark (on at the first run), the aids that put text in
-// as the user types, each off at the first run, and the tab width.
+// "Editing": the matching tag's mark and the colouring of style and script contents (on
+// at the first run), the aids that put text in as the user types, each off at the first
+// run, and the tab width.
 class CPageEditing : public COptionsPage {
     Q_OBJECT
 public:
@@ -20,6 +21,7 @@ public:
     QCheckBox* TabInsertsSpaces() const { return tabInsertsSpaces; }
     QCheckBox* MatchTags() const { return matchTags; }
     QSpinBox* TabWidth() const { return tabWidth; }
+    QCheckBox* StyleAndScript() const { return styleAndScript; }
 
 protected:
     void OnInitDialog() override;
@@ -31,4 +33,5 @@ private:
     QCheckBox* tabInsertsSpaces;
     QCheckBox* matchTags;
     QSpinBox* tabWidth;
+    QCheckBox* styleAndScript;
 };

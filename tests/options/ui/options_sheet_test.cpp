@@ -423,6 +423,8 @@ TEST_F(OptionsSheetTest, TheEditingPageSwitchesTheTypingAids) {
     EXPECT_FALSE(page->CloseElements()->isChecked());
     EXPECT_FALSE(page->TabInsertsSpaces()->isChecked());
     EXPECT_TRUE(page->MatchTags()->isChecked()) << "an aid that only shows: on";
+    EXPECT_EQ(page->StyleAndScript()->text(), "Colour style and scrip&t contents");
+    EXPECT_TRUE(page->StyleAndScript()->isChecked()) << "so is the colouring of the contents";
     EXPECT_FALSE(sheet->ApplyButton()->isEnabled());
     page->KeepIndentation()->click();
     page->CloseElements()->click();
@@ -435,6 +437,11 @@ TEST_F(OptionsSheetTest, TheEditingPageSwitchesTheTypingAids) {
     EXPECT_EQ(profile.GetInt("Editing", "CloseElements", 0), 1);
     auto again = Open(2);
     EXPECT_TRUE(again->PageEditing()->KeepIndentation()->isChecked());
+    again->PageEditing()->StyleAndScript()->click();
+    again->OkButton()->click();
+    EXPECT_FALSE(settings.editing.styleAndScript);
+    EXPECT_EQ(profile.GetInt("Editing", "StyleAndScript", 1), 0);
+    EXPECT_FALSE(Open(2)->PageEditing()->StyleAndScript()->isChecked());
 }
 
 // "Tab width:" shows the setting, takes 1 to 16 only, and a new value is applied with OK.
