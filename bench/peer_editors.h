@@ -18,6 +18,7 @@ public:
     // nothing to undo.
     virtual void SetWholeText(const QByteArray& bytes) = 0;
     // The text as it would be written back to the file, line breaks as they were read.
+    // May refer to the widget's own memory: valid until the next change of the text.
     virtual QByteArray TextForSave() const = 0;
     virtual int LineCount() const = 0;
     // Length of the text in the widget's own units; only compared with itself.
@@ -27,7 +28,9 @@ public:
     virtual void PlaceCaret(int line, bool atStart) = 0;
 };
 
-// "qscintilla" (with its HTML lexer) or "plaintext" (QPlainTextEdit); null for any other.
+// "qscintilla" (with its HTML lexer), "plaintext" (QPlainTextEdit) or "plaintext-html"
+// (QPlainTextEdit with a small HTML highlighter, as a user would add one); null for any
+// other.
 std::unique_ptr<PeerEditor> MakePeerEditor(const std::string& name);
 
 }  // namespace bench

@@ -1,8 +1,10 @@
 // The same measures as tagvane_bench takes of our editor, taken of other editor widgets
-// (QScintilla with its HTML lexer, QPlainTextEdit), so scripts/bench can show them side
-// by side. One fresh process per run; prints "name<TAB>value<TAB>unit" lines.
+// (QScintilla with its HTML lexer, QPlainTextEdit plain and with a small HTML highlighter),
+// each set up as its users run it, so scripts/bench can show them side by side. One fresh
+// process per run; prints "name<TAB>value<TAB>unit" lines.
 //
-// Usage: tagvane_peers_bench --peer qscintilla|plaintext [--measure all|open] FILE
+// Usage: tagvane_peers_bench --peer qscintilla|plaintext|plaintext-html [--measure all|open]
+//        FILE
 //
 // The window is driven as the view harness drives ours: 1000 x 700 on the offscreen
 // platform, shown and focused; a key is a press and a release sent to the focus widget,
@@ -239,9 +241,9 @@ void MeasureSave(PeerWindow& w, const QString& path) {
 }
 
 int Usage() {
-    std::fprintf(
-        stderr,
-        "usage: tagvane_peers_bench --peer qscintilla|plaintext [--measure all|open] FILE\n");
+    std::fprintf(stderr,
+                 "usage: tagvane_peers_bench --peer qscintilla|plaintext|plaintext-html"
+                 " [--measure all|open] FILE\n");
     return 2;
 }
 
