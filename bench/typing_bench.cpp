@@ -105,8 +105,10 @@ void PasteAndUndo(bench::ViewHarness& h, CPoint at) {
     bench::AddFigure("undo of the 10 MiB paste: to painted", bench::MillisecondsSince(start), "ms");
 }
 
-// The character boundary nearest before the middle of a line.
+// The character boundary nearest before the middle of a line; the last line stands in for
+// one past the end, so a short input still has a place to type.
 CPoint MiddleOf(CTextBuffer& buffer, int line) {
+    line = std::min(line, buffer.LineCount() - 1);
     std::string_view text = buffer.Line(line);
     return CPoint(CharStartAt(text, int(text.size()) / 2, buffer.Encoding()), line);
 }
