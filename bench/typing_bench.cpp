@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -128,21 +129,32 @@ void MeasureTyping() {
         h.PaintAll();
         CTextBuffer& b = h.Buffer();
         int last = b.LineCount() - 1;
+        const int middle = b.LineCount() / 2;
+        const std::string middleText(b.Line(middle));
         TypeAt(h, "file top", CPoint(0, 0));
-        TypeAt(h, "file middle", MiddleOf(b, b.LineCount() / 2));
+        TypeAt(h, "file middle", MiddleOf(b, middle));
         TypeAt(h, "file end", CPoint(b.LineLength(last), last));
         if (bench::CaseWanted("typing file middle, recovery journal on")) {
-            // The same keys with the document's recovery journal following them, as the
-            // program runs: the first key starts the journal, the rest go to its thread.
+            // The same keys at the same place of the same text, with the document's recovery
+            // journal following them as the program runs: the first key starts the journal,
+            // the rest go to its thread. Ctrl+Z first takes the middle line back to what it
+            // was, as a key's cost differs from line to line by more than the journal adds.
+            for (int i = 0; i < 2 * kKeystrokes && b.Line(middle) != middleText; ++i)
+                h.Key(Qt::Key_Z, Qt::ControlModifier);
+            h.PaintPending();
             QTemporaryDir folder;
             FileIdentity file;
             file.known = true;
             file.size = bench::InputText().size();
             DocumentJournal journal(b, QDir(folder.path()).filePath("journals").toStdString());
             journal.SetFile("/bench/input.html", file);
-            TypeAt(h, "file middle, recovery journal on", MiddleOf(b, b.LineCount() / 2 + 2));
+            TypeAt(h, "file middle, recovery journal on", MiddleOf(b, middle));
+            // A journal that never started, or could not write, would make the row a copy
+            // of the plain one.
             std::string error;
-            journal.Sync(error);
+            if (!journal.Active() || !journal.Sync(error))
+                std::fprintf(stderr, "warning: the recovery journal did not follow the keys: %s\n",
+                             error.c_str());
             // What a pause costs once, when the journal is rewritten as the whole text.
             auto start = Clock::now();
             const JournalText whole = JournalTextOf(b);
