@@ -1,7 +1,8 @@
 // Typing into a huge file in the HTML source view: each key is a real key event sent to
 // the window, timed until the window has painted what the key changed. The caret sits at
-// the top, in the middle and at the end of the 100 MB file, and in the middle of a 1 MB
-// line; Enter and a 10 MiB paste with its undo in the middle of the file.
+// the top, in the middle (also with the recovery journal on, and in a tag's name) and at
+// the end of the 100 MB file, and in the middle of a 1 MB line; Enter and a 10 MiB paste
+// with its undo in the middle of the file.
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -114,6 +115,16 @@ CPoint MiddleOf(CTextBuffer& buffer, int line) {
     return CPoint(CharStartAt(text, int(text.size()) / 2, buffer.Encoding()), line);
 }
 
+// Just after "<d" of the first "<div" at or below `line` (the line's middle when there is
+// none): each key then changes a tag's name, whose partner the view looks for.
+CPoint InTagNameFrom(CTextBuffer& buffer, int line) {
+    for (int l = line; l < buffer.LineCount() && l < line + 10000; ++l) {
+        std::size_t at = buffer.Line(l).find("<div");
+        if (at != std::string_view::npos) return CPoint(int(at) + 2, l);
+    }
+    return MiddleOf(buffer, line);
+}
+
 void MeasureTyping() {
     if (!QApplication::instance()) return;
     bench::AddFigure("target: key median", kMedianTargetUs, "us");
@@ -161,6 +172,7 @@ void MeasureTyping() {
             bench::AddFigure("recovery journal: copy of the whole text for a snapshot",
                              bench::MillisecondsSince(start), "ms");
         }
+        TypeAt(h, "file middle, in a tag's name", InTagNameFrom(b, middle + 3));
         EnterAt(h, "file middle", MiddleOf(b, b.LineCount() / 2));
         PasteAndUndo(h, CPoint(0, b.LineCount() / 2));
     }
