@@ -43,8 +43,9 @@ public:
     }
     int LineCount() const override { return editor.lines(); }
     long long Length() const override { return editor.length(); }
-    void PlaceCaret(int line, bool atStart) override {
-        editor.setCursorPosition(line, atStart ? 0 : int(editor.text(line).size()) / 2);
+    QString LineText(int line) const override { return editor.text(line); }
+    void PlaceCaret(int line, int column) override {
+        editor.setCursorPosition(line, column);
         long rows = editor.SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
         editor.SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE,
                              std::max(0L, long(line) - rows / 2));
@@ -136,10 +137,13 @@ public:
     }
     int LineCount() const override { return editor.blockCount(); }
     long long Length() const override { return editor.document()->characterCount(); }
-    void PlaceCaret(int line, bool atStart) override {
+    QString LineText(int line) const override {
+        return editor.document()->findBlockByNumber(line).text();
+    }
+    void PlaceCaret(int line, int column) override {
         QTextBlock block = editor.document()->findBlockByNumber(line);
         QTextCursor cursor(block);
-        if (!atStart) cursor.setPosition(block.position() + std::max(0, block.length() - 1) / 2);
+        cursor.setPosition(block.position() + std::clamp(column, 0, block.length() - 1));
         editor.setTextCursor(cursor);
         editor.centerCursor();
     }

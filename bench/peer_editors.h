@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -23,9 +24,11 @@ public:
     virtual int LineCount() const = 0;
     // Length of the text in the widget's own units; only compared with itself.
     virtual long long Length() const = 0;
-    // Puts the caret in the middle of `line` (at its start with `atStart`), with no
-    // selection, and scrolls so that the line is in the middle of the window.
-    virtual void PlaceCaret(int line, bool atStart) = 0;
+    // The text of `line`.
+    virtual QString LineText(int line) const = 0;
+    // Puts the caret at `column` (in characters) of `line`, with no selection, and scrolls
+    // so that the line is in the middle of the window.
+    virtual void PlaceCaret(int line, int column) = 0;
 };
 
 // "qscintilla" (with its HTML lexer), "plaintext" (QPlainTextEdit) or "plaintext-html"

@@ -141,8 +141,24 @@ public:
     }
 
     void PlaceCaretMidFile(bool atLineStart = false) {
-        peer->PlaceCaret(peer->LineCount() / 2, atLineStart);
+        const int line = peer->LineCount() / 2;
+        peer->PlaceCaret(line, atLineStart ? 0 : int(peer->LineText(line).size()) / 2);
         PaintPending();
+    }
+
+    // Just after "<d" of the first "<div" from a few lines below the middle, where our own
+    // benchmark types in a tag's name.
+    void PlaceCaretInTagName() {
+        const int from = peer->LineCount() / 2 + 3;
+        for (int line = from; line < peer->LineCount() && line < from + 10000; ++line) {
+            const qsizetype at = peer->LineText(line).indexOf(QLatin1String("<div"));
+            if (at >= 0) {
+                peer->PlaceCaret(line, int(at) + 2);
+                PaintPending();
+                return;
+            }
+        }
+        PlaceCaretMidFile();
     }
 
     double TakePaintedRows() {
@@ -180,8 +196,11 @@ void MeasureTextEnd(PeerWindow& w) {
     w.PaintPending();
 }
 
-void MeasureKeys(PeerWindow& w, const char* label, int count, bool enter) {
-    w.PlaceCaretMidFile();
+void MeasureKeys(PeerWindow& w, const char* label, int count, bool enter, bool inTagName = false) {
+    if (inTagName)
+        w.PlaceCaretInTagName();
+    else
+        w.PlaceCaretMidFile();
     w.TakePaintedRows();
     std::vector<double> keys;
     keys.reserve(std::size_t(count));
@@ -278,6 +297,7 @@ int main(int argc, char** argv) {
     // Ctrl+End first, while nothing below the first page has been coloured.
     MeasureTextEnd(w);
     MeasureKeys(w, "typing file middle", kKeystrokes, false);
+    MeasureKeys(w, "typing in a tag name", kKeystrokes, false, true);
     MeasureKeys(w, "Enter file middle", kEnters, true);
     MeasurePaste(w, file);
     MeasureSave(w, file);
