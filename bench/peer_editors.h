@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -18,16 +19,21 @@ public:
     // nothing to undo.
     virtual void SetWholeText(const QByteArray& bytes) = 0;
     // The text as it would be written back to the file, line breaks as they were read.
+    // May refer to the widget's own memory: valid until the next change of the text.
     virtual QByteArray TextForSave() const = 0;
     virtual int LineCount() const = 0;
     // Length of the text in the widget's own units; only compared with itself.
     virtual long long Length() const = 0;
-    // Puts the caret in the middle of `line` (at its start with `atStart`), with no
-    // selection, and scrolls so that the line is in the middle of the window.
-    virtual void PlaceCaret(int line, bool atStart) = 0;
+    // The text of `line`.
+    virtual QString LineText(int line) const = 0;
+    // Puts the caret at `column` (in characters) of `line`, with no selection, and scrolls
+    // so that the line is in the middle of the window.
+    virtual void PlaceCaret(int line, int column) = 0;
 };
 
-// "qscintilla" (with its HTML lexer) or "plaintext" (QPlainTextEdit); null for any other.
+// "qscintilla" (with its HTML lexer), "plaintext" (QPlainTextEdit) or "plaintext-html"
+// (QPlainTextEdit with a small HTML highlighter, as a user would add one); null for any
+// other.
 std::unique_ptr<PeerEditor> MakePeerEditor(const std::string& name);
 
 }  // namespace bench

@@ -1,8 +1,10 @@
 // The same measures as tagvane_bench takes of our editor, taken of other editor widgets
-// (QScintilla with its HTML lexer, QPlainTextEdit), so scripts/bench can show them side
-// by side. One fresh process per run; prints "name<TAB>value<TAB>unit" lines.
+// (QScintilla with its HTML lexer, QPlainTextEdit plain and with a small HTML highlighter),
+// each set up as its users run it, so scripts/bench can show them side by side. One fresh
+// process per run; prints "name<TAB>value<TAB>unit" lines.
 //
-// Usage: tagvane_peers_bench --peer qscintilla|plaintext [--measure all|open] FILE
+// Usage: tagvane_peers_bench --peer qscintilla|plaintext|plaintext-html [--measure all|open]
+//        FILE
 //
 // The window is driven as the view harness drives ours: 1000 x 700 on the offscreen
 // platform, shown and focused; a key is a press and a release sent to the focus widget,
@@ -139,8 +141,24 @@ public:
     }
 
     void PlaceCaretMidFile(bool atLineStart = false) {
-        peer->PlaceCaret(peer->LineCount() / 2, atLineStart);
+        const int line = peer->LineCount() / 2;
+        peer->PlaceCaret(line, atLineStart ? 0 : int(peer->LineText(line).size()) / 2);
         PaintPending();
+    }
+
+    // Just after "<d" of the first "<div" from a few lines below the middle, where our own
+    // benchmark types in a tag's name.
+    void PlaceCaretInTagName() {
+        const int from = peer->LineCount() / 2 + 3;
+        for (int line = from; line < peer->LineCount() && line < from + 10000; ++line) {
+            const qsizetype at = peer->LineText(line).indexOf(QLatin1String("<div"));
+            if (at >= 0) {
+                peer->PlaceCaret(line, int(at) + 2);
+                PaintPending();
+                return;
+            }
+        }
+        PlaceCaretMidFile();
     }
 
     double TakePaintedRows() {
@@ -178,8 +196,11 @@ void MeasureTextEnd(PeerWindow& w) {
     w.PaintPending();
 }
 
-void MeasureKeys(PeerWindow& w, const char* label, int count, bool enter) {
-    w.PlaceCaretMidFile();
+void MeasureKeys(PeerWindow& w, const char* label, int count, bool enter, bool inTagName = false) {
+    if (inTagName)
+        w.PlaceCaretInTagName();
+    else
+        w.PlaceCaretMidFile();
     w.TakePaintedRows();
     std::vector<double> keys;
     keys.reserve(std::size_t(count));
@@ -239,9 +260,9 @@ void MeasureSave(PeerWindow& w, const QString& path) {
 }
 
 int Usage() {
-    std::fprintf(
-        stderr,
-        "usage: tagvane_peers_bench --peer qscintilla|plaintext [--measure all|open] FILE\n");
+    std::fprintf(stderr,
+                 "usage: tagvane_peers_bench --peer qscintilla|plaintext|plaintext-html"
+                 " [--measure all|open] FILE\n");
     return 2;
 }
 
@@ -276,6 +297,7 @@ int main(int argc, char** argv) {
     // Ctrl+End first, while nothing below the first page has been coloured.
     MeasureTextEnd(w);
     MeasureKeys(w, "typing file middle", kKeystrokes, false);
+    MeasureKeys(w, "typing in a tag name", kKeystrokes, false, true);
     MeasureKeys(w, "Enter file middle", kEnters, true);
     MeasurePaste(w, file);
     MeasureSave(w, file);

@@ -1,7 +1,8 @@
 // Typing into a huge file in the HTML source view: each key is a real key event sent to
 // the window, timed until the window has painted what the key changed. The caret sits at
-// the top, in the middle and at the end of the 100 MB file, and in the middle of a 1 MB
-// line; Enter and a 10 MiB paste with its undo in the middle of the file.
+// the top, in the middle (also with the recovery journal on, and in a tag's name) and at
+// the end of the 100 MB file, and in the middle of a 1 MB line; Enter and a 10 MiB paste
+// with its undo in the middle of the file.
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -105,10 +107,22 @@ void PasteAndUndo(bench::ViewHarness& h, CPoint at) {
     bench::AddFigure("undo of the 10 MiB paste: to painted", bench::MillisecondsSince(start), "ms");
 }
 
-// The character boundary nearest before the middle of a line.
+// The character boundary nearest before the middle of a line; the last line stands in for
+// one past the end, so a short input still has a place to type.
 CPoint MiddleOf(CTextBuffer& buffer, int line) {
+    line = std::min(line, buffer.LineCount() - 1);
     std::string_view text = buffer.Line(line);
     return CPoint(CharStartAt(text, int(text.size()) / 2, buffer.Encoding()), line);
+}
+
+// Just after "<d" of the first "<div" at or below `line` (the line's middle when there is
+// none): each key then changes a tag's name, whose partner the view looks for.
+CPoint InTagNameFrom(CTextBuffer& buffer, int line) {
+    for (int l = line; l < buffer.LineCount() && l < line + 10000; ++l) {
+        std::size_t at = buffer.Line(l).find("<div");
+        if (at != std::string_view::npos) return CPoint(int(at) + 2, l);
+    }
+    return MiddleOf(buffer, line);
 }
 
 void MeasureTyping() {
@@ -126,27 +140,39 @@ void MeasureTyping() {
         h.PaintAll();
         CTextBuffer& b = h.Buffer();
         int last = b.LineCount() - 1;
+        const int middle = b.LineCount() / 2;
+        const std::string middleText(b.Line(middle));
         TypeAt(h, "file top", CPoint(0, 0));
-        TypeAt(h, "file middle", MiddleOf(b, b.LineCount() / 2));
+        TypeAt(h, "file middle", MiddleOf(b, middle));
         TypeAt(h, "file end", CPoint(b.LineLength(last), last));
         if (bench::CaseWanted("typing file middle, recovery journal on")) {
-            // The same keys with the document's recovery journal following them, as the
-            // program runs: the first key starts the journal, the rest go to its thread.
+            // The same keys at the same place of the same text, with the document's recovery
+            // journal following them as the program runs: the first key starts the journal,
+            // the rest go to its thread. Ctrl+Z first takes the middle line back to what it
+            // was, as a key's cost differs from line to line by more than the journal adds.
+            for (int i = 0; i < 2 * kKeystrokes && b.Line(middle) != middleText; ++i)
+                h.Key(Qt::Key_Z, Qt::ControlModifier);
+            h.PaintPending();
             QTemporaryDir folder;
             FileIdentity file;
             file.known = true;
             file.size = bench::InputText().size();
             DocumentJournal journal(b, QDir(folder.path()).filePath("journals").toStdString());
             journal.SetFile("/bench/input.html", file);
-            TypeAt(h, "file middle, recovery journal on", MiddleOf(b, b.LineCount() / 2 + 2));
+            TypeAt(h, "file middle, recovery journal on", MiddleOf(b, middle));
+            // A journal that never started, or could not write, would make the row a copy
+            // of the plain one.
             std::string error;
-            journal.Sync(error);
+            if (!journal.Active() || !journal.Sync(error))
+                std::fprintf(stderr, "warning: the recovery journal did not follow the keys: %s\n",
+                             error.c_str());
             // What a pause costs once, when the journal is rewritten as the whole text.
             auto start = Clock::now();
             const JournalText whole = JournalTextOf(b);
             bench::AddFigure("recovery journal: copy of the whole text for a snapshot",
                              bench::MillisecondsSince(start), "ms");
         }
+        TypeAt(h, "file middle, in a tag's name", InTagNameFrom(b, middle + 3));
         EnterAt(h, "file middle", MiddleOf(b, b.LineCount() / 2));
         PasteAndUndo(h, CPoint(0, b.LineCount() / 2));
     }
