@@ -125,7 +125,8 @@ std::string OpenElementBefore(const CTextBuffer& buffer, CPoint at, int maxLines
     return {};
 }
 
-bool MatchingTagAt(const CTextBuffer& buffer, CPoint at, TagPair& pair, int maxLines) {
+bool MatchingTagAt(const CTextBuffer& buffer, CPoint at, TagPair& pair, int maxLines,
+                   const std::function<bool(std::string_view)>& known) {
     if (at.y < 0 || at.y >= buffer.LineCount()) return false;
     // Most caret places are in no tag name: told from the bytes just before the caret,
     // without reading the line (which may be a megabyte).
@@ -152,6 +153,8 @@ bool MatchingTagAt(const CTextBuffer& buffer, CPoint at, TagPair& pair, int maxL
             at.x <= t.nameEnd)
             tag = &t;
     if (!tag || IsVoidElement(tag->name)) return false;
+    // A name being typed is mostly no element yet: no search for its partner.
+    if (known && !known(tag->written)) return false;
     pair = TagPair{at.y, tag->nameBegin, tag->nameEnd};
     const bool forward = tag->kind == Kind::Start;
     const Kind same = tag->kind;

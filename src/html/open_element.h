@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,12 +25,14 @@ bool IsVoidElement(const std::string& upperName);
 // that of its partner: the end tag that closes the start tag, or the start tag the end
 // tag closes, counting nested elements of the same name; none for void elements, names
 // outside any tag and partners more than `maxLines` lines away. False when there is no
-// pair; `partnerLine` is -1 when the tag has no partner.
+// pair; `partnerLine` is -1 when the tag has no partner. With `known`, a name it refuses
+// (as written) has no pair either, told before any line is read for the partner.
 struct TagPair {
     int line = -1, begin = 0, end = 0;                 // the tag's name
     int partnerLine = -1, partnerBegin = 0, partnerEnd = 0;
 };
-bool MatchingTagAt(const CTextBuffer& buffer, CPoint at, TagPair& pair, int maxLines = 10000);
+bool MatchingTagAt(const CTextBuffer& buffer, CPoint at, TagPair& pair, int maxLines = 10000,
+                   const std::function<bool(std::string_view)>& known = {});
 
 // The name of the innermost element open at `at`: the nearest start tag before it that no
 // end tag closes, skipping void elements (br, img, ...), self-closed tags, comments and

@@ -119,9 +119,12 @@ void CViewHTMLSrc::OnChar(char32_t ch) {
 
 void CViewHTMLSrc::CaretPlaced() {
     TagPair next;
+    const auto known = [this](std::string_view name) {
+        return settings.IsTag(name.data(), int(name.size()));
+    };
     const bool found = settings.editing.matchTags && Buffer() &&
-                       MatchingTagAt(*Buffer(), CursorPos(), next) && next.partnerLine >= 0 &&
-                       settings.IsTag(ViewLineText(next.line) + next.begin, next.end - next.begin);
+                       MatchingTagAt(*Buffer(), CursorPos(), next, 10000, known) &&
+                       next.partnerLine >= 0;
     if (!found) next = TagPair{};
     const auto same = [](const TagPair& a, const TagPair& b) {
         return a.line == b.line && a.begin == b.begin && a.end == b.end &&

@@ -79,6 +79,15 @@ TEST(OpenElementTest, AMatchingTagIsFoundBothWaysPastNestedOnesOfItsName) {
     open.LoadWholeText(nullptr, "<section>\nno end");
     EXPECT_TRUE(MatchingTagAt(open, CPoint(2, 0), lone));
     EXPECT_EQ(lone.partnerLine, -1);
+
+    // A name the tag list does not know (one being typed) has no pair; one it knows has.
+    CTextBuffer typed;
+    typed.LoadWholeText(nullptr, "<dxiv>\n</dxiv>\n<div>\n</div>");
+    const auto known = [](std::string_view name) { return name == "div"; };
+    TagPair pair;
+    EXPECT_FALSE(MatchingTagAt(typed, CPoint(3, 0), pair, 10000, known));
+    ASSERT_TRUE(MatchingTagAt(typed, CPoint(3, 2), pair, 10000, known));
+    EXPECT_EQ(pair.partnerLine, 3);
 }
 
 }  // namespace
