@@ -34,6 +34,7 @@
 #include "files/text_file.h"
 #include "html/html_coloring.h"
 #include "options/syntax_settings.h"
+#include "read_fresh.h"
 
 namespace {
 
@@ -67,18 +68,9 @@ void WarmUp(const char* path) {
 
 int Floor(const char* path) {
     const Clock::time_point start = Clock::now();
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 2;
-    const auto size = std::size_t(::lseek(fd, 0, SEEK_END));
-    ::lseek(fd, 0, SEEK_SET);
-    std::unique_ptr<char[]> data(new char[size]);
     std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::read(fd, data.get() + done, size - done);
-        if (n <= 0) break;
-        done += std::size_t(n);
-    }
-    ::close(fd);
+    const std::unique_ptr<char[]> data = bench::ReadFresh(path, done);
+    if (!data) return 2;
     std::printf("floor_ms %.1f\n", MillisecondsSince(start));
     // Keeps the read from being optimised away.
     return done > 0 && data[done / 2] == 0x7F ? 1 : 0;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench_report.h"
+#include "read_fresh.h"
 #include "editor/text/text_buffer.h"
 #include "editor/view/document_coloring.h"
 #include "files/text_file.h"
@@ -57,18 +58,9 @@ struct HtmlBuffer {
 void ReadFresh(benchmark::State& state) {
     const std::string& path = bench::InputPath();
     for (auto _ : state) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) throw std::runtime_error("cannot open " + path);
-        const std::size_t size = std::size_t(::lseek(fd, 0, SEEK_END));
-        ::lseek(fd, 0, SEEK_SET);
-        std::unique_ptr<char[]> data(new char[size]);
         std::size_t done = 0;
-        while (done < size) {
-            const ssize_t n = ::read(fd, data.get() + done, size - done);
-            if (n <= 0) break;
-            done += std::size_t(n);
-        }
-        ::close(fd);
+        std::unique_ptr<char[]> data = bench::ReadFresh(path.c_str(), done);
+        if (!data) throw std::runtime_error("cannot open " + path);
         benchmark::DoNotOptimize(data.get());
         benchmark::ClobberMemory();
         // Memory goes back as after an open, so that each read starts as cold as the
