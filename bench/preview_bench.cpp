@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/document/tagvane_doc.h"
-#include "app/preview/live_preview.h"
+#include "app/windows/live_preview.h"
 #include "app/preview/page_link.h"
 #include "app/preview/tagvane_view.h"
 #include "bench_report.h"

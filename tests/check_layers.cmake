@@ -17,11 +17,13 @@ set(allowed_html "html;${editor};options;platform;res")
 set(allowed_platform/qt "platform/qt;platform;res")
 set(allowed_editor/ui "editor/ui;${editor};platform/qt;platform;res")
 set(allowed_options/ui "options/ui;options;editor/ui;${editor};platform/qt;platform;res")
-set(app "app;app/windows;app/document;app/preview")
+set(app "app;app/windows;app/document")
 set(allowed_app "${app};html;editor/ui;options/ui;${editor};files;commands;options;platform/qt;platform;res")
 set(allowed_app/windows "${allowed_app}")
 set(allowed_app/document "${allowed_app}")
-set(allowed_app/preview "${allowed_app}")
+# The preview is a module the program loads on first need: the program reaches it through
+# app/preview_face.h only, and never includes it.
+set(allowed_app/preview "app/preview;${allowed_app}")
 
 set(failures "")
 # A folder of sources that is in no row above would go unchecked.
@@ -39,7 +41,7 @@ foreach(dir IN LISTS unlisted)
   string(APPEND failures "  ${dir}/ is in no row of this file\n")
 endforeach()
 foreach(layer res platform commands options ${editor} files html platform/qt editor/ui options/ui
-    ${app})
+    ${app} app/preview)
   file(GLOB files ${SRC}/${layer}/*.h ${SRC}/${layer}/*.cpp)
   foreach(file IN LISTS files)
     file(STRINGS ${file} includes REGEX "^#include \"[^\"]+\"")

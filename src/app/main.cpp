@@ -6,7 +6,6 @@
 
 #include "app/command_line.h"
 #include "app/instance_channel.h"
-#include "app/preview/webengine_setup.h"
 #include "app/tagvane_app.h"
 #include "app/windows/main_frame.h"
 #include "res/command_ids.h"
@@ -38,8 +37,6 @@ int main(int argc, char** argv) {
     if (early.action == CommandLine::Action::Help || early.action == CommandLine::Action::Version)
         return Answered(early);
 
-    // The browser must be prepared before the application object exists.
-    PrepareWebEngine();
     QApplication qapp(argc, argv);
     // Wayland's app id and the X window's match to the installed desktop entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("tagvane"));

@@ -2,7 +2,7 @@
 #include <QSplitter>
 #include <QTabBar>
 
-#include "app/preview/live_preview.h"
+#include "app/windows/live_preview.h"
 #include "app/windows/face_tabs.h"
 #include "res/command_ids.h"
 #include "support/app_test_support.h"

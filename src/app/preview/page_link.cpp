@@ -11,7 +11,7 @@
 #include <QWebEngineView>
 #include <algorithm>
 
-#include "app/preview/live_preview.h"
+#include "app/windows/live_preview.h"
 #include "app/preview/page_mark.h"
 #include "app/preview/tagvane_view.h"
 #include "editor/text/text_buffer.h"

@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "app/preview_face.h"
 #include "editor/text/document_listener.h"
 #include "html/page_elements.h"
 #include "platform/geometry.h"
@@ -26,7 +27,7 @@ class PageMark;
 // element of the page its nearest written one. The same script reports the marked
 // element's box and Ctrl+clicks through a web channel of that world only. The mark is an
 // outline drawn over the browser (PageMark), so the page's layout stays as it is.
-class PreviewPageLink : public QObject, public CDocumentListener {
+class PreviewPageLink : public QObject, public CDocumentListener, public PreviewLinkFace {
     Q_OBJECT
 public:
     // The caret rests this long before the mark follows it.
@@ -38,12 +39,13 @@ public:
     ~PreviewPageLink() override;
 
     // On while the preview is beside the source; from the next load on.
-    void SetOn(bool on);
+    PreviewPageLink* Link() override { return this; }
+    void SetOn(bool on) override;
     bool IsOn() const { return on; }
-    void SetFollowCaret(bool follow);
+    void SetFollowCaret(bool follow) override;
     bool FollowsCaret() const { return follow; }
     // The buffer is gone with its document.
-    void ForgetBuffer();
+    void ForgetBuffer() override;
 
     // The page now shown is matched with the text it was made from.
     bool IsBound() const { return bound; }

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string_view>
 
+#include "app/preview_face.h"
+
 class CTagvaneDoc;
 class PreviewLedger;
 class QPrinter;
@@ -20,7 +22,7 @@ class QWebEngineView;
 // document, so that the page's relative links, images and style sheets resolve as they
 // would for the saved file; its script can read no local file (PreviewRequestGuard).
 // Nothing is written until the document has its text.
-class CTagvaneView : public QWidget {
+class CTagvaneView : public QWidget, public PreviewFace {
     Q_OBJECT
 public:
     // The files this view makes are noted in `previewNotes` (when given) while they exist,
@@ -29,10 +31,13 @@ public:
                           QWidget* parent = nullptr);
     ~CTagvaneView() override;  // deletes the preview file
 
-    void OnInitialUpdate();
+    QWidget* Widget() override { return this; }
+    CTagvaneView* View() override { return this; }
+
+    void OnInitialUpdate() override;
     // Refresh: writes the document's whole text to the preview file and loads it. When no
     // file can be made or written, the face says why instead.
-    void OnUpdate();
+    void OnUpdate() override;
 
     // The file to write, made on first need beside the document or else in the temporary
     // folder, or empty when no preview can be made (the document has no text yet, or no file
@@ -44,7 +49,7 @@ public:
     // What the face shows instead of the page when the last refresh failed; empty otherwise.
     const QString& Problem() const { return problem; }
     // A line above the page (empty: none), for what the user should know of how it is kept.
-    void SetNotice(const QString& text);
+    void SetNotice(const QString& text) override;
     QString Notice() const;
     // Told of the text each refresh has just written, before the page loads it.
     void OnWritten(std::function<void(std::string_view)> tell) { tellWritten = std::move(tell); }
@@ -54,14 +59,14 @@ public:
 
     // Asks for a printer (the program's, as Print Setup left it), then prints the page
     // shown.
-    void Print();
+    void Print() override;
     // Prints the page shown on `printer` without asking: a PDF file is the browser's own
     // PDF, with its text as text; a real printer gets the browser's pages. The browser
     // prints in the background, with a progress window, and reports with printDone; until
     // then a further print is refused and false returned.
     bool PrintTo(std::unique_ptr<QPrinter> printer);
     // Print Preview: the browser's pages as they will print.
-    void PrintPreview();
+    void PrintPreview() override;
     bool IsPrinting() const { return printing; }
 
 Q_SIGNALS:

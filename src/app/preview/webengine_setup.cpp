@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QList>
+#include <QOpenGLContext>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -36,14 +38,31 @@ QByteArray ChromiumFlagsFor(const QByteArray& current, bool runningAsRoot) {
     return trimmed.isEmpty() ? kNoSandbox : trimmed + ' ' + kNoSandbox;
 }
 
+// Qt's own setter of the context every context shares with (part of its public ABI, declared
+// in a private header only).
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+
 void PrepareWebEngine() {
-    // The browser shares its rendering contexts with the widgets; this must be said before
-    // the application object is made.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    static bool prepared = false;
+    if (prepared) return;
+    prepared = true;
     const QByteArray current = qgetenv(kFlagsVariable);
     const QByteArray flags = ChromiumFlagsFor(current, ::geteuid() == 0);
     if (flags != current) qputenv(kFlagsVariable, flags);
     RegisterPreviewScheme();
+}
+
+void StartWebEngine() {
+    PrepareWebEngine();
+    // The browser draws with a context shared with the widgets'. The toolkit makes that
+    // context with the application object when asked to (Qt::AA_ShareOpenGLContexts), but
+    // making it costs some 60 MiB on software GL: the program only makes it here, before the
+    // first page. Made even when it fails (no GL on this display), as the toolkit does: the
+    // browser then composes without it.
+    if (QOpenGLContext::globalShareContext() != nullptr || qGuiApp == nullptr) return;
+    auto* context = new QOpenGLContext(qGuiApp);
+    context->create();
+    qt_gl_set_global_share_context(context);
 }
 
 void SetUpPreviewPage(QWebEnginePage* page) {

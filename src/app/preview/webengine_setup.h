@@ -6,9 +6,13 @@
 
 class QWebEnginePage;
 
-// What the embedded browser needs before the QApplication exists, the preview's own scheme
-// among it. Call first thing in main.
+// What the embedded browser needs before it is first used, the preview's own scheme among
+// it; may be called before the QApplication exists. Only the first call does anything.
 void PrepareWebEngine();
+
+// Readies the browser engine for the first page, once the QApplication exists: what
+// PrepareWebEngine does and the rendering context the browser shares.
+void StartWebEngine();
 
 // The browser's command-line flags given the ones already set: the browser engine refuses
 // to start its sandbox as root, so only then is the sandbox switched off.

@@ -8,10 +8,10 @@
 #include <QTimer>
 
 #include "app/document/tagvane_doc.h"
-#include "app/preview/live_preview.h"
-#include "app/preview/page_link.h"
-#include "app/preview/tagvane_view.h"
+#include "app/preview_face.h"
+#include "app/preview_module_loader.h"
 #include "app/windows/frame_placement.h"
+#include "app/windows/live_preview.h"
 #include "editor/search/find_dialog_model.h"
 #include "editor/ui/text_view_printing.h"
 #include "editor/ui/text_view_widget.h"
@@ -132,11 +132,11 @@ CChildFrame::CChildFrame(CTagvaneDoc* doc, const SyntaxSettings& settings, Profi
     });
 
     live = std::make_unique<LivePreview>(doc->Buffer(), [this] {
-        if (PreviewView()) PreviewView()->OnUpdate();
+        if (faces.Preview()) faces.Preview()->OnUpdate();
     });
     connect(live.get(), &LivePreview::tooLargeChanged, this, [this](bool tooLarge) {
-        if (!PreviewView()) return;
-        PreviewView()->SetNotice(
+        if (!faces.Preview()) return;
+        faces.Preview()->SetNotice(
             tooLarge ? QStringLiteral("This page is larger than %1 MB: the preview follows it "
                                       "on Refresh Preview (F5) only.")
                            .arg(LivePreview::kLiveLimitBytes >> 20)
@@ -152,6 +152,8 @@ CChildFrame::CChildFrame(CTagvaneDoc* doc, const SyntaxSettings& settings, Profi
     if (profile && profile->GetInt(kSection, kBesideEntry, 0) != 0) ShowBeside(true);
     UpdateTitle();
 }
+
+PreviewPageLink* CChildFrame::PageLink() const { return link ? link->Link() : nullptr; }
 
 CChildFrame::~CChildFrame() {
     if (!placementSaved) placement->SavePlacement();
@@ -181,17 +183,18 @@ void CChildFrame::ShowBeside(bool on) {
 
 void CChildFrame::BesideChanged(bool beside) {
     live->SetOn(beside);
-    if (beside && !link && PreviewView() && document) {
-        link = std::make_unique<PreviewPageLink>(*PreviewView(), document->Buffer(), [this] {
-            return SourceView() ? SourceView()->CursorPos() : CPoint(-1, -1);
-        });
-        connect(link.get(), &PreviewPageLink::picked, this, &CChildFrame::PutCaretAt);
+    if (beside && !link && faces.Preview() && document) {
+        // The face exists: the module is loaded.
+        link = LoadPreviewModule()->MakeLink(
+            *faces.Preview(), document->Buffer(),
+            [this] { return SourceView() ? SourceView()->CursorPos() : CPoint(-1, -1); },
+            [this](CPoint at) { PutCaretAt(at); });
     }
     if (link) {
         link->SetFollowCaret(followCaret);
         link->SetOn(beside);
     }
-    if (!beside && PreviewView()) PreviewView()->SetNotice(QString());
+    if (!beside && faces.Preview()) faces.Preview()->SetNotice(QString());
     if (profile) profile->WriteInt(kSection, kBesideEntry, beside ? 1 : 0);
 }
 
@@ -241,7 +244,7 @@ void CChildFrame::NumberWindows(const std::vector<CChildFrame*>& windows) {
 void CChildFrame::InitialUpdateFrame() {
     if (SourceWidget()) SourceWidget()->InitialUpdate();
     // A preview that is not shown writes no file: every switch to it refreshes it anyway.
-    if (PreviewView() && faces.FaceShown(ID_VIEW_PREVIEW)) PreviewView()->OnInitialUpdate();
+    if (faces.Preview() && faces.FaceShown(ID_VIEW_PREVIEW)) faces.Preview()->OnInitialUpdate();
 }
 
 void CChildFrame::ActivateFrame() {
@@ -261,7 +264,7 @@ void CChildFrame::ActivateFrame() {
 
 void CChildFrame::UpdateViews() {
     if (SourceView()) SourceView()->OnUpdate();
-    if (PreviewView() && faces.FaceShown(ID_VIEW_PREVIEW)) PreviewView()->OnUpdate();
+    if (faces.Preview() && faces.FaceShown(ID_VIEW_PREVIEW)) faces.Preview()->OnUpdate();
 }
 
 void CChildFrame::SetWindowNumber(int number) {

@@ -15,6 +15,7 @@
 
 class CFramePlacement;
 class LivePreview;
+class PreviewLinkFace;
 class PreviewPageLink;
 class CTagvaneView;
 class CViewHTMLSrc;
@@ -63,7 +64,7 @@ public:
     const ChildFrameFaces& Faces() const { return faces; }
     LivePreview* Live() const { return live.get(); }
     // The page beside the source in step with the caret; none until first side by side.
-    PreviewPageLink* PageLink() const { return link.get(); }
+    PreviewPageLink* PageLink() const;
     TextViewWidget* SourceWidget() const { return faces.SourceWidget(); }
     CViewHTMLSrc* SourceView() const { return faces.SourceView(); }
     CTagvaneView* PreviewView() const { return faces.PreviewView(); }
@@ -118,7 +119,7 @@ private:
     CFramePlacement* placement;
     ChildFrameFaces faces;
     std::unique_ptr<LivePreview> live;
-    std::unique_ptr<PreviewPageLink> link;
+    std::unique_ptr<PreviewLinkFace> link;
     bool followCaret = true;
     int windowNumber = 0;
     bool promptOnClose = true;

@@ -3,13 +3,15 @@
 #include "app/windows/child_frame_faces.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "app/document/tagvane_doc.h"
-#include "app/preview/tagvane_view.h"
+#include "app/preview_face.h"
+#include "app/preview_module_loader.h"
 #include "app/windows/face_tabs.h"
 #include "editor/ui/text_view_widget.h"
 #include "html/view_html_src.h"
@@ -53,17 +55,21 @@ ChildFrameFaces::ChildFrameFaces(CTagvaneDoc* doc, const SyntaxSettings& setting
         }
     });
     previewCommands.Handle(ID_FILE_PRINT, [this] {
-        if (previewView) previewView->Print();
+        if (previewFace) previewFace->Print();
     });
-    previewCommands.Update(ID_FILE_PRINT, [this](CmdUI& ui) { ui.Enable(previewView != nullptr); });
+    previewCommands.Update(ID_FILE_PRINT, [this](CmdUI& ui) { ui.Enable(previewFace != nullptr); });
     previewCommands.Handle(ID_FILE_PRINT_PREVIEW, [this] {
-        if (previewView) previewView->PrintPreview();
+        if (previewFace) previewFace->PrintPreview();
     });
     previewCommands.Update(ID_FILE_PRINT_PREVIEW,
-                           [this](CmdUI& ui) { ui.Enable(previewView != nullptr); });
+                           [this](CmdUI& ui) { ui.Enable(previewFace != nullptr); });
 }
 
 ChildFrameFaces::~ChildFrameFaces() = default;
+
+CTagvaneView* ChildFrameFaces::PreviewView() const {
+    return previewFace ? previewFace->View() : nullptr;
+}
 
 CCommandTarget* ChildFrameFaces::ActiveViewTarget() {
     if (currentViewId == ID_VIEW_SOURCE) return sourceView ? &sourceView->Commands() : nullptr;
@@ -96,7 +102,7 @@ void ChildFrameFaces::ShowFace(int id) {
     QWidget* view = ViewOf(id);
     if (!view) view = CreateView(id);
     // Every switch to the preview shows the text as it is now.
-    if (id == ID_VIEW_PREVIEW) previewView->OnInitialUpdate();
+    if (id == ID_VIEW_PREVIEW && previewFace) previewFace->OnInitialUpdate();
     activeView = view;
     view->show();
     if (QWidget* other = ViewOf(id == ID_VIEW_SOURCE ? ID_VIEW_PREVIEW : ID_VIEW_SOURCE))
@@ -126,7 +132,7 @@ void ChildFrameFaces::ShowBeside(int sourceShare) {
     if (wasBeside) return;
     // Told first, so that what follows the page beside the source sees it load.
     if (besideChanged) besideChanged(true);
-    previewView->OnInitialUpdate();
+    if (previewFace) previewFace->OnInitialUpdate();
 }
 
 void ChildFrameFaces::FocusOtherPane() {
@@ -155,7 +161,18 @@ QWidget* ChildFrameFaces::CreateView(int id) {
         sourceWidget->InitialUpdate();
         return sourceWidget;
     }
-    previewView = new CTagvaneView(document, previewNotes);
+    // The browser engine is loaded and started here, at the preview's first showing.
+    QString error;
+    if (PreviewModule* module = LoadPreviewModule(&error)) {
+        previewFace = module->MakeFace(document, previewNotes);
+        previewView = previewFace->Widget();
+    } else {
+        auto* problem = new QLabel(QStringLiteral("The preview cannot be shown: %1").arg(error));
+        problem->setWordWrap(true);
+        problem->setAlignment(Qt::AlignCenter);
+        problem->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        previewView = problem;
+    }
     faces->addWidget(previewView);
     return previewView;
 }
@@ -170,6 +187,7 @@ void ChildFrameFaces::DestroyViews() {
     sourceView = nullptr;
     delete previewView;
     previewView = nullptr;
+    previewFace = nullptr;
 }
 
 void ChildFrameFaces::Close() {

@@ -12,6 +12,7 @@
 
 class CTagvaneDoc;
 class CTagvaneView;
+class PreviewFace;
 class CViewHTMLSrc;
 class PreviewLedger;
 class Profile;
@@ -58,7 +59,10 @@ public:
     void SelectTab(int id);
     TextViewWidget* SourceWidget() const { return sourceWidget; }
     CViewHTMLSrc* SourceView() const { return sourceView; }
-    CTagvaneView* PreviewView() const { return previewView; }
+    // The preview's view; null before it is first shown, or when the preview module could
+    // not be loaded (the face then says why).
+    CTagvaneView* PreviewView() const;
+    PreviewFace* Preview() const { return previewFace; }
     QWidget* ActiveView() const { return activeView; }
     // The active view as the first stop of the command route; null before any face.
     CCommandTarget* ActiveViewTarget();
@@ -83,7 +87,9 @@ private:
     QSplitter* faces;
     TextViewWidget* sourceWidget = nullptr;
     CViewHTMLSrc* sourceView = nullptr;
-    CTagvaneView* previewView = nullptr;
+    PreviewFace* previewFace = nullptr;
+    // The preview face's widget: previewFace's, or the reason there is none.
+    QWidget* previewView = nullptr;
     QWidget* activeView = nullptr;
     CCommandTarget previewCommands;
     int currentViewId = 0;

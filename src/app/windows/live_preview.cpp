@@ -1,5 +1,5 @@
 // The preview beside the source, refreshed when typing pauses.
-#include "app/preview/live_preview.h"
+#include "app/windows/live_preview.h"
 
 #include "editor/text/text_buffer.h"
 
