@@ -11,9 +11,10 @@
 #include <QWebEngineView>
 #include <algorithm>
 
-#include "app/windows/live_preview.h"
 #include "app/preview/page_mark.h"
 #include "app/preview/tagvane_view.h"
+#include "app/windows/idle_pass.h"
+#include "app/windows/live_preview.h"
 #include "editor/text/text_buffer.h"
 
 namespace {
@@ -191,19 +192,8 @@ void PreviewPageLink::WakeTick() {
 }
 
 bool PreviewPageLink::eventFilter(QObject* watched, QEvent* event) {
-    // What can move the caret: keys (here or in a dialog), clicks and drags, compositions.
-    switch (event->type()) {
-        case QEvent::KeyPress:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseMove:
-        case QEvent::InputMethod:
-        case QEvent::Drop:
-            WakeTick();
-            break;
-        default:
-            break;
-    }
+    // The caret moves only by the user's acts (here or in a dialog).
+    if (IdlePass::IsUserAct(*event)) WakeTick();
     return QObject::eventFilter(watched, event);
 }
 

@@ -21,9 +21,8 @@ void IdlePass::Poke() {
     if (!timer.isActive()) timer.start();
 }
 
-bool IdlePass::eventFilter(QObject* watched, QEvent* event) {
-    // Every event of the program comes through here: a look at its type is all it costs.
-    switch (event->type()) {
+bool IdlePass::IsUserAct(const QEvent& event) {
+    switch (event.type()) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
         case QEvent::MouseButtonPress:
@@ -34,14 +33,17 @@ bool IdlePass::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::InputMethod:
         case QEvent::ApplicationStateChange:
         case QEvent::WindowActivate:
-            Poke();
-            break;
+            return true;
         case QEvent::MouseMove:
             // A selection dragged out moves the caret.
-            if (static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton) Poke();
-            break;
+            return static_cast<const QMouseEvent&>(event).buttons() != Qt::NoButton;
         default:
-            break;
+            return false;
     }
+}
+
+bool IdlePass::eventFilter(QObject* watched, QEvent* event) {
+    // Every event of the program comes through here: a look at its type is all it costs.
+    if (IsUserAct(*event)) Poke();
     return QObject::eventFilter(watched, event);
 }

@@ -3,6 +3,7 @@
 // A pass that brings the window's bars up to date after the user did something, and never
 // while nothing happens.
 
+#include <QEvent>
 #include <QObject>
 #include <QTimer>
 #include <functional>
@@ -18,6 +19,9 @@ public:
 
     explicit IdlePass(std::function<void()> pass);
     ~IdlePass() override;
+
+    // A user's act, as the pass counts them: what can change what the program shows.
+    static bool IsUserAct(const QEvent& event);
 
     // Something changed outside the user's acts: the pass runs within the moment.
     void Poke();
