@@ -51,9 +51,6 @@ void CViewHTMLSrc::OnUpdate() {
 COLORREF CViewHTMLSrc::ColorOf(int colorIndex) const { return settings.GetTextColor(colorIndex); }
 
 COLORREF CViewHTMLSrc::BackColorOf(int colorIndex) const {
-    // CSS at-rules take the preprocessor's text colour only: a marked-up block of
-    // background on every @media would stand out more than anything else on the page.
-    if (colorIndex == CI_PREPROCESSOR) colorIndex = CI_NORMALTEXT;
     return settings.GetBackColor(colorIndex);
 }
 

@@ -100,11 +100,13 @@ TEST_F(ViewHtmlSrcTest, SlotQueriesAnswerFromTheSettings) {
     EXPECT_FALSE(view.IsItalicIndex(CI_STRING));
     EXPECT_TRUE(view.IsBoldIndex(CI_STRING));
     EXPECT_FALSE(view.IsBoldIndex(CI_COMMENT));
-    // A style sheet's at-rules take the preprocessor's text colour, not its background.
+    // A style sheet's at-rules take the preprocessor's pair: its text colour is chosen for
+    // its own background (black on yellow at the first run, on a dark desktop too), and on
+    // the normal background of a dark desktop it would not be read.
     settings.textColors[CI_PREPROCESSOR] = RGB(6, 6, 6);
     settings.backColors[CI_PREPROCESSOR] = RGB(255, 255, 0);
     EXPECT_EQ(view.ColorOf(CI_PREPROCESSOR), RGB(6, 6, 6));
-    EXPECT_EQ(view.BackColorOf(CI_PREPROCESSOR), view.BackColorOf(CI_NORMALTEXT));
+    EXPECT_EQ(view.BackColorOf(CI_PREPROCESSOR), RGB(255, 255, 0));
 }
 
 TEST_F(ViewHtmlSrcTest, CommentsCarryOverLineBreaks) {
