@@ -30,6 +30,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kRefreshes = 6;  // each linked and alone
 constexpr int kKeystrokes = 200;
+constexpr int kRun = kKeystrokes / 4;  // keys typed in a row, with or without the preview
 constexpr int kWaitMs = 30000;
 
 // The first `bytes` of the input, carried on to the end of a line.
@@ -124,37 +125,64 @@ void MeasureRefresh(const std::string& size, std::size_t bytes, int refreshes) {
                      bench::MillisecondsSince(start), "ms");
 }
 
-// The keys of the typing benchmark in the middle of the 100 MB file, with and without the
-// live preview and the page link following the text (as they do beside the source; the
-// file is over the live limit, so no refresh comes of them, as in the program).
+// The keys of the typing benchmark in the middle of the 100 MB file, with a page shown
+// beside the source in the same window, with and without the live preview and the page
+// link following the text (the file is over the live limit, so no refresh comes of them,
+// as in the program); then with the page hidden again. On the offscreen platform the page
+// costs the window's painting nothing; on a display (QT_QPA_PLATFORM=xcb, as
+// scripts/bench-rest runs it) it shows what the browser's drawing costs the window's.
 void MeasureTyping() {
     if (!bench::CaseWanted("typing with the live preview on")) return;
-    bench::ViewHarness h(true);
+    // The page of the first 100 KB is shown beside the source, in the same window.
+    CTagvaneView view(nullptr);
+    view.Browser()->setHtml(QString::fromStdString(PageOf(std::size_t(100) << 10)));
+    bench::ViewHarness h(true, &view);
+    if (!WaitFor(view.Browser(), &QWebEngineView::loadFinished)) return;
     h.Load(bench::InputText());
     h.PaintAll();
     CTextBuffer& b = h.Buffer();
     int refreshes = 0;
     LivePreview live(b, [&refreshes] { ++refreshes; });
-    CTagvaneView view(nullptr);
     PreviewPageLink link(view, b, [&h] { return h.View().CursorPos(); });
     const int line = b.LineCount() / 2;
-    std::string_view text = b.Line(line);
-    h.PlaceCaret(CPoint(CharStartAt(text, int(text.size()) / 2, b.Encoding()), line));
+    const auto middle = [&] {
+        std::string_view text = b.Line(line);
+        return CPoint(CharStartAt(text, int(text.size()) / 2, b.Encoding()), line);
+    };
     // Off and on in turn, in runs of keys on the same line, so that the line and a busy
-    // machine weigh on both alike.
+    // machine weigh on both alike. Each run starts with the caret in the middle of the
+    // window again: keys past its right edge would each scroll the view by a column, which
+    // is another row's measure.
     std::vector<double> off, on;
     for (int i = 0; i < 2 * kKeystrokes; ++i) {
-        const bool following = (i / (kKeystrokes / 4)) % 2 != 0;
-        if (following != live.IsOn()) {
+        const bool following = (i / kRun) % 2 != 0;
+        if (i % kRun == 0) {
             live.SetOn(following);
             link.SetOn(following);
+            h.PlaceCaret(middle());
         }
         const auto start = Clock::now();
         h.Key(Qt::Key(Qt::Key_A + i % 26), Qt::NoModifier, QString(QChar('a' + i % 26)));
         h.PaintPending();
         (following ? on : off).push_back(bench::MillisecondsSince(start) * 1000.0);
     }
+    // The same keys once the page is hidden again, as in a window whose preview was shown
+    // once: the window may go on painting as it did beside the page.
+    live.SetOn(false);
+    link.SetOn(false);
+    view.hide();
+    std::vector<double> hidden;
+    for (int i = 0; i < kKeystrokes; ++i) {
+        if (i % kRun == 0) h.PlaceCaret(middle());
+        const auto start = Clock::now();
+        h.Key(Qt::Key(Qt::Key_A + i % 26), Qt::NoModifier, QString(QChar('a' + i % 26)));
+        h.PaintPending();
+        hidden.push_back(bench::MillisecondsSince(start) * 1000.0);
+    }
     const std::string p = "typing with the live preview ";
+    bench::AddFigure("typing with a page shown before, now hidden: 100 MB middle, key to "
+                     "painted, median",
+                     bench::Median(hidden), "us");
     bench::AddFigure(p + "off: 100 MB middle, key to painted, median", bench::Median(off), "us");
     bench::AddFigure(p + "off: 100 MB middle, key to painted, maximum", bench::Maximum(off), "us");
     bench::AddFigure(p + "on: 100 MB middle, key to painted, median", bench::Median(on), "us");

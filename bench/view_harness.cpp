@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QObject>
 #include <QPaintEvent>
+#include <QSplitter>
 #include <QWindow>
 #include <algorithm>
 #include <cstdint>
@@ -43,7 +44,9 @@ bool CaseWanted(const std::string& name) {
     return name.find(env) != std::string::npos || std::string(env).find(name) != std::string::npos;
 }
 
-ViewHarness::ViewHarness(bool html) {
+ViewHarness::ViewHarness(bool html) : ViewHarness(html, nullptr) {}
+
+ViewHarness::ViewHarness(bool html, QWidget* beside) {
     settings.SetDefaults();
     buffer.InitEmpty(LE_DOS);
     widget = std::make_unique<TextViewWidget>();
@@ -54,14 +57,26 @@ ViewHarness::ViewHarness(bool html) {
     widget->InitialUpdate(&buffer);
     counter = std::make_unique<PaintCounter>();
     widget->viewport()->installEventFilter(counter.get());
-    widget->resize(kWidth, kHeight);
-    widget->show();
+    QWidget* top = widget.get();
+    if (beside) {
+        auto* splitter = new QSplitter;
+        window.reset(splitter);
+        splitter->addWidget(widget.get());
+        splitter->addWidget(beside);
+        besideWidget = beside;
+        splitter->resize(2 * kWidth, kHeight);
+        splitter->setSizes({kWidth, kWidth});
+        top = splitter;
+    } else {
+        widget->resize(kWidth, kHeight);
+    }
+    top->show();
     // Nothing is painted before the window system reports the window exposed.
     for (auto start = std::chrono::steady_clock::now();
-         !(widget->windowHandle() && widget->windowHandle()->isExposed()) &&
+         !(top->windowHandle() && top->windowHandle()->isExposed()) &&
          std::chrono::steady_clock::now() - start < std::chrono::seconds(5);)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QApplication::setActiveWindow(widget.get());
+    QApplication::setActiveWindow(top);
     widget->setFocus();
     PaintAll();
     PaintPending();
@@ -69,7 +84,15 @@ ViewHarness::ViewHarness(bool html) {
 
 ViewHarness::~ViewHarness() {
     widget->viewport()->removeEventFilter(counter.get());
-    widget.reset();
+    if (window) {
+        // The window owns the view; what is beside it goes back to its owner.
+        besideWidget->hide();
+        besideWidget->setParent(nullptr);
+        (void)widget.release();
+        window.reset();
+    } else {
+        widget.reset();
+    }
 }
 
 CTextView& ViewHarness::View() { return *widget->View(); }

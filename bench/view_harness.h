@@ -17,6 +17,7 @@
 #include "platform/geometry.h"
 
 class CTextView;
+class QWidget;
 
 // What the view and typing benchmarks share: a real view window on Qt's offscreen
 // platform, painted through its real QPainter surface, and the timing helpers.
@@ -33,6 +34,9 @@ bool CaseWanted(const std::string& name);
 class ViewHarness {
 public:
     explicit ViewHarness(bool html);
+    // The same view in one window beside `beside` (each 1000 x 700), as the document
+    // window shows the source beside its preview. The harness does not own `beside`.
+    ViewHarness(bool html, QWidget* beside);
     ~ViewHarness();
     ViewHarness(const ViewHarness&) = delete;
     ViewHarness& operator=(const ViewHarness&) = delete;
@@ -66,6 +70,8 @@ private:
 
     SyntaxSettings settings;
     CTextBuffer buffer;
+    std::unique_ptr<QWidget> window;  // the window holding both, with a widget beside
+    QWidget* besideWidget = nullptr;
     std::unique_ptr<TextViewWidget> widget;
     std::unique_ptr<PaintCounter> counter;
 };

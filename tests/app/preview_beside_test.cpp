@@ -1,4 +1,6 @@
 #include <QFileInfo>
+#include <QQuickWindow>
+#include <QWindow>
 #include <QSplitter>
 #include <QTabBar>
 
@@ -74,6 +76,19 @@ TEST_F(PreviewBesideTest, BothFacesShowTogetherAndF6MovesTheKeyboardBetweenThem)
     EXPECT_FALSE(Child()->IsBeside());
     EXPECT_EQ(Child()->CurrentViewId(), ID_VIEW_PREVIEW);
     EXPECT_FALSE(Source()->isVisible());
+}
+
+// A page drawn through OpenGL would make the main window compose all of itself through
+// OpenGL at every repaint from then on, each key's in any document: it stays a plain window.
+TEST_F(PreviewBesideTest, AShownPageLeavesTheMainWindowPaintingPlainly) {
+    ASSERT_TRUE(StartWithPage());
+    ASSERT_TRUE(LoadsPreview([&] { ASSERT_TRUE(Frame()->ExecuteCommand(ID_VIEW_BESIDE)); }));
+    EXPECT_EQ(QQuickWindow::sceneGraphBackend(), QStringLiteral("software"));
+    QTest::keyClick(Source(), Qt::Key_Q, Qt::ControlModifier);
+    QTest::keyClicks(Source(), "x");
+    QApplication::processEvents();
+    ASSERT_NE(Frame()->windowHandle(), nullptr);
+    EXPECT_EQ(Frame()->windowHandle()->surfaceType(), QSurface::RasterSurface);
 }
 
 TEST_F(PreviewBesideTest, NewWindowsOpenAsTheLastWasLeftWithTheSplitWhereItWas) {

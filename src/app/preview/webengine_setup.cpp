@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QList>
 #include <QOpenGLContext>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -42,6 +44,12 @@ QByteArray ChromiumFlagsFor(const QByteArray& current, bool runningAsRoot) {
 // in a private header only).
 Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
 
+bool DrawsOnTheProcessor() {
+    // Qt's own variable names the drawing the user chose; without it, the processor's.
+    return qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") &&
+           qEnvironmentVariableIsEmpty("QMLSCENE_DEVICE");
+}
+
 void PrepareWebEngine() {
     static bool prepared = false;
     if (prepared) return;
@@ -50,6 +58,11 @@ void PrepareWebEngine() {
     const QByteArray flags = ChromiumFlagsFor(current, ::geteuid() == 0);
     if (flags != current) qputenv(kFlagsVariable, flags);
     RegisterPreviewScheme();
+    // A browser drawing through OpenGL makes the window it is in compose all of itself
+    // through OpenGL at every repaint, a key's in any document for good once a page has
+    // been shown (10 ms a key on software GL against 0.1 ms). Drawn on the processor, the
+    // page is an image among the widgets and the window paints only what changed.
+    if (DrawsOnTheProcessor()) QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
 void StartWebEngine() {

@@ -6,9 +6,13 @@
 
 class QWebEnginePage;
 
-// What the embedded browser needs before it is first used, the preview's own scheme among
-// it; may be called before the QApplication exists. Only the first call does anything.
+// What the embedded browser needs before it is first used, the preview's own scheme and
+// its way of drawing among it; may be called before the QApplication exists. Only the first call does anything.
 void PrepareWebEngine();
+
+// Whether the browser draws its pages on the processor, as it does unless the user names
+// Qt Quick's drawing in the environment (QT_QUICK_BACKEND, e.g. "rhi" for the graphics card).
+bool DrawsOnTheProcessor();
 
 // Readies the browser engine for the first page, once the QApplication exists: what
 // PrepareWebEngine does and the rendering context the browser shares.
