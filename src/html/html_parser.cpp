@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -993,16 +994,140 @@ int ContentsWordStart(const char* text, int at, std::uint32_t state) {
     return k;
 }
 
+// No resume point to note.
+constexpr int kNoNote = INT_MAX;
+
+// The HTML rules of the drawing passes, from text[from] in `state`, with the run in effect
+// there stored and `wordStart` where a word still open there began. With kMixed, the
+// contents of a <style> or <script> go to `inner` and the tags that open them are told
+// apart. `note(i)` is called once, at the first i at or past `noteAt`, which is no further
+// than `stopAt`.
+//
+// Returns `length` at the line's end. Else it stops at the first point at or past `stopAt`
+// where nothing later can reach back into the runs before it: not within three characters
+// after a '<' (an opening comment's run starts at its '<'), and not while a word in a tag
+// could still turn out to be a known name. Inlined in each pass: the loop runs per byte.
+template <bool kMixed, class Runs, class Note>
+[[gnu::always_inline]] inline int DrawHtmlRuns(const char* text, int length, Runs& runs,
+                                               TagLookup& tags, std::uint32_t& state,
+                                               int& wordStart, InnerScanner* inner, int from,
+                                               int stopAt, int noteAt, Note&& note) {
+    bool redefine = false;  // a new run opens before the current character
+    bool backUp = false;    // ... or one character earlier
+    for (int i = from;; ++i) {
+        if (redefine) {
+            runs.Append(backUp ? i - 1 : i, SlotForState(state));
+            redefine = false;
+            backUp = false;
+        }
+        if (i >= noteAt) {
+            note(i);
+            noteAt = kNoNote;
+        }
+        if (i == length) break;
+        if (i >= stopAt && text[i - 1] != '<' && text[i - 2] != '<' && text[i - 3] != '<' &&
+            (!(state & HC_TAG) || wordStart < 0 || i - wordStart > tags.Longest()))
+            return i;
+        char c = text[i];
+        if constexpr (kMixed) {
+            if (InContents(state)) {
+                if (EndTagAt(text, i, length, state)) {
+                    state &= ~kInnerStateMask;
+                    inner->lineComment = false;
+                    runs.Append(i, CI_NORMALTEXT);
+                } else {
+                    i = inner->Step(i);
+                    continue;
+                }
+            }
+        }
+
+        // Inside a string or a comment nothing happens before the byte that ends it, so the
+        // loop goes straight to the next one, though no further than where it must look
+        // again: the point to note, or the point where runs may stop.
+        const int skipTo = std::min({length, stopAt, noteAt});
+        auto skipToNext = [&](char wanted) {
+            if (c == wanted || i + 1 >= skipTo) return;
+            const void* next = std::memchr(text + i + 1, wanted, std::size_t(skipTo - i - 1));
+            i = next ? int(static_cast<const char*>(next) - text) - 1 : skipTo - 1;
+        };
+        if (state & HC_STRING) {
+            // The closing quote keeps the string colour. There is no escape character.
+            if (c == '"') {
+                state &= ~HC_STRING;
+                redefine = true;
+            }
+            skipToNext('"');
+            continue;
+        }
+        if (state & HC_COMMENT) {
+            // The hyphens may be those of the opening, so "<!-->" is a whole comment.
+            if (i >= 2 && c == '>' && text[i - 1] == '-' && text[i - 2] == '-') {
+                state &= ~HC_COMMENT;
+                redefine = true;
+            }
+            skipToNext('>');
+            continue;
+        }
+        if (c == '"') {
+            runs.Append(i, CI_STRING);
+            state |= HC_STRING;
+            continue;
+        }
+        if (i >= 3 && c == '-' && text[i - 3] == '<' && text[i - 2] == '!' && text[i - 1] == '-') {
+            runs.Append(i - 3, CI_COMMENT);
+            state = (state & ~HC_TAG) | HC_COMMENT;
+            continue;
+        }
+        if (IsWordChar(c)) {
+            if (wordStart < 0) wordStart = i;
+            continue;
+        }
+        // An unknown word stays open, so the next lookup covers it and what followed.
+        if (wordStart >= 0 && (state & HC_TAG) && tags.IsTag(wordStart, i)) {
+            runs.Append(wordStart, CI_TAG);
+            redefine = true;
+            backUp = true;
+            wordStart = -1;
+        }
+        if (c == '<' || c == '{') {
+            // No run here: the bracket keeps the colour of the text before it.
+            state |= HC_TAG;
+            wordStart = -1;
+            if constexpr (kMixed) {
+                if (c == '<' && !(state & (HC_IN_STYLE | HC_IN_SCRIPT))) {
+                    if (NameAt(text, i + 1, length, "script"))
+                        state |= HC_IN_SCRIPT | HC_START_TAG;
+                    else if (NameAt(text, i + 1, length, "style"))
+                        state |= HC_IN_STYLE | HC_START_TAG;
+                }
+            }
+            continue;
+        }
+        if ((state & HC_TAG) && (c == '>' || c == '}')) {
+            runs.Append(i, CI_NORMALTEXT);
+            // The contents begin after a start tag.
+            state &= kMixed ? ~(HC_TAG | HC_START_TAG) : ~HC_TAG;
+            wordStart = -1;
+        }
+    }
+
+    // A tag name may end the line, as in "<table" before its attributes.
+    if (wordStart >= 0 && (state & HC_TAG) && tags.IsTag(wordStart, length))
+        runs.Append(wordStart, CI_TAG);
+    return length;
+}
+
 struct MixedStop {
     int at;               // where the pass stopped: the line's end, or a point past stopAt
     std::uint32_t state;  // the cookie at the end, or the working state before text[at]
 };
 
 // The drawing pass for a line that is in or may open a <style> or <script>: the HTML
-// rules of ColorizeHtmlSpan step for step, with the contents handed to InnerScanner. It
-// begins at `from` in `state` (a state ScanMixed found there) and stops, as
-// ColorizeHtmlSpan does, at the first point at or past `stopAt` where nothing later can
-// change the runs before it. The runs before `floor` collapse into the one in effect there.
+// rules of ColorizeHtmlSpan, with the contents handed to InnerScanner. It begins at `from`
+// in `state` (a state ScanMixed found there) and stops, as ColorizeHtmlSpan does, at the
+// first point at or past `stopAt` where nothing later can change the runs before it. The
+// runs before `floor` collapse into the one in effect there.
 //
 // With `resume`, it goes on from there (`from` and `state` being its own). With `note`, it
 // notes where it reached `note->pos` as a place to resume from.
@@ -1029,106 +1154,21 @@ MixedStop DrawMixed(std::uint32_t state, const char* text, int length, TextBlock
         skipOne || (state & kFreshCommentBit) ? from + (skipOne ? 1 : 0) : std::max(0, from - 1);
     state &= ~(kLineCommentBit | kSkipOneBit | kEscapedEndBit | kFreshCommentBit);
     TagLookup tags(settings, text);
-    bool redefine = false;
-    bool backUp = false;
     int wordStart = resume ? resume->wordStart : -1;
     auto working = [&](int i) {
         return state | (inner.lineComment ? kLineCommentBit : 0u) |
                ((state & HC_INNER_COMMENT) && inner.commentBody == i ? kFreshCommentBit : 0u);
     };
-    for (int i = from + (skipOne ? 1 : 0);; ++i) {
-        if (redefine) {
-            runs.Append(backUp ? i - 1 : i, SlotForState(state));
-            redefine = false;
-            backUp = false;
-        }
-        if (note && i >= note->pos) {
-            NoteResume(note->memo, HtmlLineMemo::Resume{i, working(i), runs.Last().startChar,
-                                                        runs.Last().colorIndex, wordStart,
-                                                        note->cookie, note->names});
-            note = nullptr;
-        }
-        if (i == length) break;
-        if (i >= stopAt && text[i - 1] != '<' && text[i - 2] != '<' && text[i - 3] != '<' &&
-            (!(state & HC_TAG) || wordStart < 0 || i - wordStart > tags.Longest())) {
-            count = runs.Count();
-            return {i, working(i)};
-        }
-        char c = text[i];
-        if (InContents(state)) {
-            if (EndTagAt(text, i, length, state)) {
-                state &= ~kInnerStateMask;
-                inner.lineComment = false;
-                runs.Append(i, CI_NORMALTEXT);
-            } else {
-                i = inner.Step(i);
-                continue;
-            }
-        }
-        // In an HTML string or comment the loop goes straight to the next byte that may
-        // end it, as ColorizeHtmlSpan's does, no further than where it must look again.
-        const int skipTo = std::min(length, note && i < note->pos ? note->pos : stopAt);
-        auto skipToNext = [&](char wanted) {
-            if (c == wanted || i + 1 >= skipTo) return;
-            const void* next = std::memchr(text + i + 1, wanted, std::size_t(skipTo - i - 1));
-            i = next ? int(static_cast<const char*>(next) - text) - 1 : skipTo - 1;
-        };
-        if (state & HC_STRING) {
-            if (c == '"') {
-                state &= ~HC_STRING;
-                redefine = true;
-            }
-            skipToNext('"');
-            continue;
-        }
-        if (state & HC_COMMENT) {
-            if (i >= 2 && c == '>' && text[i - 1] == '-' && text[i - 2] == '-') {
-                state &= ~HC_COMMENT;
-                redefine = true;
-            }
-            skipToNext('>');
-            continue;
-        }
-        if (c == '"') {
-            runs.Append(i, CI_STRING);
-            state |= HC_STRING;
-            continue;
-        }
-        if (i >= 3 && c == '-' && text[i - 3] == '<' && text[i - 2] == '!' && text[i - 1] == '-') {
-            runs.Append(i - 3, CI_COMMENT);
-            state = (state & ~HC_TAG) | HC_COMMENT;
-            continue;
-        }
-        if (IsWordChar(c)) {
-            if (wordStart < 0) wordStart = i;
-            continue;
-        }
-        if (wordStart >= 0 && (state & HC_TAG) && tags.IsTag(wordStart, i)) {
-            runs.Append(wordStart, CI_TAG);
-            redefine = true;
-            backUp = true;
-            wordStart = -1;
-        }
-        if (c == '<' || c == '{') {
-            state |= HC_TAG;
-            wordStart = -1;
-            if (c == '<' && !(state & (HC_IN_STYLE | HC_IN_SCRIPT))) {
-                if (NameAt(text, i + 1, length, "script"))
-                    state |= HC_IN_SCRIPT | HC_START_TAG;
-                else if (NameAt(text, i + 1, length, "style"))
-                    state |= HC_IN_STYLE | HC_START_TAG;
-            }
-            continue;
-        }
-        if ((state & HC_TAG) && (c == '>' || c == '}')) {
-            runs.Append(i, CI_NORMALTEXT);
-            state &= ~(HC_TAG | HC_START_TAG);  // the contents begin after a start tag
-            wordStart = -1;
-        }
-    }
-    if (wordStart >= 0 && (state & HC_TAG) && tags.IsTag(wordStart, length))
-        runs.Append(wordStart, CI_TAG);
+    auto noteHere = [&](int i) {
+        NoteResume(note->memo, HtmlLineMemo::Resume{i, working(i), runs.Last().startChar,
+                                                    runs.Last().colorIndex, wordStart, note->cookie,
+                                                    note->names});
+    };
+    const int at =
+        DrawHtmlRuns<true>(text, length, runs, tags, state, wordStart, &inner,
+                           from + (skipOne ? 1 : 0), stopAt, note ? note->pos : kNoNote, noteHere);
     count = runs.Count();
+    if (at < length) return {at, working(at)};
     return {length, FinishMixed(state | (inner.escapedEnd ? kEscapedEndBit : 0u))};
 }
 
@@ -1297,122 +1337,41 @@ std::uint32_t ColorizeHtmlSpan(std::uint32_t cookie, const char* text, int lengt
         // A window moved by a column or two next time starts from here.
         if (memo && from > 0) NoteWindowPoint(*memo, from, PackState(state));
     }
-    // Runs are made up to a point at or past `end` where nothing later can reach back
-    // into the span: not within three characters after a '<' (an opening comment's run
-    // starts at its '<'), and not while a word in a tag could still turn out to be a
-    // known name.
-    int stopAt = std::max(end, 3);
+    // Runs are made up to a point at or past `end` from which nothing reaches back.
+    const int stopAt = std::max(end, 3);
 
     RunWriter runs(blocks);
     TagLookup tags(settings, text);
-    bool redefine = true;  // a new run opens before the current character
-    bool backUp = false;   // ... or one character earlier
     int wordStart = -1;
     if (resume) {
         runs.Append(resume->runStart, resume->slot);
         wordStart = resume->wordStart;
-        redefine = false;
+    } else {
+        runs.Append(from, SlotForState(state));
     }
     // A window reached from far before it is noted for the next one near it.
     constexpr int kResumeAfter = 256;
     const bool noteResume = memo && begin - from >= kResumeAfter;
-
-    for (int i = from;; ++i) {
-        if (redefine) {
-            runs.Append(backUp ? i - 1 : i, SlotForState(state));
-            redefine = false;
-            backUp = false;
-        }
-        if (noteResume && i == begin)
-            NoteResume(*memo,
-                       HtmlLineMemo::Resume{i, state, runs.Last().startChar, runs.Last().colorIndex,
-                                            wordStart, cookie, names});
-        if (i == length) break;
-        if (i >= stopAt && text[i - 1] != '<' && text[i - 2] != '<' && text[i - 3] != '<' &&
-            (!(state & HC_TAG) || wordStart < 0 || i - wordStart > tags.Longest())) {
-            count = runs.Count();
-            if (!wantCookie) return 0;
-            int packed = PackState(state);
-            int at = i;
-            if (memo) {
-                if (const HtmlLineMemo::Point* sure = LastSurePoint(*memo, length);
-                    sure && sure->pos > i) {
-                    packed = sure->state;
-                    at = sure->pos;
-                }
-            }
-            packed = ScanWithMemo(packed, text, at, length, length, memo, nullptr);
-            return (UnpackState(packed) | extra) & kHtmlStateMask;
-        }
-        char c = text[i];
-
-        // Inside a string or a comment nothing happens before the byte that ends it, so the
-        // loop goes straight to the next one, though no further than where it must look
-        // again: the window's start when noting it, or the point where runs may stop.
-        const int skipTo = std::min(length, noteResume && i < begin ? begin : stopAt);
-        auto skipToNext = [&](char wanted) {
-            if (c == wanted || i + 1 >= skipTo) return;
-            const void* next = std::memchr(text + i + 1, wanted, std::size_t(skipTo - i - 1));
-            i = next ? int(static_cast<const char*>(next) - text) - 1 : skipTo - 1;
-        };
-        if (state & HC_STRING) {
-            // The closing quote keeps the string colour. There is no escape character.
-            if (c == '"') {
-                state &= ~HC_STRING;
-                redefine = true;
-            }
-            skipToNext('"');
-            continue;
-        }
-        if (state & HC_COMMENT) {
-            // The hyphens may be those of the opening, so "<!-->" is a whole comment.
-            if (i >= 2 && c == '>' && text[i - 1] == '-' && text[i - 2] == '-') {
-                state &= ~HC_COMMENT;
-                redefine = true;
-            }
-            skipToNext('>');
-            continue;
-        }
-        if (c == '"') {
-            runs.Append(i, CI_STRING);
-            state |= HC_STRING;
-            continue;
-        }
-        if (i >= 3 && c == '-' && text[i - 3] == '<' && text[i - 2] == '!' && text[i - 1] == '-') {
-            runs.Append(i - 3, CI_COMMENT);
-            state = (state & ~HC_TAG) | HC_COMMENT;
-            continue;
-        }
-        if (IsWordChar(c)) {
-            if (wordStart < 0) wordStart = i;
-            continue;
-        }
-        // An unknown word stays open, so the next lookup covers it and what followed.
-        if (wordStart >= 0 && (state & HC_TAG) && tags.IsTag(wordStart, i)) {
-            runs.Append(wordStart, CI_TAG);
-            redefine = true;
-            backUp = true;
-            wordStart = -1;
-        }
-        if (c == '<' || c == '{') {
-            // No run here: the bracket keeps the colour of the text before it.
-            state |= HC_TAG;
-            wordStart = -1;
-            continue;
-        }
-        if ((state & HC_TAG) && (c == '>' || c == '}')) {
-            runs.Append(i, CI_NORMALTEXT);
-            state &= ~HC_TAG;
-            wordStart = -1;
+    auto noteHere = [&](int i) {
+        NoteResume(*memo, HtmlLineMemo::Resume{i, state, runs.Last().startChar,
+                                               runs.Last().colorIndex, wordStart, cookie, names});
+    };
+    const int at = DrawHtmlRuns<false>(text, length, runs, tags, state, wordStart, nullptr, from,
+                                       stopAt, noteResume ? begin : kNoNote, noteHere);
+    count = runs.Count();
+    if (at == length) return state & kHtmlStateMask;
+    if (!wantCookie) return 0;
+    int packed = PackState(state);
+    int scanFrom = at;
+    if (memo) {
+        if (const HtmlLineMemo::Point* sure = LastSurePoint(*memo, length);
+            sure && sure->pos > at) {
+            packed = sure->state;
+            scanFrom = sure->pos;
         }
     }
-
-    // A tag name may end the line, as in "<table" before its attributes.
-    if (wordStart >= 0 && (state & HC_TAG) && tags.IsTag(wordStart, length))
-        runs.Append(wordStart, CI_TAG);
-
-    count = runs.Count();
-    return state & kHtmlStateMask;
+    packed = ScanWithMemo(packed, text, scanFrom, length, length, memo, nullptr);
+    return (UnpackState(packed) | extra) & kHtmlStateMask;
 }
 
 void HtmlLineMemo::Clear() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editor/text/text_buffer.h"
+#include "html/void_elements.h"
 #include "options/tag_list.h"
 
 namespace {
@@ -33,14 +34,6 @@ bool MayHoldTag(std::string_view line, const std::string& upper) {
     return false;
 }
 }  // namespace
-
-bool IsVoidElement(const std::string& upper) {
-    static const char* const kVoid[] = {"AREA", "BASE", "BR",     "COL",   "EMBED",
-                                        "HR",   "IMG",  "INPUT",  "LINK",  "META",
-                                        "PARAM", "SOURCE", "TRACK", "WBR", "FRAME"};
-    return std::any_of(std::begin(kVoid), std::end(kVoid),
-                       [&](const char* v) { return upper == v; });
-}
 
 std::vector<TagToken> TagTokensOf(std::string_view line) {
     std::vector<TagToken> tokens;

@@ -19,7 +19,6 @@ struct TagToken {
     int nameEnd = 0;
 };
 std::vector<TagToken> TagTokensOf(std::string_view line);
-bool IsVoidElement(const std::string& upperName);
 
 // With `at` in the name of a start or end tag (or just after it), the name's place and
 // that of its partner: the end tag that closes the start tag, or the start tag the end

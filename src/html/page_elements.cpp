@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 
+#include "html/void_elements.h"
+
 namespace {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
@@ -23,9 +25,6 @@ bool OneOf(std::string_view name, const std::array<std::string_view, N>& names) 
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-constexpr std::array<std::string_view, 18> kVoid = {
-    "area", "base",  "basefont", "bgsound", "br",   "col",   "embed",  "frame", "hr",
-    "img",  "input", "keygen",   "link",    "meta", "param", "source", "track", "wbr"};
 // Their text is not markup.
 constexpr std::array<std::string_view, 9> kRawText = {
     "script", "style", "textarea", "title", "xmp", "iframe", "noembed", "noframes", "noscript"};
@@ -203,7 +202,7 @@ struct Reader {
         e.parent = open.empty() ? -1 : open.back();
         e.inTemplate = templateDepth > 0;
         e.name = std::move(name);
-        const bool isVoid = foreignDepth > 0 ? selfClosing : OneOf(e.name, kVoid);
+        const bool isVoid = foreignDepth > 0 ? selfClosing : IsVoidElement(e.name);
         const bool raw = foreignDepth == 0 && (OneOf(e.name, kRawText) || e.name == "plaintext");
         elements.push_back(std::move(e));
         if (isVoid) return;

@@ -18,6 +18,7 @@ TEST(OpenElementTest, TheInnermostStartTagNotYetClosed) {
         {"<UL>\n  <li>one</li>\n  <li>two", "li"},
         {"<ul>\n  <li>one</li>\n", "ul"},
         {"<p>a<br>b<img src=x>c", "p"},           // void elements open nothing
+        {"<p>a<BaseFont size=2>b<keygen>c<bgsound>", "p"},  // nor old ones
         {"<p>a<span/>b", "p"},                     // nor self-closed tags
         {"<div><!-- <span> --></p>", ""},          // a comment hides its tags; </p> unmatched
         {"<section><!-- <span>\n more --> x", "section"},
