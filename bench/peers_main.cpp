@@ -46,9 +46,11 @@ constexpr qint64 kPasteBytes = 10 * 1024 * 1024;
 constexpr double kKeysBudgetMs = 10000.0;
 constexpr int kKeysAtLeast = 10;
 // The absent text our own F3 rows look for, searched for a few times; a widget that takes
-// seconds a search stops once this much time has gone, after at least one.
+// seconds a search stops once this much time has gone, after at least three and at an odd
+// count (so that the median is one of the searches, not the slower of the middle two).
 const char* const kAbsent = "tagvane-absent";
 constexpr int kSearches = 5;
+constexpr int kSearchesAtLeast = 3;
 constexpr double kSearchBudgetMs = 5000.0;
 
 using bench::Maximum;
@@ -231,7 +233,9 @@ void MeasureSearch(PeerWindow& w) {
     for (bool matchCase : {true, false}) {
         std::vector<double> times;
         double spent = 0;
-        for (int i = 0; i < kSearches && (i == 0 || spent < kSearchBudgetMs); ++i) {
+        for (int i = 0;
+             i < kSearches && (i < kSearchesAtLeast || i % 2 == 0 || spent < kSearchBudgetMs);
+             ++i) {
             auto start = Clock::now();
             const bool found = w.Peer().Find(what, matchCase);
             const double ms = MillisecondsSince(start);
