@@ -329,11 +329,11 @@ int main(int argc, char** argv) {
 
     MeasureOpen(w, file);
     if (measure == "open") return 0;
-    // Ctrl+End first, while nothing below the first page has been coloured.
     if (measure == "search") {
         MeasureSearch(w);
         return 0;
     }
+    // Ctrl+End first, while nothing below the first page has been coloured.
     MeasureTextEnd(w);
     // On the text as it was read, as our own search is timed; searching colours nothing.
     MeasureSearch(w);
