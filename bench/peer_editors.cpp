@@ -50,6 +50,19 @@ public:
         editor.SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE,
                              std::max(0L, long(line) - rows / 2));
     }
+    // Scintilla's own search over the target, the whole document. findFirst, which its
+    // applications call, comes to the same SCI_SEARCHINTARGET over the same range (and,
+    // on a hit, selects and scrolls) and takes as long for an absent text; the message
+    // alone is timed, which leaves out no part of the search.
+    bool Find(const QString& what, bool matchCase) override {
+        const QByteArray bytes = what.toUtf8();
+        editor.SendScintilla(QsciScintillaBase::SCI_SETSEARCHFLAGS,
+                             (unsigned long)(matchCase ? QsciScintillaBase::SCFIND_MATCHCASE : 0));
+        editor.SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, 0UL,
+                             editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+        return editor.SendScintilla(QsciScintillaBase::SCI_SEARCHINTARGET, uintptr_t(bytes.size()),
+                                    bytes.constData()) >= 0;
+    }
 
 private:
     QsciScintilla editor;
@@ -146,6 +159,12 @@ public:
         cursor.setPosition(block.position() + std::clamp(column, 0, block.length() - 1));
         editor.setTextCursor(cursor);
         editor.centerCursor();
+    }
+    // QTextDocument::find from the first position, as a find bar over the widget calls it.
+    bool Find(const QString& what, bool matchCase) override {
+        const QTextDocument::FindFlags flags =
+            matchCase ? QTextDocument::FindCaseSensitively : QTextDocument::FindFlags();
+        return !editor.document()->find(what, 0, flags).isNull();
     }
 
 private:

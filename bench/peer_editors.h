@@ -29,6 +29,9 @@ public:
     // Puts the caret at `column` (in characters) of `line`, with no selection, and scrolls
     // so that the line is in the middle of the window.
     virtual void PlaceCaret(int line, int column) = 0;
+    // Searches the whole text from its start for `what`, as the widget's users search it:
+    // in the case written or in any case. True when found.
+    virtual bool Find(const QString& what, bool matchCase) = 0;
 };
 
 // "qscintilla" (with its HTML lexer), "plaintext" (QPlainTextEdit) or "plaintext-html"

@@ -3,8 +3,8 @@
 // each set up as its users run it, so scripts/bench can show them side by side. One fresh
 // process per run; prints "name<TAB>value<TAB>unit" lines.
 //
-// Usage: tagvane_peers_bench --peer qscintilla|plaintext|plaintext-html [--measure all|open]
-//        FILE
+// Usage: tagvane_peers_bench --peer qscintilla|plaintext|plaintext-html
+//        [--measure all|open|search] FILE
 //
 // The window is driven as the view harness drives ours: 1000 x 700 on the offscreen
 // platform, shown and focused; a key is a press and a release sent to the focus widget,
@@ -45,6 +45,13 @@ constexpr qint64 kPasteBytes = 10 * 1024 * 1024;
 // many minutes: past this much time, after a few keys, the keys timed so far stand.
 constexpr double kKeysBudgetMs = 10000.0;
 constexpr int kKeysAtLeast = 10;
+// The absent text our own F3 rows look for, searched for a few times; a widget that takes
+// seconds a search stops once this much time has gone, after at least three and at an odd
+// count (so that the median is one of the searches, not the slower of the middle two).
+const char* const kAbsent = "tagvane-absent";
+constexpr int kSearches = 5;
+constexpr int kSearchesAtLeast = 3;
+constexpr double kSearchBudgetMs = 5000.0;
 
 using bench::Maximum;
 using bench::Median;
@@ -219,6 +226,33 @@ void MeasureKeys(PeerWindow& w, const char* label, int count, bool enter, bool i
     Print((p + ", painted rows per key").c_str(), w.TakePaintedRows() / double(keys.size()), "px");
 }
 
+// The search the F3 rows time in our editor: an absent text, over the whole text from its
+// start, in the case written and in any case.
+void MeasureSearch(PeerWindow& w) {
+    const QString what = QString::fromLatin1(kAbsent);
+    for (bool matchCase : {true, false}) {
+        std::vector<double> times;
+        double spent = 0;
+        for (int i = 0;
+             i < kSearches && (i < kSearchesAtLeast || i % 2 == 0 || spent < kSearchBudgetMs);
+             ++i) {
+            auto start = Clock::now();
+            const bool found = w.Peer().Find(what, matchCase);
+            const double ms = MillisecondsSince(start);
+            if (found) {
+                std::fprintf(stderr, "warning: the absent text was found\n");
+                return;
+            }
+            times.push_back(ms);
+            spent += ms;
+        }
+        const std::string p =
+            matchCase ? "F3, absent text, match case" : "F3, absent text, any case";
+        Print((p + ", median").c_str(), Median(times), "ms");
+        Print((p + ", searches timed").c_str(), double(times.size()), "searches");
+    }
+}
+
 // The middle 10 MiB of the file (all of a smaller one), pasted with Ctrl+V at the start
 // of the middle line and then undone with Ctrl+Z.
 void MeasurePaste(PeerWindow& w, const QString& path) {
@@ -262,7 +296,7 @@ void MeasureSave(PeerWindow& w, const QString& path) {
 int Usage() {
     std::fprintf(stderr,
                  "usage: tagvane_peers_bench --peer qscintilla|plaintext|plaintext-html"
-                 " [--measure all|open] FILE\n");
+                 " [--measure all|open|search] FILE\n");
     return 2;
 }
 
@@ -283,7 +317,8 @@ int main(int argc, char** argv) {
         else
             return Usage();
     }
-    if (path.empty() || (measure != "all" && measure != "open")) return Usage();
+    if (path.empty() || (measure != "all" && measure != "open" && measure != "search"))
+        return Usage();
 
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
@@ -294,8 +329,14 @@ int main(int argc, char** argv) {
 
     MeasureOpen(w, file);
     if (measure == "open") return 0;
+    if (measure == "search") {
+        MeasureSearch(w);
+        return 0;
+    }
     // Ctrl+End first, while nothing below the first page has been coloured.
     MeasureTextEnd(w);
+    // On the text as it was read, as our own search is timed; searching colours nothing.
+    MeasureSearch(w);
     MeasureKeys(w, "typing file middle", kKeystrokes, false);
     MeasureKeys(w, "typing in a tag name", kKeystrokes, false, true);
     MeasureKeys(w, "Enter file middle", kEnters, true);

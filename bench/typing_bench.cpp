@@ -3,6 +3,8 @@
 // the top, in the middle (also with the recovery journal on, and in a tag's name) and at
 // the end of the 100 MB file, and in the middle of a 1 MB line; Enter and a 10 MiB paste
 // with its undo in the middle of the file.
+#include <benchmark/benchmark.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -11,6 +13,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +38,15 @@ constexpr double kEnterMaximumTargetUs = 5000.0;
 // A line of a megabyte is measured at each key; its targets are its own.
 constexpr double kLongLineMedianTargetUs = 2000.0;
 constexpr double kLongLineMaximumTargetUs = 20000.0;
+
+// Copies `text` into memory just allocated, as a copy of the whole text must.
+double CopyFloorMs(const std::string& text) {
+    auto start = Clock::now();
+    std::unique_ptr<char[]> to(new char[text.size()]);
+    std::memcpy(to.get(), text.data(), text.size());
+    benchmark::DoNotOptimize(to.get());
+    return bench::MillisecondsSince(start);
+}
 
 // With `quotes`, every other key is a double quote, which changes the parse state of
 // the rest of the line (and often of the lines below) each time.
@@ -166,11 +179,23 @@ void MeasureTyping() {
             if (!journal.Active() || !journal.Sync(error))
                 std::fprintf(stderr, "warning: the recovery journal did not follow the keys: %s\n",
                              error.c_str());
-            // What a pause costs once, when the journal is rewritten as the whole text.
-            auto start = Clock::now();
-            const JournalText whole = JournalTextOf(b);
+            // What a pause costs once, when the journal is rewritten as the whole text, beside
+            // its floor: the same bytes memcpy'd into memory just allocated, as the copy fills
+            // a string of its own. One after the other, three times, medians: the allocator
+            // then gives both the same kind of memory (below its mmap threshold, which rises
+            // to 32 MiB, pages it already has; above it, fresh pages).
+            std::vector<double> copies;
+            std::vector<double> floors;
+            for (int i = 0; i < 3; ++i) {
+                floors.push_back(CopyFloorMs(bench::InputText()));
+                auto start = Clock::now();
+                const JournalText whole = JournalTextOf(b);
+                copies.push_back(bench::MillisecondsSince(start));
+            }
+            bench::AddFigure("floor: memcpy of the text into memory just allocated",
+                             bench::Median(floors), "ms");
             bench::AddFigure("recovery journal: copy of the whole text for a snapshot",
-                             bench::MillisecondsSince(start), "ms");
+                             bench::Median(copies), "ms");
         }
         TypeAt(h, "file middle, in a tag's name", InTagNameFrom(b, middle + 3));
         EnterAt(h, "file middle", MiddleOf(b, b.LineCount() / 2));
