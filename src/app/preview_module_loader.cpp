@@ -74,3 +74,12 @@ PreviewModule* LoadPreviewModule(QString* error) {
     if (error) *error = failure;
     return module;
 }
+
+void ChoosePreviewDrawing(bool graphicsCard) {
+    // Qt Quick's own variables, which the engine follows; named before the program started,
+    // they are the user's choice.
+    static const bool userChose = !qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") ||
+                                  !qEnvironmentVariableIsEmpty("QMLSCENE_DEVICE");
+    if (userChose || !graphicsCard) return;
+    qputenv("QT_QUICK_BACKEND", "rhi");
+}

@@ -12,6 +12,10 @@ class PreviewModule;
 // `error` set, when it cannot be.
 PreviewModule* LoadPreviewModule(QString* error = nullptr);
 
+// How the browser engine is to draw, chosen before the first preview starts it: on the
+// processor unless `graphicsCard`; a QT_QUICK_BACKEND the user set stands either way.
+void ChoosePreviewDrawing(bool graphicsCard);
+
 namespace PreviewModuleLoader {
 // Where the module is looked for, in order.
 QStringList Places();

@@ -21,6 +21,7 @@
 #include "app/file_dialogs.h"
 #include "app/icon_cache_style.h"
 #include "app/local_path.h"
+#include "app/preview_module_loader.h"
 #include "app/recovery_offer.h"
 #include "app/windows/child_frame.h"
 #include "app/windows/main_frame.h"
@@ -89,6 +90,8 @@ bool CTagvaneApp::InitInstance(const QStringList& files) {
     recentFiles.ReadList(*profile);
     RegisterEditVerb();
     settings.LoadOrCreateDefaults();
+    // Before any thread of the browser engine reads the environment.
+    ChoosePreviewDrawing(settings.editing.previewOnGraphicsCard);
     // Every view takes up every part again, whichever changed: the preview too.
     settings.AddListener([this](unsigned) { RefreshAllViews(); });
 

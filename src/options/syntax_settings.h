@@ -60,12 +60,17 @@ public:
         // The contents of <style> and <script> coloured as CSS and JavaScript; on at the
         // first run.
         bool styleAndScript = true;
+        // The preview drawn through the graphics card (and so with WebGL) instead of on the
+        // processor; off at the first run, since drawn that way it makes the main window
+        // compose itself whole at every repaint. Taken up at the next start.
+        bool previewOnGraphicsCard = false;
         bool operator==(const Editing&) const = default;
     };
     Editing editing;
     // View > Line Numbers; off at the first run.
     bool showLineNumbers = false;
     static constexpr std::string_view kEditingSection = "Editing";
+    static constexpr std::string_view kPreviewSection = "Preview";
 
     // Defaults, applied to any containers so the Options pages can reset working copies.
     static void ResetTags(std::set<std::string>& tags);

@@ -99,6 +99,8 @@ void SyntaxSettings::Load() {
             tabWidth >= kMinTabWidth && tabWidth <= kMaxTabWidth ? tabWidth : kDefaultTabWidth;
         editing.styleAndScript =
             profile_->GetInt(kEditingSection, "StyleAndScript", first.styleAndScript) != 0;
+        editing.previewOnGraphicsCard =
+            profile_->GetInt(kPreviewSection, "GraphicsCard", first.previewOnGraphicsCard) != 0;
     }
 }
 
@@ -145,6 +147,7 @@ void SyntaxSettings::Save() {
         profile_->WriteInt(kEditingSection, "MatchTags", editing.matchTags);
         profile_->WriteInt(kEditingSection, "TabWidth", editing.tabWidth);
         profile_->WriteInt(kEditingSection, "StyleAndScript", editing.styleAndScript);
+        profile_->WriteInt(kPreviewSection, "GraphicsCard", editing.previewOnGraphicsCard);
     }
     static_assert(sizeof(LOGFONTA) == CRegistryKey::kBinarySize);
     registry.WriteBinary(kFont, &editorFont);

@@ -409,17 +409,21 @@ TEST(SyntaxSettingsEditingTest, TheSwitchesAreKeptAndOffAtTheFirstRun) {
     EXPECT_TRUE(first.editing.styleAndScript);
     EXPECT_EQ(profile.GetInt("Editing", "CloseElements", -1), 0);
     EXPECT_EQ(profile.GetInt("Editing", "StyleAndScript", -1), 1);
+    EXPECT_EQ(profile.GetInt("Preview", "GraphicsCard", -1), 0);
     SyntaxSettings::Editing changed{true, false, true};
     changed.styleAndScript = false;
+    changed.previewOnGraphicsCard = true;
     first.ApplyEditing(changed);
     first.Save();
     EXPECT_EQ(profile.GetInt("Editing", "StyleAndScript", -1), 0);
+    EXPECT_EQ(profile.GetInt("Preview", "GraphicsCard", -1), 1);
     SyntaxSettings again;
     again.InitializeFromStore(profile, "Marrowick");
     EXPECT_TRUE(again.editing.keepIndentation);
     EXPECT_FALSE(again.editing.tabInsertsSpaces);
     EXPECT_TRUE(again.editing.closeElements);
     EXPECT_FALSE(again.editing.styleAndScript);
+    EXPECT_TRUE(again.editing.previewOnGraphicsCard);
 }
 
 // The tab width is kept as set, 4 at the first run; a stored width the editor does not

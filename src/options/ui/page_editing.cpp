@@ -15,6 +15,9 @@ CPageEditing::CPageEditing(SyntaxSettings& settings, QWidget* parent)
     tabInsertsSpaces = new QCheckBox(tr("Insert &spaces for Tab"), this);
     matchTags = new QCheckBox(tr("Show the &matching tag"), this);
     styleAndScript = new QCheckBox(tr("Colour style and scrip&t contents"), this);
+    previewOnGraphicsCard =
+        new QCheckBox(tr("Draw the preview with the &graphics card (WebGL; from the next start)"),
+                      this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(matchTags);
     layout->addWidget(keepIndentation);
@@ -30,18 +33,21 @@ CPageEditing::CPageEditing(SyntaxSettings& settings, QWidget* parent)
     tabRow->addWidget(tabWidth);
     tabRow->addStretch(1);
     layout->addLayout(tabRow);
+    layout->addWidget(previewOnGraphicsCard);
     connect(tabWidth, &QSpinBox::valueChanged, this, [this] { SetModified(true); });
     layout->addStretch(1);
     for (QCheckBox* box :
-         {keepIndentation, closeElements, tabInsertsSpaces, matchTags, styleAndScript})
+         {keepIndentation, closeElements, tabInsertsSpaces, matchTags, styleAndScript,
+          previewOnGraphicsCard})
         connect(box, &QCheckBox::toggled, this, [this] { SetModified(true); });
 }
 
 void CPageEditing::OnInitDialog() {
     const QSignalBlocker a(keepIndentation), b(closeElements), c(tabInsertsSpaces), d(matchTags),
-        e(styleAndScript);
+        e(styleAndScript), g(previewOnGraphicsCard);
     matchTags->setChecked(settings.editing.matchTags);
     styleAndScript->setChecked(settings.editing.styleAndScript);
+    previewOnGraphicsCard->setChecked(settings.editing.previewOnGraphicsCard);
     keepIndentation->setChecked(settings.editing.keepIndentation);
     closeElements->setChecked(settings.editing.closeElements);
     tabInsertsSpaces->setChecked(settings.editing.tabInsertsSpaces);
@@ -56,6 +62,7 @@ void CPageEditing::OnApply() {
     editing.tabInsertsSpaces = tabInsertsSpaces->isChecked();
     editing.matchTags = matchTags->isChecked();
     editing.styleAndScript = styleAndScript->isChecked();
+    editing.previewOnGraphicsCard = previewOnGraphicsCard->isChecked();
     editing.tabWidth = tabWidth->value();
     settings.ApplyEditing(editing);
 }

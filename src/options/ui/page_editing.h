@@ -8,7 +8,7 @@ class SyntaxSettings;
 
 // "Editing": the matching tag's mark and the colouring of style and script contents (on
 // at the first run), the aids that put text in as the user types, each off at the first
-// run, and the tab width.
+// run, the tab width, and how the preview draws (on the processor at the first run).
 class CPageEditing : public COptionsPage {
     Q_OBJECT
 public:
@@ -22,6 +22,7 @@ public:
     QCheckBox* MatchTags() const { return matchTags; }
     QSpinBox* TabWidth() const { return tabWidth; }
     QCheckBox* StyleAndScript() const { return styleAndScript; }
+    QCheckBox* PreviewOnGraphicsCard() const { return previewOnGraphicsCard; }
 
 protected:
     void OnInitDialog() override;
@@ -34,4 +35,5 @@ private:
     QCheckBox* matchTags;
     QSpinBox* tabWidth;
     QCheckBox* styleAndScript;
+    QCheckBox* previewOnGraphicsCard;
 };

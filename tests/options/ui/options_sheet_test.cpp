@@ -425,6 +425,9 @@ TEST_F(OptionsSheetTest, TheEditingPageSwitchesTheTypingAids) {
     EXPECT_TRUE(page->MatchTags()->isChecked()) << "an aid that only shows: on";
     EXPECT_EQ(page->StyleAndScript()->text(), "Colour style and scrip&t contents");
     EXPECT_TRUE(page->StyleAndScript()->isChecked()) << "so is the colouring of the contents";
+    EXPECT_EQ(page->PreviewOnGraphicsCard()->text(),
+              "Draw the preview with the &graphics card (WebGL; from the next start)");
+    EXPECT_FALSE(page->PreviewOnGraphicsCard()->isChecked());
     EXPECT_FALSE(sheet->ApplyButton()->isEnabled());
     page->KeepIndentation()->click();
     page->CloseElements()->click();
@@ -438,10 +441,14 @@ TEST_F(OptionsSheetTest, TheEditingPageSwitchesTheTypingAids) {
     auto again = Open(2);
     EXPECT_TRUE(again->PageEditing()->KeepIndentation()->isChecked());
     again->PageEditing()->StyleAndScript()->click();
+    again->PageEditing()->PreviewOnGraphicsCard()->click();
     again->OkButton()->click();
     EXPECT_FALSE(settings.editing.styleAndScript);
+    EXPECT_TRUE(settings.editing.previewOnGraphicsCard);
     EXPECT_EQ(profile.GetInt("Editing", "StyleAndScript", 1), 0);
+    EXPECT_EQ(profile.GetInt("Preview", "GraphicsCard", 0), 1);
     EXPECT_FALSE(Open(2)->PageEditing()->StyleAndScript()->isChecked());
+    EXPECT_TRUE(Open(2)->PageEditing()->PreviewOnGraphicsCard()->isChecked());
 }
 
 // "Tab width:" shows the setting, takes 1 to 16 only, and a new value is applied with OK.

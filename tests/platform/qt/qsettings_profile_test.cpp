@@ -64,7 +64,8 @@ TEST_F(QSettingsProfileTest, FirstRunWritesExactlyTheSettingsLayout) {
                                QStringLiteral("Editing/LineNumbers"),
                                QStringLiteral("Editing/MatchTags"),
                                QStringLiteral("Editing/TabWidth"),
-                               QStringLiteral("Editing/StyleAndScript")};
+                               QStringLiteral("Editing/StyleAndScript"),
+                               QStringLiteral("Preview/GraphicsCard")};
     for (int i = 0; i < kColorIndexCount; ++i)
         for (const char* name : {"Color", "BkColor", "Bold", "Italic"})
             expectedKeys.insert(QStringLiteral("Syntax Coloring/%1/%2").arg(i).arg(name));
