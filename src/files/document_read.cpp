@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -126,12 +128,43 @@ UniqueFd OpenRegular(const std::string& path, struct stat& st, std::string& erro
     return fd;
 }
 
+// The free blocks of memory the size of a large page (2 MiB of 4 KiB pages) or larger, as
+// the kernel's page allocator lists them in /proc/buddyinfo: a large page is taken from
+// them at once, with no memory to move first.
+std::size_t FreeLargePages() {
+    constexpr int kLargeOrder = 9;  // 2^9 pages of 4 KiB
+    std::FILE* file = std::fopen("/proc/buddyinfo", "re");
+    if (!file) return 0;
+    std::size_t blocks = 0;
+    char line[512];
+    // "Node 0, zone   Normal   c0 c1 ... c10": the free blocks of 2^order pages, by order.
+    while (std::fgets(line, sizeof line, file)) {
+        const char* p = std::strstr(line, "zone");
+        if (!p) continue;
+        p += 4;
+        while (*p == ' ') ++p;
+        while (*p != '\0' && *p != ' ') ++p;  // the zone's name
+        for (int order = 0; order < kLargeOrder + 16; ++order) {
+            char* next = nullptr;
+            const unsigned long long count = std::strtoull(p, &next, 10);
+            if (next == p) break;
+            p = next;
+            if (order >= kLargeOrder) blocks += std::size_t(count) << (order - kLargeOrder);
+        }
+    }
+    std::fclose(file);
+    return blocks;
+}
+
 // Brings in the pages of a large text's new memory on another core while the read goes
 // on: from the end backwards, until it meets the read, so that the read takes the page
 // faults of the first part only and copies the rest into memory already there (a fault
 // every 4 KiB costs more than the copy). MADV_POPULATE_WRITE never changes the bytes, so
 // the two may overlap safely. Where the system has no such call or no thread is to be
-// had, the read takes every fault itself.
+// had, the read takes every fault itself. The whole large pages inside the memory ask to
+// be large pages (a fault per 2 MiB instead of 512), but only while the system has free
+// blocks for twice as many: a large page it would have to make by moving memory about
+// could cost more than it saves.
 class PageFaultAhead {
 public:
     static constexpr std::size_t kStep = std::size_t(2) << 20;
@@ -153,6 +186,13 @@ public:
     void Stop() {
         stop_.store(true, std::memory_order_relaxed);
         if (worker_.joinable()) worker_.join();
+#ifdef MADV_NOHUGEPAGE
+        // The pages brought in stay as they are; memory the allocator hands out here once the
+        // text is gone takes small pages again, or a few bytes would hold 2 MiB each.
+        if (largeTo_ > largeFrom_)
+            ::madvise(reinterpret_cast<void*>(largeFrom_), largeTo_ - largeFrom_, MADV_NOHUGEPAGE);
+#endif
+        largeFrom_ = largeTo_ = 0;
     }
 
 private:
@@ -162,6 +202,7 @@ private:
         // Whole pages only: the first may hold the allocation's own bookkeeping.
         const std::uintptr_t first = (start + page - 1) & ~(page - 1);
         std::uintptr_t top = (start + size_) & ~(page - 1);
+        PreferLargePages(page, first, top);
         while (top > first && !stop_.load(std::memory_order_relaxed)) {
             const std::uintptr_t from = top - first > kStep ? top - kStep : first;
             // What the read is about to reach is left to the read.
@@ -172,10 +213,31 @@ private:
         }
     }
 
+    void PreferLargePages(std::uintptr_t page, std::uintptr_t begin, std::uintptr_t end) {
+#ifdef MADV_HUGEPAGE
+        constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
+        if (page != 4096) return;
+        const std::uintptr_t from = (begin + kLargePage - 1) & ~(kLargePage - 1);
+        const std::uintptr_t to = end & ~(kLargePage - 1);
+        if (to <= from || FreeLargePages() < 2 * ((to - from) / kLargePage)) return;
+        // Advice only: refused, the memory works as it is.
+        if (::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE) != 0) return;
+        largeFrom_ = from;
+        largeTo_ = to;
+#else
+        (void)page;
+        (void)begin;
+        (void)end;
+#endif
+    }
+
     char* base_;
     std::size_t size_;
     std::atomic<std::size_t> read_{0};
     std::atomic<bool> stop_{false};
+    // What asked for large pages, for Stop (set by the worker before it ends).
+    std::uintptr_t largeFrom_ = 0;
+    std::uintptr_t largeTo_ = 0;
     std::thread worker_;
 };
 

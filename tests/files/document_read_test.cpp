@@ -200,6 +200,19 @@ TEST_F(DocumentReadTest, EveryByteComesBackWithProgressUpToTheSize) {
     }
 }
 
+// Large enough for its memory to be brought in ahead, in large pages where the system has
+// them, and of an odd size: every byte comes back, the last pages' too.
+TEST_F(DocumentReadTest, ALargeTextComesBackWhole) {
+    std::string text;
+    for (std::size_t i = 0; text.size() < 13 * kMiB + 4321; ++i)
+        text += "<li>" + std::to_string(i * 7919 % 100003) + "\xC3\xA9\r\n";
+    Write(Path("large.html"), text);
+    std::string bytes, error;
+    ASSERT_EQ(ReadDocumentBytes(Path("large.html"), bytes, error), ReadStatus::Read) << error;
+    EXPECT_EQ(bytes.size(), text.size());
+    EXPECT_TRUE(bytes == text);
+}
+
 TEST_F(DocumentReadTest, CancelFromProgressStopsAndSaysSo) {
     Write(Path("a.html"), std::string(3 * kReadBlockBytes, 'x'));
     int calls = 0;

@@ -112,7 +112,9 @@ void MergeFound(FoundLines& head, FoundLines&& tail) {
 }  // namespace
 
 struct CLoadAhead::State {
-    static constexpr std::size_t kStep = std::size_t(1) << 20;
+    // The load waits for the step under way when the read ends: a quarter of a MiB is a
+    // few tens of microseconds of lines.
+    static constexpr std::size_t kStep = std::size_t(1) << 18;
     // Lines of [base, base + done), which ends just after a line feed, found by `worker`.
     FoundLines found;
     // The document listeners of the buffer, and those of them that follow the load.
