@@ -21,6 +21,7 @@ namespace {
 const char* const kAbsent = "tagvane-absent";
 const char* const kMemmem = "floor: memmem over the file";
 const char* const kFoldScan = "floor: fold 64 KiB blocks, memmem each";
+const char* const kReadOnce = "floor of any scan: memchr of a byte not in the file";
 const char* const kFindCase = "F3, absent text, match case, wrap";
 const char* const kFindFold = "F3, absent text, any case, wrap";
 
@@ -40,6 +41,13 @@ void Memmem(benchmark::State& state) {
     const std::string& text = bench::InputText();
     const std::size_t n = std::strlen(kAbsent);
     for (auto _ : state) benchmark::DoNotOptimize(memmem(text.data(), text.size(), kAbsent, n));
+}
+
+// How fast the bytes come in at all, from the caches or from memory: the growth of any
+// scan of the whole text with the file's size is judged beside this one's.
+void ReadOnce(benchmark::State& state) {
+    const std::string& text = bench::InputText();
+    for (auto _ : state) benchmark::DoNotOptimize(std::memchr(text.data(), '\0', text.size()));
 }
 
 // The least a search that ignores case must do: each block of the text folded once
@@ -81,6 +89,7 @@ void Find(benchmark::State& state, std::uint32_t flags) {
 [[maybe_unused]] const bool registered = [] {
     benchmark::RegisterBenchmark(kMemmem, Memmem)->Unit(benchmark::kMillisecond)->MinTime(1);
     benchmark::RegisterBenchmark(kFoldScan, FoldScan)->Unit(benchmark::kMillisecond)->MinTime(1);
+    benchmark::RegisterBenchmark(kReadOnce, ReadOnce)->Unit(benchmark::kMillisecond)->MinTime(1);
     benchmark::RegisterBenchmark(kFindCase, Find, SF_MATCHCASE)
         ->Unit(benchmark::kMillisecond)
         ->MinTime(1);
