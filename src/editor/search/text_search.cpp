@@ -86,12 +86,15 @@ const char* FindFiltered(const char* hay, std::size_t size, std::string_view wha
         }
         return nullptr;
     };
-    // 32 places a step, where the scan is bound by its instructions more than by memory.
+    // 64 places a step, tested at once: the scan keeps up with memory only with few
+    // branches per byte.
     std::size_t p = 0;
-    for (; p + 32 <= places; p += 32) {
-        const std::uint32_t mask = candidates(p) | candidates(p + 16) << 16;
-        if (__builtin_expect(mask == 0, 1)) continue;
-        if (const char* at = check(p, mask)) return at;
+    for (; p + 64 <= places; p += 64) {
+        const std::uint32_t low = candidates(p) | candidates(p + 16) << 16;
+        const std::uint32_t high = candidates(p + 32) | candidates(p + 48) << 16;
+        if (__builtin_expect((low | high) == 0, 1)) continue;
+        if (const char* at = check(p, low)) return at;
+        if (const char* at = check(p + 32, high)) return at;
     }
     for (; p + 16 <= places; p += 16)
         if (const char* at = check(p, candidates(p))) return at;

@@ -227,7 +227,7 @@ TEST(TextMatcherTest, AgreesWithAPlainScanOnRandomLines) {
 // Without match case only ASCII letters have two cases. Each pair here differs in 0x20
 // alone, as a letter's two cases do, yet is two different bytes: neither may stand for
 // the other, wherever it sits in the text (in the bytes the scan filters on or not, in
-// its 16-byte steps or its tail) and whatever the letters around it.
+// any of its steps) and whatever the letters around it.
 TEST(TextMatcherTest, AnyCaseFoldsLettersAloneNotBytesThatDifferOnlyInTheCaseBit) {
     const std::vector<std::pair<char, char>> pairs = {
         {'@', '`'},  {'[', '{'},       {'\\', '|'},      {']', '}'},
@@ -249,15 +249,18 @@ TEST(TextMatcherTest, AnyCaseFoldsLettersAloneNotBytesThatDifferOnlyInTheCaseBit
                     std::string near = same;
                     near[i] = swapped ? one : other;
                     const TextMatcher matcher(what, 0);
-                    for (const std::size_t at : {std::size_t(0), std::size_t(5), std::size_t(40)}) {
-                        std::string line(at, '.');
-                        line += near;
-                        line += std::string(3, '.');
-                        EXPECT_EQ(matcher.FindFirst(line, 0), TextMatcher::npos)
-                            << "what '" << what << "' line '" << line << "'";
-                        line.replace(at, same.size(), same);
-                        EXPECT_EQ(matcher.FindFirst(line, 0), at)
-                            << "what '" << what << "' line '" << line << "'";
+                    // Places in the scan's long steps, its 16-byte steps and its tail.
+                    for (const std::size_t at : {0, 5, 40, 70, 130}) {
+                        for (const std::size_t after : {3, 80}) {
+                            std::string line(at, '.');
+                            line += near;
+                            line += std::string(after, '.');
+                            EXPECT_EQ(matcher.FindFirst(line, 0), TextMatcher::npos)
+                                << "what '" << what << "' line '" << line << "'";
+                            line.replace(at, same.size(), same);
+                            EXPECT_EQ(matcher.FindFirst(line, 0), at)
+                                << "what '" << what << "' line '" << line << "'";
+                        }
                     }
                 }
             }
