@@ -8,8 +8,6 @@
 
 namespace {
 
-unsigned char Upper(unsigned char c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; }
-
 bool IsWordByte(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
@@ -30,54 +28,79 @@ int Commonness(unsigned char c) {
     return rank[c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c];
 }
 
-// The first place in [hay, hay + size) where `what` (two bytes or more) starts, or null:
-// 16 places at a time are filtered on the bytes at `first` and `second` of `what`, and the
-// few that pass are compared in full. Nothing to set up, so that it costs little however
-// close together the calls are.
-const char* FindFiltered(const char* hay, std::size_t size, std::string_view what,
+// Whether byte `c` of a text searched without match case is a letter: its two cases differ
+// only in 0x20, and no byte but the two of them gives the letter once 0x20 is set.
+bool IsAsciiLetter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+
+// Whether the `n` bytes at `at` are `what`; with `Folded`, each byte is first given the bits
+// of `fold` at its place (0x20 where `what` holds a letter without match case, none
+// elsewhere). 16 at a time, inline, with no call: a call in the scan's loop would have the
+// compiler keep the scan's registers in memory.
+template <bool Folded>
+bool SameBytes(const char* at, const char* what, const char* fold, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i));
+        if constexpr (Folded)
+            x = _mm_or_si128(x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(fold + i)));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(what + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)) != 0xFFFF) return false;
+    }
+    for (; i < n; ++i)
+        if (char(Folded ? at[i] | fold[i] : at[i]) != what[i]) return false;
+    return true;
+}
+
+// The first place in [hay, hay + size) where `what` (two bytes or more, or one byte with
+// `first` and `second` both 0) starts, or null: 16 places at a time are filtered on the
+// bytes at `first` and `second` of `what`, and the few that pass are compared in full.
+// With `Folded`, each byte is given the bits of `fold` at its place before it is compared,
+// so that both cases of a letter pass and every other byte passes only as itself; the
+// text is read where it lies, with no copy. Nothing to set up, so that it costs little
+// however close together the calls are.
+template <bool Folded>
+const char* FindFiltered(const char* hay, std::size_t size, std::string_view what, const char* fold,
                          std::size_t first, std::size_t second) {
     const std::size_t n = what.size();
     if (size < n) return nullptr;
     const std::size_t places = size - n + 1;
     const __m128i a = _mm_set1_epi8(what[first]);
     const __m128i b = _mm_set1_epi8(what[second]);
-    std::size_t p = 0;
-    for (; p + 16 <= places; p += 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + p + first));
-        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + p + second));
-        auto mask = static_cast<unsigned>(
+    const __m128i foldA = _mm_set1_epi8(Folded ? fold[first] : 0);
+    const __m128i foldB = _mm_set1_epi8(Folded ? fold[second] : 0);
+    // The places among the 16 from `p` whose filtered bytes match, as bits.
+    auto candidates = [&](std::size_t p) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + p + first));
+        __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + p + second));
+        if constexpr (Folded) {
+            x = _mm_or_si128(x, foldA);
+            y = _mm_or_si128(y, foldB);
+        }
+        return static_cast<std::uint32_t>(
             _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x, a), _mm_cmpeq_epi8(y, b))));
+    };
+    auto check = [&](std::size_t p, std::uint32_t mask) -> const char* {
         for (; mask != 0; mask &= mask - 1) {
             const char* at = hay + p + unsigned(__builtin_ctz(mask));
-            if (std::memcmp(at, what.data(), n) == 0) return at;
+            if (SameBytes<Folded>(at, what.data(), fold, n)) return at;
         }
+        return nullptr;
+    };
+    // 64 places a step, tested at once: the scan keeps up with memory only with few
+    // branches per byte.
+    std::size_t p = 0;
+    for (; p + 64 <= places; p += 64) {
+        const std::uint32_t low = candidates(p) | candidates(p + 16) << 16;
+        const std::uint32_t high = candidates(p + 32) | candidates(p + 48) << 16;
+        if (__builtin_expect((low | high) == 0, 1)) continue;
+        if (const char* at = check(p, low)) return at;
+        if (const char* at = check(p + 32, high)) return at;
     }
+    for (; p + 16 <= places; p += 16)
+        if (const char* at = check(p, candidates(p))) return at;
     for (; p < places; ++p)
-        if (hay[p + first] == what[first] && hay[p + second] == what[second] &&
-            std::memcmp(hay + p, what.data(), n) == 0)
-            return hay + p;
+        if (SameBytes<Folded>(hay + p, what.data(), fold, n)) return hay + p;
     return nullptr;
-}
-
-// Bytes folded and scanned at a time without match case: the folded block is still in the
-// cache while it is scanned.
-constexpr std::size_t kFoldBlock = 64 * 1024;
-
-// `count` bytes of `from` into `to` with a to z as A to Z; 16 bytes at a time.
-void FoldUpper(const char* from, std::size_t count, char* to) {
-    std::size_t i = 0;
-    // Bytes above 127 are negative as signed, below 'a' either way.
-    const __m128i afterZ = _mm_set1_epi8('z' + 1);
-    const __m128i beforeA = _mm_set1_epi8('a' - 1);
-    const __m128i caseBit = _mm_set1_epi8(0x20);
-    for (; i + 16 <= count; i += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
-        const __m128i lower =
-            _mm_and_si128(_mm_cmpgt_epi8(bytes, beforeA), _mm_cmplt_epi8(bytes, afterZ));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
-                         _mm_xor_si128(bytes, _mm_and_si128(lower, caseBit)));
-    }
-    for (; i < count; ++i) to[i] = static_cast<char>(Upper(static_cast<unsigned char>(from[i])));
 }
 
 }  // namespace
@@ -87,8 +110,14 @@ TextMatcher::TextMatcher(std::string_view text, std::uint32_t flags)
       matchCase(flags & SF_MATCHCASE),
       wholeWord(flags & SF_WHOLEWORD),
       withinLines(text.find_first_of("\r\n") == std::string_view::npos) {
-    if (!matchCase)
-        for (char& c : what) c = static_cast<char>(Upper(static_cast<unsigned char>(c)));
+    if (!matchCase) {
+        fold.assign(what.size(), '\0');
+        for (std::size_t i = 0; i < what.size(); ++i)
+            if (IsAsciiLetter(static_cast<unsigned char>(what[i]))) {
+                what[i] = static_cast<char>(what[i] | 0x20);
+                fold[i] = 0x20;
+            }
+    }
     // The two rarest bytes, at two places.
     auto rarer = [&](std::size_t i, std::size_t j) {
         return Commonness(static_cast<unsigned char>(what[i])) <
@@ -99,42 +128,23 @@ TextMatcher::TextMatcher(std::string_view text, std::uint32_t flags)
     second = first == 0 ? 1 : 0;
     for (std::size_t i = 0; i < what.size(); ++i)
         if (i != first && rarer(i, second)) second = i;
-}
-
-const char* TextMatcher::Scan(const char* hay, std::size_t size) const {
-    if (what.size() == 1) return static_cast<const char*>(std::memchr(hay, what[0], size));
-    return FindFiltered(hay, size, what, first, second);
+    // One byte is filtered on twice.
+    if (what.size() == 1) second = 0;
 }
 
 std::size_t TextMatcher::FindAny(std::string_view line, std::size_t from) const {
     const std::size_t n = what.size();
     if (n == 0 || from > line.size() || line.size() - from < n) return npos;
-    if (matchCase) {
-        const char* at = Scan(line.data() + from, line.size() - from);
-        return at ? std::size_t(at - line.data()) : npos;
-    }
-    // Blocks folded one after another, each overlapping the one before by all but one byte
-    // of the text, so that a match across their seam is whole in the later one. The block
-    // folded last is scanned again while the candidates asked for move on within it.
-    const std::size_t block = std::max(kFoldBlock, 2 * n);
-    if (folded.size() < block) folded.resize(block);
-    bool reuse = foldedText == line.data() && foldedSize == line.size() && from >= foldedFrom &&
-                 from + n <= foldedFrom + foldedCount;
-    for (std::size_t pos = from;;) {
-        if (!reuse) {
-            foldedText = line.data();
-            foldedSize = line.size();
-            foldedFrom = pos;
-            foldedCount = std::min(block, line.size() - pos);
-            FoldUpper(line.data() + pos, foldedCount, folded.data());
-        }
-        reuse = false;
-        const std::size_t skip = pos - foldedFrom;
-        if (const char* at = Scan(folded.data() + skip, foldedCount - skip))
-            return foldedFrom + std::size_t(at - folded.data());
-        if (foldedFrom + foldedCount == line.size()) return npos;
-        pos = foldedFrom + foldedCount - (n - 1);
-    }
+    const char* hay = line.data() + from;
+    const std::size_t size = line.size() - from;
+    const char* at;
+    if (n == 1 && (matchCase || fold[0] == 0))
+        at = static_cast<const char*>(std::memchr(hay, what[0], size));
+    else if (matchCase)
+        at = FindFiltered<false>(hay, size, what, nullptr, first, second);
+    else
+        at = FindFiltered<true>(hay, size, what, fold.data(), first, second);
+    return at ? std::size_t(at - line.data()) : npos;
 }
 
 bool TextMatcher::Acceptable(std::string_view line, std::size_t at) const {

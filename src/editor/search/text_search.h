@@ -35,8 +35,7 @@ public:
     }
 };
 
-// One searched text with its options, ready to be looked for in many lines, while they
-// stay as they are (it keeps the last block it folded to scan it again). Matches
+// One searched text with its options, ready to be looked for in many lines. Matches
 // never span lines. Without SF_MATCHCASE the letters a to z and A to Z compare equal;
 // every other byte compares as itself. With SF_WHOLEWORD an occurrence counts only when
 // the bytes on either side of it in its line are not word characters (ASCII letters,
@@ -62,10 +61,10 @@ public:
     bool Acceptable(std::string_view line, std::size_t at) const;
 
 private:
-    // The first place in [hay, hay + size) where `what` starts, or null.
-    const char* Scan(const char* hay, std::size_t size) const;
-
-    std::string what;  // folded to upper case unless case matters
+    std::string what;  // its letters in lower case unless case matters
+    // Without match case, 0x20 at each place of a letter in `what` and 0 elsewhere: a byte
+    // of the text given these bits is compared with the byte of `what` at the same place.
+    std::string fold;
     // The places in `what` of its two rarest bytes in ordinary HTML, which the scan
     // filters on.
     std::size_t first = 0;
@@ -73,13 +72,6 @@ private:
     bool matchCase;
     bool wholeWord;
     bool withinLines;
-    // Without match case the text is folded a block at a time into here and scanned there;
-    // the block last folded, of which text, is scanned again for later candidates in it.
-    mutable std::vector<char> folded;
-    mutable const char* foldedText = nullptr;
-    mutable std::size_t foldedSize = 0;
-    mutable std::size_t foldedFrom = 0;
-    mutable std::size_t foldedCount = 0;
 };
 
 // Every acceptable occurrence that lies wholly within [begin, end), none overlapping,

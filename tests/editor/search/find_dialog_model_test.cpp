@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
 #include "editor/text/text_buffer.h"
 #include "editor/view/text_view.h"
 #include "platform/memory_profile.h"
@@ -149,6 +153,59 @@ TEST_F(FindDialogModelTest, FieldTextIsEncodedLikeTheDocument) {
         if (!c.encoded) continue;
         EXPECT_EQ(bytes, c.bytes);
         EXPECT_EQ(model.DecodeText(bytes), c.field);
+    }
+}
+
+// The lines as they read, each on its own, searched one at a time.
+class CopiedLines : public SearchLines {
+public:
+    explicit CopiedLines(const SearchLines& from) {
+        for (int y = 0; y < from.LineCount(); ++y) lines.emplace_back(from.Line(y));
+    }
+    int LineCount() const override { return int(lines.size()); }
+    std::string_view Line(int line) const override { return lines[std::size_t(line)]; }
+
+private:
+    std::vector<std::string> lines;
+};
+
+// A loaded text is searched in rows of lines about 64 KiB long, read where they lie, with an
+// edited line apart. Every line here starts and ends with a match or a near miss in some
+// case, so that each seam of the rows has both at its sides: what a row search finds is
+// what searching line by line finds, with any case and with match case.
+TEST_F(FindDialogModelTest, RowsOfALoadedTextFindWhatLineByLineSearchFinds) {
+    std::mt19937 rng(64);
+    const std::vector<std::string> ends = {"NeedLe", "needle", "NEEDLE",    "ne`dle",
+                                           "nEEdL",  "n{edle", "needl\xc5", "_needle"};
+    std::string text;
+    while (text.size() < 300 * 1024) {
+        text += ends[rng() % ends.size()];
+        text += std::string(rng() % 300, "x. @`"[rng() % 5]);
+        text += ends[rng() % ends.size()];
+        text += "\r\n";
+    }
+    Load(text);
+    int endLine = 0;
+    int endChar = 0;
+    ASSERT_TRUE(buffer.InsertString(nullptr, 700, 3, "needle", endLine, endChar));
+    const ViewSearchLines rows(view);
+    const CopiedLines lines(rows);
+    const CPoint end(int(lines.Line(lines.LineCount() - 1).size()), lines.LineCount() - 1);
+    for (const std::uint32_t flags :
+         {0u, std::uint32_t(SF_MATCHCASE), std::uint32_t(SF_WHOLEWORD)}) {
+        const TextMatcher matcher("needle", flags);
+        const std::vector<CPoint> all = FindAllInRange(lines, matcher, CPoint(0, 0), end);
+        EXPECT_GT(all.size(), 100u);
+        EXPECT_EQ(FindAllInRange(rows, matcher, CPoint(0, 0), end), all) << "flags " << flags;
+        for (int round = 0; round < 40; ++round) {
+            const int y = int(rng() % std::size_t(lines.LineCount()));
+            const CPoint start(int(rng() % (lines.Line(y).size() + 1)), y);
+            CPoint want(-1, -1);
+            CPoint got(-1, -1);
+            ASSERT_TRUE(LocateText(lines, "NEEDLE", start, flags, true, want));
+            ASSERT_TRUE(LocateText(rows, "NEEDLE", start, flags, true, got));
+            EXPECT_EQ(got, want) << "from " << start.x << "," << start.y << " flags " << flags;
+        }
     }
 }
 

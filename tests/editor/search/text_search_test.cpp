@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -223,9 +224,77 @@ TEST(TextMatcherTest, AgreesWithAPlainScanOnRandomLines) {
     }
 }
 
-TEST(TextMatcherTest, FindsMatchesAtTheSeamsOfFoldedBlocks) {
-    // Without match case a long line is folded and scanned 64 KiB at a time; a match may
-    // stand across any seam.
+// Without match case only ASCII letters have two cases. Each pair here differs in 0x20
+// alone, as a letter's two cases do, yet is two different bytes: neither may stand for
+// the other, wherever it sits in the text (in the bytes the scan filters on or not, in
+// any of its steps) and whatever the letters around it.
+TEST(TextMatcherTest, AnyCaseFoldsLettersAloneNotBytesThatDifferOnlyInTheCaseBit) {
+    const std::vector<std::pair<char, char>> pairs = {
+        {'@', '`'},  {'[', '{'},       {'\\', '|'},      {']', '}'},
+        {'^', '~'},  {'_', '\x7f'},    {'0', '\x10'},    {'9', '\x19'},
+        {' ', '\0'}, {'\xc9', '\xe9'}, {'\xc1', '\xe1'}, {'\x81', '\xa1'}};
+    // Texts short and long (past one 16-byte step of the full compare), of letters in both
+    // cases.
+    for (const std::string& base :
+         {std::string("q"), std::string("jQz"), std::string("qUIxotIcaLlyJazzY")}) {
+        for (std::size_t i = 0; i < base.size(); ++i) {
+            for (const auto& [one, other] : pairs) {
+                for (const bool swapped : {false, true}) {
+                    std::string what = base;
+                    what[i] = swapped ? other : one;
+                    // The text as it stands in the line, its letters in the other case.
+                    std::string same = what;
+                    for (char& c : same)
+                        if (std::isalpha(static_cast<unsigned char>(c))) c ^= 0x20;
+                    std::string near = same;
+                    near[i] = swapped ? one : other;
+                    const TextMatcher matcher(what, 0);
+                    // Places in the scan's long steps, its 16-byte steps and its tail.
+                    for (const std::size_t at : {0, 5, 40, 70, 130}) {
+                        for (const std::size_t after : {3, 80}) {
+                            std::string line(at, '.');
+                            line += near;
+                            line += std::string(after, '.');
+                            EXPECT_EQ(matcher.FindFirst(line, 0), TextMatcher::npos)
+                                << "what '" << what << "' line '" << line << "'";
+                            line.replace(at, same.size(), same);
+                            EXPECT_EQ(matcher.FindFirst(line, 0), at)
+                                << "what '" << what << "' line '" << line << "'";
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(TextMatcherTest, AnyCaseAgreesWithAPlainScanAmongBytesThatDifferOnlyInTheCaseBit) {
+    std::mt19937 rng(20270103);
+    const std::string alphabet(
+        "aAzZ@`[{_\x7f"
+        "0\x10 \0\xc9\xe9",
+        16);
+    auto randomText = [&](std::size_t maxLength) {
+        std::string s(rng() % (maxLength + 1), ' ');
+        for (char& c : s) c = alphabet[rng() % alphabet.size()];
+        return s;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        const std::string line = randomText(90);
+        std::string what = randomText(round % 4 == 0 ? 20 : 3);
+        if (what.empty()) what = "a";
+        const bool wholeWord = rng() % 2;
+        const TextMatcher matcher(what, wholeWord ? SF_WHOLEWORD : 0u);
+        const std::size_t from = rng() % (line.size() + 2);
+        ASSERT_EQ(matcher.FindFirst(line, from),
+                  ModelFind(line, what, from, false, wholeWord).value_or(TextMatcher::npos))
+            << "round " << round;
+    }
+}
+
+TEST(TextMatcherTest, FindsMatchesAcrossA64KiBLine) {
+    // A long line, with matches in both cases and near misses at and around each multiple of
+    // 64 KiB, where a search that took the line in blocks would have its seams.
     constexpr std::size_t kBlock = 64 * 1024;
     const std::string what = "NeedLe";
     for (const std::size_t at :
