@@ -168,9 +168,16 @@ std::size_t FreeLargePages() {
 class PageFaultAhead {
 public:
     static constexpr std::size_t kStep = std::size_t(2) << 20;
+    static constexpr std::size_t kFewLargePages = std::size_t(32) << 20;
 
     PageFaultAhead(char* base, std::size_t size) : base_(base), size_(size) {
         if (size < 4 * kStep) return;
+        // A text of a few large pages takes their few faults in the read itself: the other
+        // core is then free from the start for the lines found while the read goes on.
+        if (size < kFewLargePages) {
+            PreferLargePages();
+            if (largeTo_ > largeFrom_) return;
+        }
         try {
             worker_ = std::thread([this] { Run(); });
         } catch (const std::system_error&) {
@@ -202,7 +209,7 @@ private:
         // Whole pages only: the first may hold the allocation's own bookkeeping.
         const std::uintptr_t first = (start + page - 1) & ~(page - 1);
         std::uintptr_t top = (start + size_) & ~(page - 1);
-        PreferLargePages(page, first, top);
+        if (size_ >= kFewLargePages) PreferLargePages();
         while (top > first && !stop_.load(std::memory_order_relaxed)) {
             const std::uintptr_t from = top - first > kStep ? top - kStep : first;
             // What the read is about to reach is left to the read.
@@ -213,21 +220,18 @@ private:
         }
     }
 
-    void PreferLargePages(std::uintptr_t page, std::uintptr_t begin, std::uintptr_t end) {
+    void PreferLargePages() {
 #ifdef MADV_HUGEPAGE
         constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
-        if (page != 4096) return;
-        const std::uintptr_t from = (begin + kLargePage - 1) & ~(kLargePage - 1);
-        const std::uintptr_t to = end & ~(kLargePage - 1);
+        if (::sysconf(_SC_PAGESIZE) != 4096) return;
+        const auto start = reinterpret_cast<std::uintptr_t>(base_);
+        const std::uintptr_t from = (start + kLargePage - 1) & ~(kLargePage - 1);
+        const std::uintptr_t to = (start + size_) & ~(kLargePage - 1);
         if (to <= from || FreeLargePages() < 2 * ((to - from) / kLargePage)) return;
         // Advice only: refused, the memory works as it is.
         if (::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE) != 0) return;
         largeFrom_ = from;
         largeTo_ = to;
-#else
-        (void)page;
-        (void)begin;
-        (void)end;
 #endif
     }
 
@@ -235,7 +239,7 @@ private:
     std::size_t size_;
     std::atomic<std::size_t> read_{0};
     std::atomic<bool> stop_{false};
-    // What asked for large pages, for Stop (set by the worker before it ends).
+    // What asked for large pages, for Stop (set before the worker starts or by it).
     std::uintptr_t largeFrom_ = 0;
     std::uintptr_t largeTo_ = 0;
     std::thread worker_;
