@@ -149,22 +149,26 @@ void MeasureTyping() {
         std::string_view text = b.Line(line);
         return CPoint(CharStartAt(text, int(text.size()) / 2, b.Encoding()), line);
     };
+    // Key `i` timed from its press to the window painted; each run of keys starts with the
+    // caret in the middle of the window again: keys past its right edge would each scroll
+    // the view by a column, which is another row's measure.
+    const auto key = [&](int i) {
+        if (i % kRun == 0) h.PlaceCaret(middle());
+        const auto start = Clock::now();
+        h.Key(Qt::Key(Qt::Key_A + i % 26), Qt::NoModifier, QString(QChar('a' + i % 26)));
+        h.PaintPending();
+        return bench::MillisecondsSince(start) * 1000.0;
+    };
     // Off and on in turn, in runs of keys on the same line, so that the line and a busy
-    // machine weigh on both alike. Each run starts with the caret in the middle of the
-    // window again: keys past its right edge would each scroll the view by a column, which
-    // is another row's measure.
+    // machine weigh on both alike.
     std::vector<double> off, on;
     for (int i = 0; i < 2 * kKeystrokes; ++i) {
         const bool following = (i / kRun) % 2 != 0;
         if (i % kRun == 0) {
             live.SetOn(following);
             link.SetOn(following);
-            h.PlaceCaret(middle());
         }
-        const auto start = Clock::now();
-        h.Key(Qt::Key(Qt::Key_A + i % 26), Qt::NoModifier, QString(QChar('a' + i % 26)));
-        h.PaintPending();
-        (following ? on : off).push_back(bench::MillisecondsSince(start) * 1000.0);
+        (following ? on : off).push_back(key(i));
     }
     // The same keys once the page is hidden again, as in a window whose preview was shown
     // once: the window may go on painting as it did beside the page.
@@ -172,13 +176,7 @@ void MeasureTyping() {
     link.SetOn(false);
     view.hide();
     std::vector<double> hidden;
-    for (int i = 0; i < kKeystrokes; ++i) {
-        if (i % kRun == 0) h.PlaceCaret(middle());
-        const auto start = Clock::now();
-        h.Key(Qt::Key(Qt::Key_A + i % 26), Qt::NoModifier, QString(QChar('a' + i % 26)));
-        h.PaintPending();
-        hidden.push_back(bench::MillisecondsSince(start) * 1000.0);
-    }
+    for (int i = 0; i < kKeystrokes; ++i) hidden.push_back(key(i));
     const std::string p = "typing with the live preview ";
     bench::AddFigure("typing with a page shown before, now hidden: 100 MB middle, key to "
                      "painted, median",

@@ -18,6 +18,14 @@ class PreviewLedger;
 class PreviewPageLink;
 class QWidget;
 
+// Whether the user named Qt Quick's drawing in the environment (QT_QUICK_BACKEND, or its
+// old name QMLSCENE_DEVICE), which the browser engine follows: the program then chooses
+// none of its own.
+inline bool UserNamedPreviewDrawing() {
+    return !qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") ||
+           !qEnvironmentVariableIsEmpty("QMLSCENE_DEVICE");
+}
+
 // The Preview face of a document window (CTagvaneView).
 class PreviewFace {
 public:

@@ -76,10 +76,5 @@ PreviewModule* LoadPreviewModule(QString* error) {
 }
 
 void ChoosePreviewDrawing(bool graphicsCard) {
-    // Qt Quick's own variables, which the engine follows; named before the program started,
-    // they are the user's choice.
-    static const bool userChose = !qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") ||
-                                  !qEnvironmentVariableIsEmpty("QMLSCENE_DEVICE");
-    if (userChose || !graphicsCard) return;
-    qputenv("QT_QUICK_BACKEND", "rhi");
+    if (graphicsCard && !UserNamedPreviewDrawing()) qputenv("QT_QUICK_BACKEND", "rhi");
 }

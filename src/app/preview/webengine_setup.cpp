@@ -16,6 +16,7 @@
 
 #include "app/preview/preview_request_guard.h"
 #include "app/preview/preview_scheme_handler.h"
+#include "app/preview_face.h"
 
 namespace {
 const char kFlagsVariable[] = "QTWEBENGINE_CHROMIUM_FLAGS";
@@ -44,11 +45,7 @@ QByteArray ChromiumFlagsFor(const QByteArray& current, bool runningAsRoot) {
 // in a private header only).
 Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
 
-bool DrawsOnTheProcessor() {
-    // Qt's own variable names the drawing the user chose; without it, the processor's.
-    return qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") &&
-           qEnvironmentVariableIsEmpty("QMLSCENE_DEVICE");
-}
+bool DrawsOnTheProcessor() { return !UserNamedPreviewDrawing(); }
 
 void PrepareWebEngine() {
     static bool prepared = false;
